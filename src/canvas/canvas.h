@@ -1,0 +1,63 @@
+// The image record shared by every window, pixel access that honours the view mode, the
+// shared plot mode, and the renderers that rebuild a canvas's magnified RGB view buffer.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+enum ViewMode { RGB = 0, ALPHA = 1, RGBA = 2 };
+
+// What COMMON_PLOT does with a point. Bits: 1 inverts, 128 targets the view buffer,
+// 256 covers the canvas pixel's whole zoom block.
+enum PlotMode {
+    PLOT_PIXEL = 0,
+    PLOT_INVERT_PIXEL = 1,
+    PLOT_VIEW_PIXEL = 128,
+    PLOT_INVERT_VIEW_PIXEL = 129,
+    PLOT_VIEW_BLOCK = 384,
+    PLOT_INVERT_VIEW_BLOCK = 385,
+};
+
+enum ToolMode {
+    BLUR_GAUSSIAN = 0, BLUR_NORMAL = 1, FILL = 2, PEN = 3,
+    PICK = 4, LINE = 5, RECTANGLE = 6, CIRCLE = 7,
+};
+
+struct Canvas {
+    int32_t  width, height, zoom, view_mode, tile_index;
+    uint8_t* data;      // RGBA, width*height*4, top row first
+    uint8_t* view;      // RGB, (width*zoom)*(height*zoom)*3
+    Canvas*  parent;    // the canvas this one is a region of
+    int32_t  x, y;      // origin inside parent
+    Canvas*  child;     // the region of this canvas being edited
+};
+
+// The channels [first, end) of an RGBA pixel that a view mode selects: RGB 0..2, ALPHA 3,
+// RGBA 0..3, any other value none. Every operation that works "by view mode" uses this.
+struct ChannelSpan { int first, end; };
+ChannelSpan COMMON_VIEW_CHANNELS(int view_mode);
+
+// Bytes of the pixel buffer and of the view buffer for the canvas's current fields
+// (SIZE_MAX when the product overflows).
+size_t COMMON_DATA_BYTES(const Canvas* canvas);
+size_t COMMON_VIEW_BYTES(int width, int height, int zoom);
+
+void    COMMON_SET_PLOT_MODE(int mode);
+int32_t COMMON_GET_PLOT_MODE();
+
+// Unchecked: x, y (or vx, vy) must lie inside the canvas (or its view).
+void COMMON_GET_PIXEL(int x, int y, uint8_t* colour, Canvas* canvas);
+void COMMON_PUT_PIXEL(int x, int y, const uint8_t* colour, Canvas* canvas);
+void COMMON_INVERT_PIXEL(int x, int y, Canvas* canvas);
+void COMMON_PUT_VIEW_PIXEL(int vx, int vy, const uint8_t* colour, Canvas* canvas);
+void COMMON_INVERT_VIEW_PIXEL(int vx, int vy, Canvas* canvas);
+void COMMON_FILL_VIEW_BLOCK(int x, int y, const uint8_t* colour, Canvas* canvas);
+void COMMON_INVERT_VIEW_BLOCK(int x, int y, Canvas* canvas);
+
+// Renderers: write only the view buffer. The rectangle must lie inside the canvas.
+void COMMON_RENDER_VIEW(Canvas* canvas);
+void COMMON_RENDER_VIEW_PIXEL(int x, int y, Canvas* canvas);
+void COMMON_RENDER_VIEW_RECT(int x, int y, int w, int h, Canvas* canvas);
+
+// The exact RGBA-over-checkerboard value of one channel: v stored, alpha a, on a light
+// (light = 1) or dark square. The renderers use tables built from this.
+uint8_t COMMON_COMPOSITE_CHANNEL(int v, int alpha, int light);

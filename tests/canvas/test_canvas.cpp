@@ -1,0 +1,163 @@
+// Pixel access by view mode, the plot mode and the three renderers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "canvas/canvas.h"
+#include "support/test_canvas.h"
+
+namespace {
+
+struct CompositeCase { int v, alpha, light, expected; };
+
+TEST(Composite, WorkedValues) {
+    const CompositeCase cases[] = {
+        {200, 0, 0, 128}, {17, 0, 1, 192},   // A = 0 shows the bare checkerboard
+        {200, 255, 0, 199}, {255, 255, 1, 254}, {0, 255, 0, 0},  // a is a hair above 1
+        {200, 128, 0, 163}, {200, 128, 1, 195}, {0, 128, 0, 63}, {0, 128, 1, 95},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(COMMON_COMPOSITE_CHANNEL(k.v, k.alpha, k.light), k.expected)
+            << "v=" << k.v << " a=" << k.alpha << " light=" << k.light;
+}
+
+TEST(Composite, SinglePrecisionFactorDiffersFromExactReciprocal) {
+    // The prescribed factor is float(1/255); an exact-1/255 implementation would show 200.
+    EXPECT_EQ(COMMON_COMPOSITE_CHANNEL(200, 255, 0), 199);
+    int differing = 0;
+    for (int a = 0; a < 256; a++)
+        for (int v = 0; v < 256; v++)
+            for (int light = 0; light < 2; light++) {
+                double ea = a / 255.0;
+                int exact = (int)(std::trunc(v * ea) + (float)((1 - ea) * (light ? 192 : 128)));
+                differing += exact != COMMON_COMPOSITE_CHANNEL(v, a, light);
+            }
+    EXPECT_GT(differing, 100);
+}
+
+// The view pixel a straightforward per-pixel renderer would give.
+static void reference_view_pixel(Canvas* c, int vx, int vy, uint8_t out[3]) {
+    const uint8_t* p = c->data + ((size_t)(vy / c->zoom) * c->width + vx / c->zoom) * 4;
+    for (int ch = 0; ch < 3; ch++) {
+        if (c->view_mode == RGB) out[ch] = p[ch];
+        else if (c->view_mode == ALPHA) out[ch] = p[3];
+        else out[ch] = COMMON_COMPOSITE_CHANNEL(p[ch], p[3], ((vx >> 3) & 1) != ((vy >> 3) & 1));
+    }
+}
+
+TEST(Render, WholeViewEqualsPerPixelReferenceInEveryModeAndZoom) {
+    for (int mode : {RGB, ALPHA, RGBA})
+        for (int zoom : {1, 2, 3, 4, 10, 17}) {
+            OwnedCanvas c(13, 7, zoom, mode);
+            c.noise(mode * 100 + zoom);
+            COMMON_RENDER_VIEW(c.get());
+            for (int vy = 0; vy < 7 * zoom; vy++)
+                for (int vx = 0; vx < 13 * zoom; vx++) {
+                    uint8_t want[3];
+                    reference_view_pixel(c.get(), vx, vy, want);
+                    ASSERT_EQ(0, memcmp(want, c.vpx(vx, vy), 3))
+                        << "mode " << mode << " zoom " << zoom << " at " << vx << "," << vy;
+                }
+        }
+}
+
+TEST(Render, CheckerboardIsEightViewPixelsAtEveryZoom) {
+    for (int zoom : {1, 10}) {
+        OwnedCanvas c(16, 16, zoom, RGBA, 0);  // fully transparent
+        COMMON_RENDER_VIEW(c.get());
+        EXPECT_EQ(c.vpx(0, 0)[0], 128);
+        EXPECT_EQ(c.vpx(7, 7)[1], 128);
+        EXPECT_EQ(c.vpx(8, 0)[2], 192);
+        EXPECT_EQ(c.vpx(0, 8)[0], 192);
+        EXPECT_EQ(c.vpx(8, 8)[0], 128);
+        if (zoom == 10) {  // one canvas pixel's block straddles two squares
+            EXPECT_EQ(c.vpx(7, 0)[0], 128);
+            EXPECT_EQ(c.vpx(9, 0)[0], 192);
+        }
+    }
+}
+
+TEST(Render, RectAndPixelTouchOnlyTheirBlocks) {
+    OwnedCanvas c(8, 8, 3, RGB, 0xFF102030);
+    memset(c->view, 7, 8 * 3 * 8 * 3 * 3);
+    COMMON_RENDER_VIEW_RECT(2, 3, 2, 1, c.get());
+    COMMON_RENDER_VIEW_PIXEL(7, 7, c.get());
+    for (int vy = 0; vy < 24; vy++)
+        for (int vx = 0; vx < 24; vx++) {
+            int x = vx / 3, y = vy / 3;
+            bool inside = (y == 3 && (x == 2 || x == 3)) || (x == 7 && y == 7);
+            EXPECT_EQ(c.vpx(vx, vy)[0], inside ? 0x30 : 7) << vx << "," << vy;
+        }
+}
+
+TEST(Render, UnknownModeWritesNothing) {
+    OwnedCanvas c(2, 2, 2, 5, 0xFFFFFFFF);
+    memset(c->view, 9, 4 * 4 * 3);
+    COMMON_RENDER_VIEW(c.get());
+    for (int i = 0; i < 48; i++) ASSERT_EQ(c->view[i], 9);
+}
+
+struct PixelCase { int mode; uint8_t after_put[4]; uint8_t got[4]; };
+
+TEST(PixelAccess, PutAndGetHonourTheViewMode) {
+    const uint8_t start[4] = {10, 20, 30, 40};
+    const uint8_t colour[4] = {1, 2, 3, 4};
+    const PixelCase cases[] = {
+        {RGBA, {1, 2, 3, 4}, {10, 20, 30, 40}},
+        {RGB, {1, 2, 3, 40}, {10, 20, 30, 99}},
+        {ALPHA, {10, 20, 30, 4}, {99, 99, 99, 40}},
+        {7, {10, 20, 30, 40}, {99, 99, 99, 40}},
+    };
+    for (const auto& k : cases) {
+        OwnedCanvas c(1, 1, 1, k.mode);
+        memcpy(c.px(0, 0), start, 4);
+        uint8_t got[4] = {99, 99, 99, 99};
+        COMMON_GET_PIXEL(0, 0, got, c.get());
+        EXPECT_EQ(0, memcmp(got, k.got, 4)) << "mode " << k.mode;
+        COMMON_PUT_PIXEL(0, 0, colour, c.get());
+        EXPECT_EQ(0, memcmp(c.px(0, 0), k.after_put, 4)) << "mode " << k.mode;
+    }
+}
+
+TEST(PixelAccess, InvertTouchesModeChannelsAndTwiceRestores) {
+    for (int mode : {RGB, ALPHA, RGBA}) {
+        OwnedCanvas c(3, 3, 2, mode);
+        c.noise(mode);
+        auto before = c.pixels();
+        COMMON_INVERT_PIXEL(1, 1, c.get());
+        ChannelSpan span = COMMON_VIEW_CHANNELS(mode);
+        for (int ch = 0; ch < 4; ch++) {
+            uint8_t old = before[(1 + 3) * 4 + ch];
+            bool selected = ch >= span.first && ch < span.end;
+            EXPECT_EQ(c.px(1, 1)[ch], selected ? 255 - old : old);
+        }
+        COMMON_INVERT_PIXEL(1, 1, c.get());
+        EXPECT_EQ(c.pixels(), before);
+
+        COMMON_RENDER_VIEW(c.get());
+        std::vector<uint8_t> view(c->view, c->view + 6 * 6 * 3);
+        COMMON_INVERT_VIEW_BLOCK(2, 0, c.get());
+        EXPECT_EQ(c.vpx(4, 0)[0], 255 - view[4 * 3]);
+        COMMON_INVERT_VIEW_PIXEL(5, 5, c.get());
+        COMMON_INVERT_VIEW_BLOCK(2, 0, c.get());
+        COMMON_INVERT_VIEW_PIXEL(5, 5, c.get());
+        EXPECT_EQ(std::vector<uint8_t>(c->view, c->view + 6 * 6 * 3), view);
+    }
+}
+
+TEST(PixelAccess, FillViewBlockWritesOnlyThatBlock) {
+    OwnedCanvas c(3, 2, 2, RGBA);
+    memset(c->view, 0, 6 * 4 * 3);
+    const uint8_t colour[4] = {5, 6, 7, 8};
+    COMMON_FILL_VIEW_BLOCK(1, 1, colour, c.get());
+    int painted = 0;
+    for (int vy = 0; vy < 4; vy++)
+        for (int vx = 0; vx < 6; vx++) {
+            bool in = vx / 2 == 1 && vy / 2 == 1;
+            painted += in;
+            EXPECT_EQ(c.vpx(vx, vy)[2], in ? 7 : 0);
+        }
+    EXPECT_EQ(painted, 4);
+}
+
+}  // namespace
