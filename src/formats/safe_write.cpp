@@ -1,0 +1,82 @@
+// Safe saving through a temporary file and rename(2). rename within one directory is atomic
+// on POSIX file systems, so a reader of the target sees either the old file or the whole new
+// one, and a failure anywhere before the rename leaves the old file untouched.
+#include "formats/safe_write.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "canvas/report.h"
+
+static const char OPEN_FAILURE[] = "%s: Could not open file \"%s\" for writing.\n";
+
+// The temporary lives in the target's directory (rename cannot cross file systems) and is a
+// hidden name derived from the target's, so a leftover from a killed process is recognisable.
+static std::string temporary_template(const char* path) {
+    const char* slash = strrchr(path, '/');
+    std::string directory = slash ? std::string(path, (size_t)(slash - path + 1)) : std::string();
+    const char* base = slash ? slash + 1 : path;
+    return directory + "." + base + ".XXXXXX";
+}
+
+// The mode a file created by fopen(path, "w") would get: 0666 less the umask.
+static mode_t default_mode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return (mode_t)(0666 & ~mask);
+}
+
+int SAFE_WRITE_FORMAT(const char* path, const char* operation, const char* open_failure_format,
+                      int (*write)(FILE* file, void* context), void* context) {
+    if (!path || !operation || !write) return 0;
+    if (!open_failure_format) open_failure_format = OPEN_FAILURE;
+
+    // An existing target keeps its permission bits (and, where allowed, its owner). A target
+    // that we could not have opened for writing in place, or that is not a regular file, is
+    // refused as an open failure, as fopen(path, "wb") would have refused it.
+    struct stat old_stat;
+    int exists = stat(path, &old_stat) == 0;
+    if (exists && (!S_ISREG(old_stat.st_mode) || access(path, W_OK) != 0))
+        return COMMON_FAIL(open_failure_format, operation, path);
+    if (*path == '\0') return COMMON_FAIL(open_failure_format, operation, path);
+
+    std::string temporary = temporary_template(path);
+    int fd = mkstemp(&temporary[0]);
+    if (fd < 0) return COMMON_FAIL(open_failure_format, operation, path);
+
+    mode_t mode = exists ? (old_stat.st_mode & 07777) : default_mode();
+    if (fchmod(fd, mode) != 0) {
+        close(fd);
+        unlink(temporary.c_str());
+        return COMMON_FAIL("%s: Could not write file \"%s\".\n", operation, path);
+    }
+    if (exists && (old_stat.st_uid != geteuid() || old_stat.st_gid != getegid())) {
+        // Best effort: only root may give a file away; the bits were set above either way.
+        if (fchown(fd, old_stat.st_uid, old_stat.st_gid) == 0) fchmod(fd, mode);
+    }
+
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        unlink(temporary.c_str());
+        return COMMON_FAIL(open_failure_format, operation, path);
+    }
+
+    int ok = write(file, context);
+    if (fflush(file) != 0 || ferror(file)) ok = 0;
+    if (fclose(file) != 0) ok = 0;
+    if (ok && rename(temporary.c_str(), path) != 0) ok = 0;
+    if (!ok) {
+        unlink(temporary.c_str());
+        return COMMON_FAIL("%s: Could not write file \"%s\".\n", operation, path);
+    }
+    return 1;
+}
+
+int SAFE_WRITE(const char* path, const char* operation, int (*write)(FILE* file, void* context), void* context) {
+    return SAFE_WRITE_FORMAT(path, operation, OPEN_FAILURE, write, context);
+}

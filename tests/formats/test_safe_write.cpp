@@ -1,0 +1,166 @@
+// Safe saving: the target is replaced whole or not at all.
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "formats/safe_write.h"
+#include "formats_support.h"
+
+int count_entries(const std::string& directory) {
+    DIR* d = opendir(directory.c_str());
+    if (!d) return -1;
+    int n = 0;
+    while (dirent* e = readdir(d)) n += strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0;
+    closedir(d);
+    return n;
+}
+
+namespace {
+
+struct Payload {
+    size_t size;
+    int fail_after;  // 1: write then report failure
+};
+
+int write_payload(FILE* file, void* context) {
+    Payload* p = (Payload*)context;
+    for (size_t i = 0; i < p->size; i++)
+        if (fputc((int)(i * 7 % 251), file) == EOF) return 0;
+    return p->fail_after ? 0 : 1;
+}
+
+Bytes payload_bytes(size_t size) {
+    Bytes b(size);
+    for (size_t i = 0; i < size; i++) b[i] = (uint8_t)(i * 7 % 251);
+    return b;
+}
+
+TEST(SafeWrite, CreatesNewFileWithUmaskMode) {
+    TempDir dir;
+    std::string path = dir.file("new.bin");
+    Payload p{1000, 0};
+    mode_t old = umask(022);
+    EXPECT_EQ(1, SAFE_WRITE(path.c_str(), "TEST_SAVE", write_payload, &p));
+    umask(old);
+    EXPECT_EQ(payload_bytes(1000), read_bytes(path));
+    struct stat st;
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    EXPECT_EQ(0644u, st.st_mode & 07777);
+    EXPECT_EQ(1, count_entries(dir.path));  // no temporary left beside it
+}
+
+TEST(SafeWrite, ReplacesExistingFileKeepingPermissionBits) {
+    TempDir dir;
+    std::string path = dir.file("old.bin");
+    ASSERT_TRUE(write_bytes(path, Bytes(50000, 0xAB)));
+    ASSERT_EQ(0, chmod(path.c_str(), 0640));
+    Payload p{300, 0};
+    EXPECT_EQ(1, SAFE_WRITE(path.c_str(), "TEST_SAVE", write_payload, &p));
+    EXPECT_EQ(payload_bytes(300), read_bytes(path));
+    struct stat st;
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+    EXPECT_EQ(1, count_entries(dir.path));
+}
+
+TEST(SafeWrite, RelativePathWritesInWorkingDirectory) {
+    TempDir dir;
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(0, chdir(dir.path.c_str()));
+    Payload p{10, 0};
+    int result = SAFE_WRITE("plain.bin", "TEST_SAVE", write_payload, &p);
+    ASSERT_EQ(0, chdir(cwd));
+    EXPECT_EQ(1, result);
+    EXPECT_EQ(payload_bytes(10), read_bytes(dir.file("plain.bin")));
+    EXPECT_EQ(1, count_entries(dir.path));
+}
+
+TEST(SafeWrite, CallbackFailureKeepsOldFileAndRemovesTemporary) {
+    TempDir dir;
+    std::string path = dir.file("keep.bin");
+    Bytes old(4096, 0x5A);
+    ASSERT_TRUE(write_bytes(path, old));
+    Payload p{100, 1};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, SAFE_WRITE(path.c_str(), "TEST_SAVE", write_payload, &p));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("TEST_SAVE: Could not write file \"" + path + "\".\n", err);
+    EXPECT_EQ(old, read_bytes(path));
+    EXPECT_EQ(1, count_entries(dir.path));
+}
+
+TEST(SafeWrite, CallbackFailureCreatesNoFile) {
+    TempDir dir;
+    std::string path = dir.file("none.bin");
+    Payload p{100, 1};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, SAFE_WRITE(path.c_str(), "TEST_SAVE", write_payload, &p));
+    EXPECT_EQ(1, count_lines(testing::internal::GetCapturedStderr()));
+    EXPECT_EQ(0, count_entries(dir.path));
+}
+
+TEST(SafeWrite, UnopenableDirectoryGivesOpenMessage) {
+    TempDir dir;
+    std::string path = dir.file("missing/child.bin");
+    Payload p{10, 0};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, SAFE_WRITE(path.c_str(), "PREFS_SAVE", write_payload, &p));
+    EXPECT_EQ("PREFS_SAVE: Could not open file \"" + path + "\" for writing.\n",
+              testing::internal::GetCapturedStderr());
+    EXPECT_EQ(0, count_entries(dir.path));
+}
+
+TEST(SafeWrite, DirectoryTargetIsRefusedAsOpenFailure) {
+    TempDir dir;
+    Payload p{10, 0};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, SAFE_WRITE(dir.path.c_str(), "TEST_SAVE", write_payload, &p));
+    EXPECT_EQ("TEST_SAVE: Could not open file \"" + dir.path + "\" for writing.\n",
+              testing::internal::GetCapturedStderr());
+}
+
+TEST(SafeWrite, OpenFailureFormatIsTheCallers) {
+    Payload p{10, 0};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, SAFE_WRITE_FORMAT("/nonexistent-dir/x.png", "PNG_SAVE", "%s: Can't open file \"%s\"\n",
+                                   write_payload, &p));
+    EXPECT_EQ("PNG_SAVE: Can't open file \"/nonexistent-dir/x.png\"\n", testing::internal::GetCapturedStderr());
+}
+
+// A write that fails midway: the file-size limit makes write(2) fail with EFBIG once the
+// temporary reaches it (SIGXFSZ ignored so the process survives). Run in a child so the
+// limit does not touch the test process. The child reports through its exit status.
+TEST(SafeWrite, WriteFailingMidwayLeavesOldFileByteForByte) {
+    TempDir dir;
+    std::string path = dir.file("target.bin");
+    Bytes old = payload_bytes(3000);
+    for (auto& b : old) b ^= 0xFF;
+    ASSERT_TRUE(write_bytes(path, old));
+    ASSERT_EQ(0, chmod(path.c_str(), 0604));
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {20000, 20000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        freopen("/dev/null", "w", stderr);
+        Payload p{1 << 20, 0};  // far past the limit
+        _exit(SAFE_WRITE(path.c_str(), "TEST_SAVE", write_payload, &p) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));  // the save reported failure
+    EXPECT_EQ(old, read_bytes(path));
+    struct stat st;
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    EXPECT_EQ(0604u, st.st_mode & 07777);
+    EXPECT_EQ(1, count_entries(dir.path));
+}
+
+}  // namespace
