@@ -1,13 +1,26 @@
-// Start-up: each module's defaults, then its window, in a fixed order.
+// Start-up: every module's defaults, the configuration file, then the windows, in a fixed
+// order, because each step reads what an earlier one left.
 #include "app/startup.h"
 
 #include <gtk/gtk.h>
 
 #include <cstdlib>
 
+#include "app/quit.h"
+#include "editor/editor.h"
+#include "memory/memory.h"
+#include "prefs/prefs_apply.h"
+
 int APP_STARTUP(int* argc, char*** argv) {
-    srand(1);
+    srand(1);  // the stochastic operations repeat from run to run
     gtk_set_locale();
     gtk_init(argc, argv);
+    MEMORY_DEFAULTS();
+    EDITOR_DEFAULTS();
+    PREFS_LOAD();
+    MEMORY_CREATE();
+    QUIT_DIALOG_CREATE();
+    PREFS_APPLY();
+    modified = 0;  // directly: whatever the menu activations did, start clean
     return 1;
 }

@@ -1,0 +1,20 @@
+// Quitting: the confirmation dialog and the handler that hides dialogs instead of
+// letting them be destroyed.
+#pragma once
+#include <gtk/gtk.h>
+
+extern GtkWidget* quit_dialog;
+
+// Builds the hidden "Really quit?" dialog, transient for the Memory window. Returns 1.
+int QUIT_DIALOG_CREATE();
+// The quit command: asks first while the sheet is modified, else saves the settings and
+// leaves the main loop.
+void COMMON_QUIT();
+void QUIT_DIALOG_RESPONSE(GtkWidget* dialog, gint response);
+// Hides the widget and returns TRUE so that GTK neither destroys it nor goes on.
+gboolean COMMON_HIDE_ON_DELETE(GtkWidget* widget);
+// A window manager's close request on the Memory or Editor window: the quit command; the
+// window itself always stays (TRUE), so Cancel leaves it intact.
+gboolean COMMON_QUIT_ON_DELETE(GtkWidget* widget);
+// The Memory or Editor window being destroyed anyway: leave without touching its widgets.
+void COMMON_QUIT_ON_DESTROY(GtkWidget* widget);

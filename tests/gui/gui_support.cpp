@@ -1,0 +1,74 @@
+// Window test helpers.
+#include "gui/gui_support.h"
+
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "app/startup.h"
+
+void start_program() {
+    char dir_template[] = "/tmp/pavimo-gui-XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    ASSERT_EQ(chdir(dir_template), 0);
+    int argc = 1;
+    char name[] = "pavimo";
+    char* args[] = {name, nullptr};
+    char** argv = args;
+    APP_STARTUP(&argc, &argv);
+    drain();
+}
+
+static int exposes = 0;
+static bool mapped = false, unobscured = false;
+
+static gboolean count_expose(GtkWidget*, GdkEventExpose*, gpointer) { exposes++; return FALSE; }
+static gboolean on_map(GtkWidget*, GdkEvent*, gpointer) { mapped = true; return FALSE; }
+static gboolean on_visibility(GtkWidget*, GdkEventVisibility* e, gpointer) {
+    unobscured = e->state == GDK_VISIBILITY_UNOBSCURED;
+    return FALSE;
+}
+
+void wait_visible(GtkWidget* toplevel, GtkWidget* area) {
+    mapped = GTK_WIDGET_MAPPED(toplevel);
+    unobscured = false;
+    gtk_widget_add_events(toplevel, GDK_VISIBILITY_NOTIFY_MASK | GDK_STRUCTURE_MASK);
+    if (toplevel->window)
+        gdk_window_set_events(toplevel->window, (GdkEventMask)(gdk_window_get_events(toplevel->window) |
+                                                               GDK_VISIBILITY_NOTIFY_MASK | GDK_STRUCTURE_MASK));
+    gulong m = g_signal_connect(toplevel, "map-event", G_CALLBACK(on_map), nullptr);
+    gulong v = g_signal_connect(toplevel, "visibility-notify-event", G_CALLBACK(on_visibility), nullptr);
+    gulong x = g_signal_connect_after(area, "expose_event", G_CALLBACK(count_expose), nullptr);
+    gtk_widget_show_all(toplevel);
+    gdk_window_raise(toplevel->window);
+    pump_until([] { return mapped; });
+    pump_until([] { return unobscured; }, 1000);
+    int before = exposes;
+    gtk_widget_queue_draw(area);
+    pump_until([&] { return exposes > before; });
+    g_signal_handler_disconnect(toplevel, m);
+    g_signal_handler_disconnect(toplevel, v);
+    g_signal_handler_disconnect(area, x);
+}
+
+std::vector<uint8_t> read_screen(GtkWidget* area, int w, int h) {
+    std::vector<uint8_t> out((size_t)w * h * 3);
+    GdkPixbuf* pb = gdk_pixbuf_get_from_drawable(nullptr, area->window, nullptr, 0, 0, 0, 0, w, h);
+    if (!pb) return {};
+    const int stride = gdk_pixbuf_get_rowstride(pb), channels = gdk_pixbuf_get_n_channels(pb);
+    const guchar* p = gdk_pixbuf_get_pixels(pb);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) memcpy(&out[((size_t)y * w + x) * 3], p + y * stride + x * channels, 3);
+    g_object_unref(pb);
+    return out;
+}
+
+std::string x_title(GtkWidget* toplevel) {
+    char* name = nullptr;
+    XFetchName(GDK_WINDOW_XDISPLAY(toplevel->window), GDK_WINDOW_XID(toplevel->window), &name);
+    std::string out = name ? name : "";
+    if (name) XFree(name);
+    return out;
+}

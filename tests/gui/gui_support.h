@@ -1,0 +1,45 @@
+// Helpers for window tests: running the real start-up, pumping GTK, waiting until a window
+// is really visible, and reading back what the X server shows.
+#pragma once
+// gtest first: X11's headers define macros (None, Bool) that clash with its names.
+#include <gtest/gtest.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Processes every pending event after syncing with the X server.
+inline void drain() {
+    gdk_flush();
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+// Drains until pred() holds or timeout_ms passes; returns pred().
+inline bool pump_until(const std::function<bool()>& pred, int timeout_ms = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        drain();
+        g_usleep(500);
+    }
+    return true;
+}
+
+// Runs the program's own start-up sequence (without the main loop), in a scratch folder
+// so that no configuration file of the developer's is read or written.
+void start_program();
+
+// Shows nothing new: waits until the toplevel is mapped and unobscured, then forces a full
+// expose of `area` and waits for it.
+void wait_visible(GtkWidget* toplevel, GtkWidget* area);
+
+// The area's pixels as the X server shows them, RGB, row by row.
+std::vector<uint8_t> read_screen(GtkWidget* area, int w, int h);
+
+// The window's title as X knows it.
+std::string x_title(GtkWidget* toplevel);
