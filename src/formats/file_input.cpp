@@ -1,0 +1,98 @@
+// Buffered input with the readers' end-of-file rule (see file_input.h).
+#include "formats/file_input.h"
+
+#include <sys/stat.h>
+
+int INPUT_OPEN(const char* path, FileInput* input) {
+    input->file = fopen(path, "rb");
+    input->position = input->length = 0;
+    input->at_end = 0;
+    if (!input->file) return 0;
+    setvbuf(input->file, nullptr, _IONBF, 0);  // our buffer is the only one: no double copy
+    return 1;
+}
+
+void INPUT_CLOSE(FileInput* input) {
+    if (input->file) fclose(input->file);
+    input->file = nullptr;
+}
+
+static void refill(FileInput* input) {
+    input->position = 0;
+    input->length = input->at_end ? 0 : fread(input->buffer, 1, sizeof input->buffer, input->file);
+    if (input->length == 0) input->at_end = 1;
+}
+
+size_t INPUT_READ_SLOW(void* destination, size_t size, FileInput* input) {
+    uint8_t* out = (uint8_t*)destination;
+    size_t done = 0;
+    while (done < size) {
+        size_t available = input->length - input->position;
+        if (available == 0) {
+            if (input->at_end) break;
+            // A large request goes straight into the destination, past our buffer.
+            if (size - done >= sizeof input->buffer) {
+                size_t n = fread(out + done, 1, size - done, input->file);
+                done += n;
+                if (n == 0) input->at_end = 1;
+                continue;
+            }
+            refill(input);
+            continue;
+        }
+        size_t n = available < size - done ? available : size - done;
+        memcpy(out + done, input->buffer + input->position, n);
+        input->position += n;
+        done += n;
+    }
+    return done;
+}
+
+void INPUT_U16(uint32_t* value, FileInput* input) {
+    uint8_t bytes[2] = {(uint8_t)(*value & 0xFF), (uint8_t)((*value >> 8) & 0xFF)};
+    INPUT_READ(bytes, 2, input);
+    *value = (uint32_t)bytes[0] | ((uint32_t)bytes[1] << 8);
+}
+
+void INPUT_U32(uint32_t* value, FileInput* input) {
+    uint8_t bytes[4] = {(uint8_t)(*value & 0xFF), (uint8_t)((*value >> 8) & 0xFF),
+                        (uint8_t)((*value >> 16) & 0xFF), (uint8_t)(*value >> 24)};
+    INPUT_READ(bytes, 4, input);
+    *value = (uint32_t)bytes[0] | ((uint32_t)bytes[1] << 8) | ((uint32_t)bytes[2] << 16) |
+             ((uint32_t)bytes[3] << 24);
+}
+
+uint64_t INPUT_TELL(FileInput* input) {
+    long offset = ftell(input->file);
+    if (offset < 0) return 0;
+    return (uint64_t)offset - (input->length - input->position);
+}
+
+void INPUT_SEEK(uint64_t offset, FileInput* input) {
+    input->position = input->length = 0;
+    input->at_end = 0;
+    // Offsets beyond what fseek takes are beyond any file: reading there finds nothing.
+    if (offset > (uint64_t)0x7FFFFFFFFFFFFFFFull || fseek(input->file, (long)offset, SEEK_SET) != 0)
+        input->at_end = 1;
+}
+
+void INPUT_SKIP(uint64_t size, FileInput* input) {
+    size_t available = input->length - input->position;
+    if (size <= available) {
+        input->position += size;
+        return;
+    }
+    uint64_t target = INPUT_TELL(input) + size;
+    if (target < size) {  // wrapped: past any file
+        input->position = input->length = 0;
+        input->at_end = 1;
+        return;
+    }
+    INPUT_SEEK(target, input);
+}
+
+uint64_t INPUT_SIZE(FileInput* input) {
+    struct stat st;
+    if (fstat(fileno(input->file), &st) != 0 || st.st_size < 0) return 0;
+    return (uint64_t)st.st_size;
+}

@@ -1,0 +1,51 @@
+// Buffered byte input for the BMP, TGA and PCX readers, with the one end-of-file rule those
+// readers share: a read past the end of the file leaves the destination as it was, so a
+// pixel or byte variable read there keeps the last value read into it (the files' described
+// behaviour: data that stops early repeats the last value). The readers never test for the
+// end themselves; sizes are checked before anything is allocated, so every loop is bounded
+// by the image size and not by the file.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+struct FileInput {
+    FILE*   file;
+    size_t  position, length;  // unread bytes are buffer[position, length)
+    int     at_end;            // the file has no more bytes after the buffer
+    uint8_t buffer[1 << 16];
+};
+
+// Opens path for reading in binary mode; 0 when it cannot be opened.
+int  INPUT_OPEN(const char* path, FileInput* input);
+void INPUT_CLOSE(FileInput* input);
+
+// Reads up to size bytes into destination and gives how many were read; bytes past the end
+// of the file leave the rest of destination unchanged.
+size_t INPUT_READ_SLOW(void* destination, size_t size, FileInput* input);
+inline size_t INPUT_READ(void* destination, size_t size, FileInput* input) {
+    if (input->length - input->position >= size) {
+        memcpy(destination, input->buffer + input->position, size);
+        input->position += size;
+        return size;
+    }
+    return INPUT_READ_SLOW(destination, size, input);
+}
+// One byte into *value; past the end *value keeps its value.
+inline void INPUT_BYTE(uint8_t* value, FileInput* input) {
+    if (input->position < input->length) *value = input->buffer[input->position++];
+    else INPUT_READ_SLOW(value, 1, input);
+}
+// Little-endian fields; past the end the missing bytes count as the bytes of *value.
+void INPUT_U16(uint32_t* value, FileInput* input);
+void INPUT_U32(uint32_t* value, FileInput* input);
+
+// Skips size bytes (past the end is not an error: later reads simply find nothing).
+void INPUT_SKIP(uint64_t size, FileInput* input);
+// Moves to an absolute offset from the start.
+void INPUT_SEEK(uint64_t offset, FileInput* input);
+// Current offset from the start of the file.
+uint64_t INPUT_TELL(FileInput* input);
+// Size of the file in bytes (the stream is left where it was).
+uint64_t INPUT_SIZE(FileInput* input);

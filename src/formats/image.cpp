@@ -1,0 +1,146 @@
+// Image import: reader choice, conversion to sheet-sized RGBA, paste, string helpers.
+#include "formats/image.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "canvas/alloc.h"
+#include "canvas/report.h"
+#include "canvas/shared.h"
+#include "formats/bmp.h"
+#include "formats/jpg.h"
+#include "formats/pcx.h"
+#include "formats/png.h"
+#include "formats/tga.h"
+
+static const int SHEET_SIZES[] = {64, 128, 256, 512, 1024, 2048};
+static const int LARGEST_SHEET = 2048;
+
+// The smallest sheet size not below value; the largest for anything above it.
+static int sheet_size_for(int value) {
+    for (int size : SHEET_SIZES)
+        if (size >= value) return size;
+    return LARGEST_SHEET;
+}
+
+static int is_sheet_size(int value) {
+    for (int size : SHEET_SIZES)
+        if (size == value) return 1;
+    return 0;
+}
+
+static void fill_background(uint8_t* pixels, size_t count) {
+    uint32_t colour;
+    memcpy(&colour, shared.background, 4);
+    for (size_t i = 0; i < count; i++) memcpy(pixels + i * 4, &colour, 4);
+}
+
+unsigned int COMMON_COMPARE_NOCASE(const char* a, const char* b) {
+    if (!a || !b) return 1;
+    for (;; a++, b++) {
+        if (toupper((unsigned char)*a) != toupper((unsigned char)*b)) return 1;
+        if (*a == '\0') return 0;
+    }
+}
+
+int COMMON_PATH_DIRECTORY(const char* path, char* directory) {
+    if (!path || !directory) return 0;
+    const char* slash = strrchr(path, '/');
+    size_t length = slash ? (size_t)(slash - path + 1) : 0;
+    memmove(directory, path, length);
+    directory[length] = '\0';
+    return 1;
+}
+
+int COMMON_READERS_FOR_PATH(const char* path) {
+    if (!path) return READER_ALL;
+    const char* dot = strrchr(path, '.');
+    const char* extension = dot ? dot + 1 : path;
+    if (!COMMON_COMPARE_NOCASE(extension, "png")) return READER_PNG;
+    if (!COMMON_COMPARE_NOCASE(extension, "jpg") || !COMMON_COMPARE_NOCASE(extension, "jpeg")) return READER_JPEG;
+    if (!COMMON_COMPARE_NOCASE(extension, "bmp")) return READER_BMP;
+    if (!COMMON_COMPARE_NOCASE(extension, "pcx")) return READER_PCX;
+    if (!COMMON_COMPARE_NOCASE(extension, "tga")) return READER_TGA;
+    return READER_ALL;
+}
+
+int COMMON_LOAD_IMAGE(const char* path, int* width, int* height, int* channels, uint8_t** pixels, int* readers) {
+    if (!path || !width || !height || !channels || !pixels || !readers) return 0;
+    static const struct { int bit; ImageReader read; } ORDER[] = {
+        {READER_PNG, PNG_LOAD}, {READER_JPEG, JPG_LOAD}, {READER_BMP, BMP_LOAD},
+        {READER_PCX, PCX_LOAD}, {READER_TGA, TGA_LOAD},
+    };
+    int set = COMMON_READERS_FOR_PATH(path);
+    for (const auto& reader : ORDER) {
+        if (!(set & reader.bit)) continue;
+        int w = 0, h = 0, c = 0;
+        uint8_t* p = nullptr;
+        if (reader.read(path, &w, &h, &c, &p)) {
+            *width = w; *height = h; *channels = c; *pixels = p;
+            *readers = set;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int COMMON_REFORMAT_IMAGE(int* width, int* height, int* channels, uint8_t** pixels) {
+    if (!width || !height || !channels || !pixels) return 0;
+    int w = *width, h = *height;
+    uint8_t* data = *pixels;
+    if (!data) return 0;
+    if (w <= 0 || h <= 0) {
+        free(data);
+        *pixels = nullptr;
+        return COMMON_FAIL("COMMON_REFORMAT_IMAGE: Invalid image size %d x %d.\n", w, h);
+    }
+    if (*channels == 3) {
+        size_t count = (size_t)w * (size_t)h;
+        uint8_t* rgba = (uint8_t*)ALLOC_MALLOC(ALLOC_PRODUCT(count, 4));
+        if (!rgba) {
+            free(data);
+            *pixels = nullptr;
+            return COMMON_FAIL("COMMON_REFORMAT_IMAGE: Out of memory error.\n");
+        }
+        for (size_t i = 0; i < count; i++) {
+            rgba[i * 4 + 0] = data[i * 3 + 0];
+            rgba[i * 4 + 1] = data[i * 3 + 1];
+            rgba[i * 4 + 2] = data[i * 3 + 2];
+            rgba[i * 4 + 3] = 255;
+        }
+        free(data);
+        data = rgba;
+        *pixels = data;
+    }
+    if (w == h && is_sheet_size(w)) return 1;
+
+    int side = sheet_size_for(w);
+    int side_h = sheet_size_for(h);
+    if (side_h > side) side = side_h;
+    uint8_t* sheet = (uint8_t*)ALLOC_MALLOC(ALLOC_PRODUCT((size_t)side, (size_t)side, 4));
+    if (!sheet) {
+        free(data);
+        *pixels = nullptr;
+        return COMMON_FAIL("COMMON_REFORMAT_IMAGE: Out of memory error.\n");
+    }
+    COMMON_PASTE_IMAGE(sheet, side, side, data, w, h);
+    free(data);
+    *pixels = sheet;
+    *width = side;
+    *height = side;
+    return 1;
+}
+
+int COMMON_PASTE_IMAGE(uint8_t* destination, int destination_width, int destination_height,
+                       const uint8_t* source, int source_width, int source_height) {
+    if (!destination || destination_width <= 0 || destination_height <= 0) return 1;
+    fill_background(destination, (size_t)destination_width * (size_t)destination_height);
+    if (!source || source_width <= 0 || source_height <= 0) return 1;
+    int rows = destination_height < source_height ? destination_height : source_height;
+    int columns = destination_width < source_width ? destination_width : source_width;
+    for (int y = 0; y < rows; y++)
+        memcpy(destination + (size_t)y * destination_width * 4, source + (size_t)y * source_width * 4,
+               (size_t)columns * 4);
+    return 1;
+}

@@ -1,0 +1,186 @@
+// PCX reader. A 128-byte little-endian header, then run-length encoded scan lines (all
+// planes of a line one after the other); 8-bit files end with a marker byte 12 and a
+// 256-entry R G B palette.
+#include "formats/pcx.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "canvas/alloc.h"
+#include "canvas/report.h"
+#include "formats/file_input.h"
+
+static const int HEADER_SIZE = 128;
+static const int PALETTE_SIZE = 768;
+static const uint8_t PALETTE_MARKER = 12;
+
+static inline int next_byte(uint8_t* value, FileInput* input) {
+    if (input->position < input->length) {
+        *value = input->buffer[input->position++];
+        return 1;
+    }
+    return INPUT_READ_SLOW(value, 1, input) == 1;
+}
+
+// Decodes one scan line of length bytes. A byte with both top bits set is a count (its low
+// six bits) for the byte after it; any other byte stands for itself. A run longer than the
+// rest of the line is cut at the line's end (runs are not meant to cross lines). Once the
+// file is exhausted every further byte repeats the last byte read (*last), which also ends
+// the line when the file stops on a count of 0.
+static void decode_line(uint8_t* line, size_t length, uint8_t* last, FileInput* input) {
+    uint8_t c = *last;
+    size_t n = 0;
+    while (n < length) {
+        if (!next_byte(&c, input)) break;
+        if ((c & 0xC0) == 0xC0) {
+            size_t count = c & 0x3F;
+            if (!next_byte(&c, input)) break;
+            if (count > length - n) count = length - n;
+            memset(line + n, c, count);
+            n += count;
+        } else {
+            line[n++] = c;
+        }
+    }
+    if (n < length) memset(line + n, c, length - n);
+    *last = c;
+}
+
+// Frees the pixels and closes the file: the common end of every refusal after allocation.
+static int fail(FileInput* input, uint8_t** pixels, uint8_t* line) {
+    free(line);
+    free(*pixels);
+    *pixels = nullptr;
+    INPUT_CLOSE(input);
+    return 0;
+}
+
+static int _PCX_LOAD_8(FileInput* input, size_t length, int* width, int* height, uint8_t** pixels) {
+    size_t w = (size_t)*width, h = (size_t)*height;
+    uint64_t start = INPUT_TELL(input);
+    uint64_t size = INPUT_SIZE(input);
+    uint8_t marker = 0;
+    if (size >= (uint64_t)PALETTE_SIZE + 1) {
+        INPUT_SEEK(size - PALETTE_SIZE - 1, input);
+        INPUT_BYTE(&marker, input);
+    }
+    if (marker != PALETTE_MARKER) {
+        COMMON_FAIL("_PCX_LOAD_8: Invalid palette header %d.\n", (int)marker);
+        return fail(input, pixels, nullptr);
+    }
+    uint8_t palette[PALETTE_SIZE] = {0};
+    INPUT_READ(palette, PALETTE_SIZE, input);
+    INPUT_SEEK(start, input);
+
+    if (length < w) {
+        COMMON_FAIL("_PCX_LOAD_8: Line length %zu is shorter than the width %zu.\n", length, w);
+        return fail(input, pixels, nullptr);
+    }
+    uint8_t* line = (uint8_t*)ALLOC_MALLOC(length);
+    if (!line) {
+        COMMON_FAIL("_PCX_LOAD_8: Out of memory error.\n");
+        return fail(input, pixels, nullptr);
+    }
+    uint8_t last = 0;
+    uint8_t* out = *pixels;
+    for (size_t y = 0; y < h; y++) {
+        decode_line(line, length, &last, input);
+        for (size_t x = 0; x < w; x++, out += 3) memcpy(out, palette + line[x] * 3, 3);
+    }
+    free(line);
+    INPUT_CLOSE(input);
+    return 1;
+}
+
+static int _PCX_LOAD_24(FileInput* input, size_t length, int* width, int* height, uint8_t** pixels) {
+    size_t w = (size_t)*width, h = (size_t)*height;
+    size_t plane = length / 3;
+    if (plane < w) {
+        COMMON_FAIL("_PCX_LOAD_24: Line length %zu is shorter than three planes of the width %zu.\n", length, w);
+        return fail(input, pixels, nullptr);
+    }
+    uint8_t* line = (uint8_t*)ALLOC_MALLOC(length);
+    if (!line) {
+        COMMON_FAIL("_PCX_LOAD_24: Out of memory error.\n");
+        return fail(input, pixels, nullptr);
+    }
+    uint8_t last = 0;
+    uint8_t* out = *pixels;
+    for (size_t y = 0; y < h; y++) {
+        decode_line(line, length, &last, input);
+        const uint8_t* red = line;
+        const uint8_t* green = line + plane;
+        const uint8_t* blue = line + 2 * plane;
+        for (size_t x = 0; x < w; x++, out += 3) {
+            out[0] = red[x];
+            out[1] = green[x];
+            out[2] = blue[x];
+        }
+    }
+    free(line);
+    INPUT_CLOSE(input);
+    return 1;
+}
+
+int PCX_LOAD(const char* path, int* width, int* height, int* channels, uint8_t** pixels) {
+    if (!path || !width || !height || !channels || !pixels) return 0;
+    *pixels = nullptr;
+    *channels = 3;
+
+    FileInput input;
+    if (!INPUT_OPEN(path, &input)) return COMMON_FAIL("PCX_LOAD: Could not open file \"%s\" for reading.\n", path);
+
+    uint8_t manufacturer = 0, encoding = 0, bits = 0, planes = 0;
+    INPUT_BYTE(&manufacturer, &input);
+    INPUT_SKIP(1, &input);
+    INPUT_BYTE(&encoding, &input);
+    if (manufacturer != 10) {
+        INPUT_CLOSE(&input);
+        return COMMON_FAIL("PCX_LOAD: File \"%s\" is not a PCX image.\n", path);
+    }
+    if (encoding != 1) {
+        INPUT_CLOSE(&input);
+        return COMMON_FAIL("PCX_LOAD: Encoding scheme %d is not supported.\n", (int)encoding);
+    }
+    uint32_t x_min = 0, y_min = 0, x_max = 0, y_max = 0, bytes_per_line = 0, unused = 0;
+    INPUT_BYTE(&bits, &input);
+    INPUT_U16(&x_min, &input);
+    INPUT_U16(&y_min, &input);
+    INPUT_U16(&x_max, &input);
+    INPUT_U16(&y_max, &input);
+    int w = (int)x_max - (int)x_min + 1, h = (int)y_max - (int)y_min + 1;
+    *width = w;
+    *height = h;
+    if (w <= 0 || h <= 0) {
+        INPUT_CLOSE(&input);
+        return COMMON_FAIL("PCX_LOAD: Invalid image size %d x %d.\n", w, h);
+    }
+    if ((uint64_t)w * (uint64_t)h * 3 > (uint64_t)INT_MAX) {
+        INPUT_CLOSE(&input);
+        return COMMON_FAIL("PCX_LOAD: Image of %d x %d pixels is too large.\n", w, h);
+    }
+    *pixels = (uint8_t*)ALLOC_MALLOC((size_t)w * (size_t)h * 3);
+    if (!*pixels) {
+        INPUT_CLOSE(&input);
+        return COMMON_FAIL("PCX_LOAD: Out of memory error.\n");
+    }
+
+    INPUT_SKIP(4 + 48 + 1, &input);  // resolution, 16-colour palette, reserved
+    INPUT_BYTE(&planes, &input);
+    INPUT_U16(&bytes_per_line, &input);
+    for (int i = 0; i < 3; i++) INPUT_U16(&unused, &input);  // palette info, screen size
+    INPUT_SEEK(HEADER_SIZE, &input);                          // past the filler
+
+    int total_bits = (int)planes * (int)bits;
+    size_t length = (size_t)bytes_per_line * planes;
+    switch (total_bits) {
+    case 1: COMMON_FAIL("PCX_LOAD: Monochrome image loading is not supported.\n"); break;
+    case 2: COMMON_FAIL("PCX_LOAD: 2bit image loading is not supported.\n"); break;
+    case 4: COMMON_FAIL("PCX_LOAD: 4bit image loading is not supported.\n"); break;
+    case 8: return _PCX_LOAD_8(&input, length, width, height, pixels);
+    case 24: return _PCX_LOAD_24(&input, length, width, height, pixels);
+    default: COMMON_FAIL("PCX_LOAD: %d bits per pixel?\n", total_bits); break;
+    }
+    return fail(&input, pixels, nullptr);
+}
