@@ -1,0 +1,66 @@
+// The configuration file pavimo.conf: one record holding every stored setting, and reading,
+// checking and writing it. No window code: the windows copy their settings into a Preferences
+// record before writing and out of it after reading.
+#pragma once
+#include <cstdint>
+
+// One field per key of the file, in the order the file lists them. Pairs are x, y or
+// width, height; colours are R, G, B, A; paths are zero-terminated directories.
+struct Preferences {
+    char    memory_file_path[256];
+    int32_t memory_size[2];
+    int32_t memory_snap_to_grid;
+    int32_t memory_show_grid;
+    int32_t memory_grid_size[2];
+    int32_t memory_updated_in_real_time;
+    int32_t memory_view_mode;
+    int32_t memory_window_origin[2];
+    int32_t memory_window_size[2];
+    int32_t memory_zoom;
+    int32_t memory_undo_depth;
+
+    char    editor_file_path[256];
+    int32_t editor_size[2];
+    int32_t editor_tool_mode;
+    int32_t editor_view_mode;
+    int32_t editor_window_origin[2];
+    int32_t editor_zoom;
+    int32_t editor_show_grid;
+    int32_t editor_undo_depth;
+
+    int32_t tiled_view_size[2];
+    int32_t tiled_view_updated_in_real_time;
+    int32_t tiled_view_view_mode;
+    int32_t tiled_view_window;
+    int32_t tiled_view_window_origin[2];
+    int32_t tiled_view_zoom;
+
+    int32_t palette_window;
+    uint8_t palette_bg_color[4];
+    uint8_t palette_fg_color[4];
+    int32_t palette_window_origin[2];
+};
+
+// Fills every field with its start-up default (empty paths).
+void PREFS_DEFAULTS(Preferences* prefs);
+
+// Reads the file into prefs; keys the file lacks keep the values prefs held (the paths are
+// emptied first). Out-of-range zooms and depths are clamped, negative window origins and sizes
+// ignored, colours cut to their low 8 bits, and PREFS_SANITISE runs on what was read.
+// Returns 1 when the file was read to its end; 0 with no message when it cannot be opened or
+// read, 0 with one line when its Version is not 1 (or not a number).
+int PREFS_READ_FILE(const char* path, Preferences* prefs);
+
+// Puts back the default of every setting that the program's menus could not have produced:
+// a sheet that is not a square of 64 to 2048, a tile that does not fit in the sheet, a grid
+// cell or window size below 1, a view mode outside 0..2, a tool outside 0..7, Tiled View
+// copies outside 1..9; toggles and shown flags other than 0 become 1; zooms and depths are
+// clamped as when read; paths are zero-terminated.
+void PREFS_SANITISE(Preferences* prefs);
+
+// Writes the whole file through a temporary renamed over path, so a failed write leaves an
+// existing file as it was. Returns 1 when written; 0 with one line "PREFS_SAVE: ..." otherwise.
+int PREFS_WRITE_FILE(const char* path, const Preferences* prefs);
+
+// Copies the file's name, "pavimo.conf", into a buffer of 256 bytes.
+void PREFS_FILENAME(char* buffer);

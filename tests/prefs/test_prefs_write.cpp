@@ -1,0 +1,322 @@
+// Writing pavimo.conf: the exact bytes, write-then-read round trips, paths that cannot be
+// written as they are, and failed writes that must leave the old file alone.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <random>
+#include <string>
+
+#include "prefs/prefs_file.h"
+#include "prefs_support.h"
+
+namespace {
+
+using namespace prefs_test;
+
+const char DEFAULT_FILE[] =
+    "\n"
+    ";\n"
+    "; Pavimo Configuration File\n"
+    ";\n"
+    "\n"
+    "Version 1\n"
+    "\n"
+    "MemoryFilePath \"\"\n"
+    "MemorySize 128 128\n"
+    "MemorySnapToGrid 0\n"
+    "MemoryShowGrid 1\n"
+    "MemoryGridSize 16 16\n"
+    "MemoryUpdatedInRealTime 0\n"
+    "MemoryViewMode 2\n"
+    "MemoryWindowOrigin 40 40\n"
+    "MemoryWindowSize 256 256\n"
+    "MemoryZoom 2\n"
+    "MemoryUndoStackMaxDepth 10\n"
+    "\n"
+    "EditorFilePath \"\"\n"
+    "EditorSize 16 16\n"
+    "EditorToolMode 3\n"
+    "EditorViewMode 2\n"
+    "EditorWindowOrigin 70 70\n"
+    "EditorZoom 10\n"
+    "EditorShowGrid 1\n"
+    "EditorUndoStackMaxDepth 100\n"
+    "\n"
+    "TiledViewSize 3 3\n"
+    "TiledViewUpdatedInRealTime 1\n"
+    "TiledViewViewMode 2\n"
+    "TiledViewWindow 1\n"
+    "TiledViewWindowOrigin 100 100\n"
+    "TiledViewZoom 2\n"
+    "\n"
+    "PaletteWindow 1\n"
+    "PaletteWindowBGColor 255 255 255 255\n"
+    "PaletteWindowFGColor 0 0 0 255\n"
+    "PaletteWindowOrigin 140 140\n"
+    "\n";
+
+std::string written(const Preferences& p) {
+    ScratchDir dir;
+    std::string path = dir.file("pavimo.conf");
+    if (PREFS_WRITE_FILE(path.c_str(), &p) != 1) return "<not written>";
+    return read_bytes(path);
+}
+
+TEST(PrefsWrite, DefaultsGiveTheExactFile) {
+    EXPECT_EQ(written(defaults()), DEFAULT_FILE);
+}
+
+// Every field a different number, so a row that writes the wrong field or swaps a pair shows.
+TEST(PrefsWrite, EachKeyWritesItsOwnField) {
+    Preferences p;
+    int32_t* ints[] = {
+        &p.memory_size[0], &p.memory_size[1], &p.memory_snap_to_grid, &p.memory_show_grid,
+        &p.memory_grid_size[0], &p.memory_grid_size[1], &p.memory_updated_in_real_time,
+        &p.memory_view_mode, &p.memory_window_origin[0], &p.memory_window_origin[1],
+        &p.memory_window_size[0], &p.memory_window_size[1], &p.memory_zoom, &p.memory_undo_depth,
+        &p.editor_size[0], &p.editor_size[1], &p.editor_tool_mode, &p.editor_view_mode,
+        &p.editor_window_origin[0], &p.editor_window_origin[1], &p.editor_zoom, &p.editor_show_grid,
+        &p.editor_undo_depth, &p.tiled_view_size[0], &p.tiled_view_size[1],
+        &p.tiled_view_updated_in_real_time, &p.tiled_view_view_mode, &p.tiled_view_window,
+        &p.tiled_view_window_origin[0], &p.tiled_view_window_origin[1], &p.tiled_view_zoom,
+        &p.palette_window, &p.palette_window_origin[0], &p.palette_window_origin[1]};
+    int32_t n = 1;
+    for (int32_t* f : ints) *f = n++;
+    for (int i = 0; i < 4; i++) p.palette_bg_color[i] = (uint8_t)(200 + i);
+    for (int i = 0; i < 4; i++) p.palette_fg_color[i] = (uint8_t)(210 + i);
+    snprintf(p.memory_file_path, sizeof p.memory_file_path, "/sheets/");
+    snprintf(p.editor_file_path, sizeof p.editor_file_path, "/tiles/");
+    // Extremes of the number format on a key without checks.
+    p.palette_window_origin[0] = INT_MIN;
+    p.palette_window_origin[1] = INT_MAX;
+    const char expected[] =
+        "\n;\n; Pavimo Configuration File\n;\n\n"
+        "Version 1\n"
+        "\n"
+        "MemoryFilePath \"/sheets/\"\n"
+        "MemorySize 1 2\n"
+        "MemorySnapToGrid 3\n"
+        "MemoryShowGrid 4\n"
+        "MemoryGridSize 5 6\n"
+        "MemoryUpdatedInRealTime 7\n"
+        "MemoryViewMode 8\n"
+        "MemoryWindowOrigin 9 10\n"
+        "MemoryWindowSize 11 12\n"
+        "MemoryZoom 13\n"
+        "MemoryUndoStackMaxDepth 14\n"
+        "\n"
+        "EditorFilePath \"/tiles/\"\n"
+        "EditorSize 15 16\n"
+        "EditorToolMode 17\n"
+        "EditorViewMode 18\n"
+        "EditorWindowOrigin 19 20\n"
+        "EditorZoom 21\n"
+        "EditorShowGrid 22\n"
+        "EditorUndoStackMaxDepth 23\n"
+        "\n"
+        "TiledViewSize 24 25\n"
+        "TiledViewUpdatedInRealTime 26\n"
+        "TiledViewViewMode 27\n"
+        "TiledViewWindow 28\n"
+        "TiledViewWindowOrigin 29 30\n"
+        "TiledViewZoom 31\n"
+        "\n"
+        "PaletteWindow 32\n"
+        "PaletteWindowBGColor 200 201 202 203\n"
+        "PaletteWindowFGColor 210 211 212 213\n"
+        "PaletteWindowOrigin -2147483648 2147483647\n"
+        "\n";
+    EXPECT_EQ(written(p), expected);
+}
+
+TEST(PrefsWrite, EmptyPathsAreWrittenAsTwoQuotesAndReadBackEmpty) {
+    ScratchDir dir;
+    std::string path = dir.file("pavimo.conf");
+    Preferences p = defaults();
+    ASSERT_EQ(PREFS_WRITE_FILE(path.c_str(), &p), 1);
+    std::string bytes = read_bytes(path);
+    EXPECT_NE(bytes.find("\nMemoryFilePath \"\"\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\nEditorFilePath \"\"\n"), std::string::npos);
+    Preferences back = defaults();
+    snprintf(back.memory_file_path, sizeof back.memory_file_path, "/stale/");
+    snprintf(back.editor_file_path, sizeof back.editor_file_path, "/stale/");
+    EXPECT_EQ(PREFS_READ_FILE(path.c_str(), &back), 1);
+    EXPECT_STREQ(back.memory_file_path, "");
+    EXPECT_STREQ(back.editor_file_path, "");
+}
+
+TEST(PrefsWrite, PathsThatCannotBeWrittenAsTheyAre) {
+    struct PathCase { std::string stored, line; };
+    const PathCase cases[] = {
+        {"/home/u/tiles/", "MemoryFilePath \"/home/u/tiles/\"\n"},
+        {"/home/u/my\"tiles/", "MemoryFilePath \"/home/u/\"\n"},   // the directory above the quote
+        {"/a\"b/c/", "MemoryFilePath \"/\"\n"},
+        {"my\"tiles/", "MemoryFilePath \"\"\n"},                   // nothing above it
+        {std::string(300, 'x'), "MemoryFilePath \"" + std::string(255, 'x') + "\"\n"},  // unterminated field
+    };
+    for (const PathCase& k : cases) {
+        SCOPED_TRACE(k.stored);
+        Preferences p = defaults();
+        memcpy(p.memory_file_path, k.stored.data(), std::min(k.stored.size() + 1, sizeof p.memory_file_path));
+        std::string bytes = written(p);
+        EXPECT_NE(bytes.find("\n" + k.line), std::string::npos) << bytes;
+        // Whatever was written reads back as one path and no stray keys.
+        ScratchDir dir;
+        std::string path = dir.file("pavimo.conf");
+        ASSERT_TRUE(write_bytes(path, bytes));
+        Preferences back = defaults();
+        EXPECT_EQ(PREFS_READ_FILE(path.c_str(), &back), 1);
+        EXPECT_EQ("MemoryFilePath \"" + std::string(back.memory_file_path) + "\"\n", k.line);
+    }
+}
+
+// A usable record with values spread over every field's whole valid range.
+Preferences random_record(std::mt19937& random) {
+    auto pick = [&](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
+    Preferences p = defaults();
+    auto path = [&](char* field) {
+        int length = pick(0, 255);
+        for (int i = 0; i < length; i++) {
+            int c = pick(1, 255);
+            field[i] = (char)(c == '"' ? '/' : c);  // any byte but the quote and the zero
+        }
+        field[length] = 0;
+    };
+    path(p.memory_file_path);
+    path(p.editor_file_path);
+    p.memory_size[0] = p.memory_size[1] = 64 << pick(0, 5);
+    p.memory_snap_to_grid = pick(0, 1);
+    p.memory_show_grid = pick(0, 1);
+    p.memory_grid_size[0] = pick(1, INT_MAX);
+    p.memory_grid_size[1] = pick(1, 64);
+    p.memory_updated_in_real_time = pick(0, 1);
+    p.memory_view_mode = pick(0, 2);
+    p.memory_window_origin[0] = pick(0, INT_MAX);
+    p.memory_window_origin[1] = pick(0, 5000);
+    p.memory_window_size[0] = pick(1, INT_MAX);
+    p.memory_window_size[1] = pick(1, 5000);
+    p.memory_zoom = pick(1, 4);
+    p.memory_undo_depth = pick(1, INT_MAX);
+    p.editor_size[0] = pick(1, p.memory_size[0]);
+    p.editor_size[1] = pick(1, p.memory_size[1]);
+    p.editor_tool_mode = pick(0, 7);
+    p.editor_view_mode = pick(0, 2);
+    p.editor_window_origin[0] = pick(0, 5000);
+    p.editor_window_origin[1] = pick(0, INT_MAX);
+    p.editor_zoom = pick(1, 20);
+    p.editor_show_grid = pick(0, 1);
+    p.editor_undo_depth = pick(1, 1000);
+    p.tiled_view_size[0] = pick(1, 9);
+    p.tiled_view_size[1] = pick(1, 9);
+    p.tiled_view_updated_in_real_time = pick(0, 1);
+    p.tiled_view_view_mode = pick(0, 2);
+    p.tiled_view_window = pick(0, 1);
+    p.tiled_view_window_origin[0] = pick(0, 5000);
+    p.tiled_view_window_origin[1] = pick(0, 5000);
+    p.tiled_view_zoom = pick(1, 10);
+    p.palette_window = pick(0, 1);
+    for (int i = 0; i < 4; i++) p.palette_bg_color[i] = (uint8_t)pick(0, 255);
+    for (int i = 0; i < 4; i++) p.palette_fg_color[i] = (uint8_t)pick(0, 255);
+    p.palette_window_origin[0] = pick(0, 5000);
+    p.palette_window_origin[1] = pick(0, 5000);
+    return p;
+}
+
+TEST(PrefsWrite, WriteThenReadGivesBackTheRecord) {
+    ScratchDir dir;
+    std::string path = dir.file("pavimo.conf");
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; round++) {
+        Preferences p = random_record(random);
+        Preferences checked = p;
+        PREFS_SANITISE(&checked);
+        ASSERT_EQ(describe(checked), describe(p)) << "the generator must give usable records";
+        ASSERT_EQ(PREFS_WRITE_FILE(path.c_str(), &p), 1);
+        Preferences back = defaults();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PREFS_READ_FILE(path.c_str(), &back), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_EQ(describe(back), describe(p)) << "round " << round;
+    }
+}
+
+TEST(PrefsWrite, ReplacesAnOldLongerFileWhole) {
+    ScratchDir dir;
+    std::string path = dir.file("pavimo.conf");
+    ASSERT_TRUE(write_bytes(path, std::string(5000, '#')));
+    Preferences p = defaults();
+    EXPECT_EQ(PREFS_WRITE_FILE(path.c_str(), &p), 1);
+    EXPECT_EQ(read_bytes(path), DEFAULT_FILE);
+    EXPECT_EQ(dir.entries().size(), 1u) << "no temporary left behind";
+}
+
+TEST(PrefsWrite, FileThatCannotBeCreatedGivesTheOpenLine) {
+    ScratchDir dir;
+    const std::string paths[] = {dir.file("no/such/dir/pavimo.conf"), dir.path /* a directory */};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        Preferences p = defaults();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PREFS_WRITE_FILE(path.c_str(), &p), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "PREFS_SAVE: Could not open file \"" + path + "\" for writing.\n");
+    }
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(PrefsWrite, MissingArgumentsAreRefusedWithOneLine) {
+    Preferences p = defaults();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PREFS_WRITE_FILE(nullptr, &p), 0);
+    std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error.rfind("PREFS_SAVE: ", 0), 0u) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
+}
+
+// The disk fills up half-way (the file size limit stands in for it, in a child process so
+// the limit does not outlive the test): the old file must stay byte for byte.
+TEST(PrefsWrite, FailedWriteLeavesTheOldFileAsItWas) {
+    ScratchDir dir;
+    std::string path = dir.file("pavimo.conf");
+    std::string errors = dir.file("stderr.txt");
+    const std::string old = "Version 1\nMemoryZoom 3\n";
+    ASSERT_TRUE(write_bytes(path, old));
+
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FILE* err = freopen(errors.c_str(), "w", stderr);
+        if (!err) _exit(3);
+        signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit then fails with EFBIG
+        struct rlimit limit = {100, 100};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
+        Preferences p = defaults();
+        int result = PREFS_WRITE_FILE(path.c_str(), &p);
+        fflush(stderr);
+        _exit(result == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "PREFS_WRITE_FILE must give 0";
+    EXPECT_EQ(read_bytes(path), old);
+    std::string error = read_bytes(errors);
+    EXPECT_EQ(error, "PREFS_SAVE: Could not write file \"" + path + "\".\n");
+    EXPECT_EQ(dir.entries().size(), 2u) << "no temporary left behind";
+}
+
+TEST(PrefsFilename, IsPavimoConf) {
+    char buffer[256];
+    memset(buffer, 'x', sizeof buffer);
+    PREFS_FILENAME(buffer);
+    EXPECT_STREQ(buffer, "pavimo.conf");
+}
+
+}  // namespace
