@@ -1,0 +1,44 @@
+#!/bin/sh
+# Runs each fuzz target for N seconds (default 60), one after the other:  fuzz/run.sh N [target...]
+# Builds first (fuzz/build.sh). Working corpora live in build-fuzz/corpus/NAME, seeded from
+# fuzz/seeds/NAME, the reader conformance corpus (../shared/corpus) and fuzz/crashers.
+# New crashes are written to build-fuzz/artifacts/NAME; copy each to fuzz/crashers once fixed.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build=${PAVIMO_FUZZ_BUILD:-$root/build-fuzz}
+seconds=${1:-60}
+[ $# -gt 0 ] && shift
+corpus=${PAVIMO_CORPUS_DIR:-$root/../shared/corpus}
+[ -n "${PAVIMO_FUZZ_NOBUILD:-}" ] || sh "$here/build.sh" "$build"
+targets=${*:-$(cd "$here" && ls *_fuzz.cpp | sed 's/\.cpp$//')}
+status=0
+for name in $targets; do
+    work="$build/corpus/$name"
+    artifacts="$build/artifacts/$name"
+    mkdir -p "$work" "$artifacts"
+    kind=${name%_fuzz}
+    [ -d "$here/seeds/$kind" ] && cp -n "$here/seeds/$kind"/* "$work"/ 2>/dev/null || true
+    case $kind in
+        png) glob='png/*/*.png' ;;
+        jpg) glob='jpeg/*/*.jpg' ;;
+        bmp) glob='bmp/*/*.bmp bmp/*/*/*.bmp' ;;
+        tga) glob='tga/*/*.tga tga/*/*/*.tga' ;;
+        pcx) glob='pcx/*/*.pcx pcx/*/*.PCX pcx/*/*.bin' ;;
+        *) glob='' ;;
+    esac
+    if [ -d "$corpus" ] && [ -n "$glob" ]; then
+        for pattern in $glob; do
+            for file in "$corpus"/$pattern; do [ -f "$file" ] && cp -n "$file" "$work"/ 2>/dev/null || true; done
+        done
+    fi
+    echo "== $name: $seconds s"
+    if ! "$build/$name" "$work" "$here/crashers" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+            -rss_limit_mb=2048 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+            > "$build/$name.log" 2>&1; then
+        status=1
+        echo "!! $name found a failure: see $build/$name.log and $artifacts"
+    fi
+    grep -E 'stat::number_of_executed_units|stat::new_units_added' "$build/$name.log" || true
+done
+exit $status
