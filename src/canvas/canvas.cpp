@@ -6,6 +6,7 @@
 // the same canvas row on the same checkerboard row, which keeps rendering near memset speed.
 #include "canvas/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -118,13 +119,15 @@ static void build_view_row(int cy, int vy, int x, int w, uint8_t* dest, const Ca
         const int row_bit = (vy >> 3) & 1;
         int vx = x * z;
         for (int i = 0; i < w; i++, p += 4) {
-            const uint8_t* dark = composite[0][p[3]];
-            const uint8_t* light = composite[1][p[3]];
-            uint8_t shade[2][3] = {{dark[p[0]], dark[p[1]], dark[p[2]]},
-                                   {light[p[0]], light[p[1]], light[p[2]]}};
-            for (int k = 0; k < z; k++, vx++, dest += 3) {
-                const uint8_t* s = shade[((vx >> 3) & 1) ^ row_bit];
-                dest[0] = s[0]; dest[1] = s[1]; dest[2] = s[2];
+            const int block_end = vx + z;
+            // The block splits where it crosses a checkerboard square (every 8 view pixels).
+            while (vx < block_end) {
+                const int run_end = std::min(block_end, (vx | 7) + 1);
+                const uint8_t* shade = composite[((vx >> 3) & 1) ^ row_bit][p[3]];
+                const uint8_t r = shade[p[0]], g = shade[p[1]], b = shade[p[2]];
+                for (; vx < run_end; vx++, dest += 3) {
+                    dest[0] = r; dest[1] = g; dest[2] = b;
+                }
             }
         }
         return;

@@ -1,0 +1,84 @@
+// Rendering the sheet's view: COMMON_RENDER_VIEW of a 2048 x 2048 sheet at zoom 4 in each
+// view mode beside a memset of the same 201,326,592 bytes, interleaved round by round, and
+// COMMON_RENDER_VIEW_RECT of one 16 x 16 tile (what every pen dab costs the Memory window).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "canvas/canvas.h"
+
+namespace {
+
+struct Sheet {
+    Canvas c{};
+    Sheet() {
+        c.width = c.height = 2048;
+        c.zoom = 4;
+        c.view_mode = RGBA;
+        c.data = (uint8_t*)malloc((size_t)2048 * 2048 * 4);
+        c.view = (uint8_t*)malloc(COMMON_VIEW_BYTES(2048, 2048, 4));
+        uint32_t seed = 1;
+        for (size_t i = 0; i < (size_t)2048 * 2048 * 4; i++) {
+            seed = seed * 1103515245u + 12345u;
+            c.data[i] = (uint8_t)(seed >> 16);
+        }
+        memset(c.view, 1, COMMON_VIEW_BYTES(2048, 2048, 4));  // allocated and touched
+    }
+};
+
+Sheet& sheet() {
+    static Sheet s;
+    return s;
+}
+
+void BM_Memset(benchmark::State& state) {
+    Canvas& c = sheet().c;
+    const size_t bytes = COMMON_VIEW_BYTES(c.width, c.height, c.zoom);
+    int value = 0;
+    for (auto _ : state) {
+        memset(c.view, value++ & 0xFF, bytes);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_RenderView(benchmark::State& state) {
+    Canvas& c = sheet().c;
+    c.view_mode = (int)state.range(0);
+    for (auto _ : state) {
+        COMMON_RENDER_VIEW(&c);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_RenderTileRect(benchmark::State& state) {
+    Canvas& c = sheet().c;
+    c.view_mode = RGBA;
+    int x = 0;
+    for (auto _ : state) {
+        COMMON_RENDER_VIEW_RECT(x, 512, 16, 16, &c);
+        x = (x + 16) & 2047;
+        benchmark::ClobberMemory();
+    }
+}
+
+}  // namespace
+
+// Nine repetitions each; main() turns on random interleaving, so the rounds of memset and
+// of the renderers alternate through the run and share its noise.
+BENCHMARK(BM_Memset)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderView)->Arg(RGBA)->Arg(RGB)->Arg(ALPHA)->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderTileRect)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = (int)args.size();
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
