@@ -115,27 +115,39 @@ TEST(Scale, ScratchBufferOnlyGrows) {
 }
 
 TEST(Scale, OutOfMemoryChangesNothingAndTheNextCallStartsAgain) {
-    // Larger than any canvas scaled elsewhere in the suite, so the buffer must grow.
+    // The buffer keeps the largest size any earlier test needed, so the canvas doubles in
+    // height until scaling it has to grow the buffer (and fails); a 2-column canvas keeps
+    // that cheap.
     Background bg(1, 2, 3, 4);
-    OwnedCanvas c(1100, 1000, 1, RGBA, 0);
-    c.noise(17);
-    const auto before = c.pixels();
-    std::string err;
-    {
-        FailAllocations fail;
-        err = stderr_of([&] { EXPECT_EQ(0, COMMON_SCALE(2, c.get())); });
+    for (int h = 1024;; h *= 2) {
+        OwnedCanvas c(2, h, 1, RGBA, 0);
+        c.noise((uint32_t)h);
+        const auto before = c.pixels();
+        std::string err;
+        int result;
+        {
+            FailAllocations fail;
+            err = stderr_of([&] { result = COMMON_SCALE(2, c.get()); });
+        }
+        if (err.empty()) {
+            ASSERT_EQ(1, result);  // the buffer was already large enough
+            ASSERT_LT(h, 1 << 26);
+            continue;
+        }
+        EXPECT_EQ(0, result);
+        EXPECT_EQ("COMMON_SCALE: Out of memory error.\n", err);
+        EXPECT_TRUE(c.pixels() == before);
+        // The failure dropped the buffer: even a small canvas now needs a fresh allocation.
+        OwnedCanvas small(4, 4, 1, RGBA, 0);
+        {
+            CountAllocations counter;
+            EXPECT_EQ(1, COMMON_SCALE(2, small.get()));
+            EXPECT_EQ(1, CountAllocations::count);
+        }
+        EXPECT_EQ(1, COMMON_SCALE(2, c.get()));
+        EXPECT_TRUE(c.pixels() == reference_scale(before, 2, h, RGBA, 2, shared.background));
+        break;
     }
-    EXPECT_EQ("COMMON_SCALE: Out of memory error.\n", err);
-    EXPECT_TRUE(c.pixels() == before);
-    // The failure dropped the buffer: even a small canvas now needs a fresh allocation.
-    OwnedCanvas small(4, 4, 1, RGBA, 0);
-    {
-        CountAllocations counter;
-        EXPECT_EQ(1, COMMON_SCALE(2, small.get()));
-        EXPECT_EQ(1, CountAllocations::count);
-    }
-    EXPECT_EQ(1, COMMON_SCALE(2, c.get()));
-    EXPECT_TRUE(c.pixels() == reference_scale(before, 1100, 1000, RGBA, 2, shared.background));
 }
 
 TEST(ResizeData, KeepsTheTopLeftOverlapAndFillsTheRest) {
