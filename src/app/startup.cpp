@@ -9,6 +9,8 @@
 #include "app/quit.h"
 #include "editor/editor.h"
 #include "memory/memory.h"
+#include "palette/palette.h"
+#include "tiled/tiled.h"
 #include "prefs/prefs_apply.h"
 
 int APP_STARTUP(int* argc, char*** argv) {
@@ -17,8 +19,13 @@ int APP_STARTUP(int* argc, char*** argv) {
     gtk_init(argc, argv);
     MEMORY_DEFAULTS();
     EDITOR_DEFAULTS();
+    TILED_DEFAULTS();
+    PALETTE_DEFAULTS();
     PREFS_LOAD();
     MEMORY_CREATE();
+    EDITOR_CREATE();
+    TILED_CREATE();
+    PALETTE_CREATE();
     QUIT_DIALOG_CREATE();
     PREFS_APPLY();
     modified = 0;  // directly: whatever the menu activations did, start clean

@@ -1,4 +1,4 @@
-// The Editor window: the tile magnified, its tools, commands and status line.
+// The Editor window: the tile magnified, its menu, status line and buffers.
 #pragma once
 #include <gtk/gtk.h>
 
@@ -13,7 +13,7 @@ struct TilePoint { int32_t x, y; };
 // operations can read them without this window.
 struct EditorState {
     GtkWidget* window;
-    GtkItemFactory* menu_factory;  // path prefix "<main>"
+    GtkItemFactory* menu_factory;
     GtkWidget* save_dialog;
     GtkWidget* open_dialog;
     GtkWidget* vbox_outer;
@@ -43,3 +43,25 @@ extern EditorState editor;
 
 // Sets the record's defaults; also clears the shared modified flag.
 void EDITOR_DEFAULTS();
+// Builds the window, menu, status label and dialogs (hidden); creates the undo stack.
+int EDITOR_CREATE();
+// The status text, in a module buffer valid until the next call.
+const char* EDITOR_STATUS_TEXT();
+// Sets the window title to the status text; 0 before the window exists.
+int EDITOR_SET_TITLE();
+// Renders the tile's view and queues a redraw; 0 without both buffers.
+int EDITOR_REFRESH();
+// Draws the view block of tile pixels x .. x+w-1, y .. y+h-1 (w or h <= 0: the whole
+// width or height) onto the widget's window.
+void EDITOR_BLIT(int x, int y, int w, int h, GtkWidget* widget);
+// Draws the sheet's grid lines that cross the tile into the view buffer.
+void EDITOR_DRAW_GRID();
+gboolean EDITOR_EXPOSE(GtkWidget* widget, GdkEventExpose* event);
+// Reallocate the view (for zoom z) or the pixels (w x h, filled with 255); on failure one
+// line, and the canvas keeps its buffers, size and zoom. 1 on success.
+int EDITOR_RESIZE_VIEW(int z);
+int EDITOR_RESIZE_DATA(int w, int h);
+// Snapshots the tile onto the editor's undo stack.
+void EDITOR_PUSH_UNDO();
+// Requests the drawing area's size for the tile's size and zoom.
+void EDITOR_REQUEST_SIZE();

@@ -1,28 +1,249 @@
-// Loading, saving and applying the settings.
+// The settings between the windows and pavimo.conf: the file's record is filled from the
+// modules' fields before writing and copied back into them after reading, so that one key
+// table (prefs_file) knows the file's format.
 #include "prefs/prefs_apply.h"
 
 #include <gtk/gtk.h>
 
 #include <cstring>
 
-#include "canvas/alloc.h"
-#include "canvas/canvas.h"
+#include "app/quit.h"
 #include "canvas/shared.h"
+#include "canvas/tile.h"
+#include "editor/editor.h"
+#include "editor/editor_commands.h"
 #include "memory/memory.h"
+#include "ops/scale.h"
+#include "palette/palette.h"
+#include "prefs/prefs_file.h"
+#include "tiled/tiled.h"
 
-int PREFS_LOAD() { return 0; }
+WindowPlaces window_places = {{40, 40}, {256, 256}, {70, 70}, {100, 100}, {140, 140}};
+int32_t prefs_saved = 0;
 
-int PREFS_SAVE() { return 0; }
+static void copy_pair(int32_t* to, const int32_t* from) {
+    to[0] = from[0];
+    to[1] = from[1];
+}
+
+// The modules' settings into the file's record.
+static void collect(Preferences* p) {
+    snprintf(p->memory_file_path, sizeof p->memory_file_path, "%s", memory.file_dir);
+    p->memory_size[0] = memory.sheet.width;
+    p->memory_size[1] = memory.sheet.height;
+    p->memory_snap_to_grid = shared.snap_to_grid;
+    p->memory_show_grid = memory.show_grid;
+    p->memory_grid_size[0] = memory.grid_w;
+    p->memory_grid_size[1] = memory.grid_h;
+    p->memory_updated_in_real_time = memory.real_time;
+    p->memory_view_mode = memory.sheet.view_mode;
+    copy_pair(p->memory_window_origin, window_places.memory_origin);
+    copy_pair(p->memory_window_size, window_places.memory_size);
+    p->memory_zoom = memory.sheet.zoom;
+    p->memory_undo_depth = memory.undo_depth;
+
+    snprintf(p->editor_file_path, sizeof p->editor_file_path, "%s", editor.file_directory);
+    p->editor_size[0] = editor.canvas.width;
+    p->editor_size[1] = editor.canvas.height;
+    p->editor_tool_mode = editor.tool;
+    p->editor_view_mode = editor.canvas.view_mode;
+    copy_pair(p->editor_window_origin, window_places.editor_origin);
+    p->editor_zoom = editor.canvas.zoom;
+    p->editor_show_grid = editor.show_grid;
+    p->editor_undo_depth = editor.undo_depth;
+
+    p->tiled_view_size[0] = tiled.copies_x;
+    p->tiled_view_size[1] = tiled.copies_y;
+    p->tiled_view_updated_in_real_time = tiled.real_time;
+    p->tiled_view_view_mode = tiled.canvas.view_mode;
+    p->tiled_view_window = tiled.shown;
+    copy_pair(p->tiled_view_window_origin, window_places.tiled_origin);
+    p->tiled_view_zoom = tiled.canvas.zoom;
+
+    p->palette_window = palette.shown;
+    memcpy(p->palette_bg_color, shared.background, 4);
+    memcpy(p->palette_fg_color, shared.foreground, 4);
+    copy_pair(p->palette_window_origin, window_places.palette_origin);
+}
+
+// The file's record back into the modules' settings.
+static void distribute(const Preferences* p) {
+    snprintf(memory.file_dir, sizeof memory.file_dir, "%s", p->memory_file_path);
+    memory.sheet.width = p->memory_size[0];
+    memory.sheet.height = p->memory_size[1];
+    shared.snap_to_grid = p->memory_snap_to_grid;
+    memory.show_grid = p->memory_show_grid;
+    memory.grid_w = p->memory_grid_size[0];
+    memory.grid_h = p->memory_grid_size[1];
+    memory.real_time = p->memory_updated_in_real_time;
+    memory.sheet.view_mode = p->memory_view_mode;
+    copy_pair(window_places.memory_origin, p->memory_window_origin);
+    copy_pair(window_places.memory_size, p->memory_window_size);
+    memory.sheet.zoom = p->memory_zoom;
+    memory.undo_depth = p->memory_undo_depth;
+
+    snprintf(editor.file_directory, sizeof editor.file_directory, "%s", p->editor_file_path);
+    editor.canvas.width = p->editor_size[0];
+    editor.canvas.height = p->editor_size[1];
+    editor.tool = p->editor_tool_mode;
+    editor.canvas.view_mode = p->editor_view_mode;
+    copy_pair(window_places.editor_origin, p->editor_window_origin);
+    editor.canvas.zoom = p->editor_zoom;
+    editor.show_grid = p->editor_show_grid;
+    editor.undo_depth = p->editor_undo_depth;
+
+    tiled.copies_x = p->tiled_view_size[0];
+    tiled.copies_y = p->tiled_view_size[1];
+    tiled.real_time = p->tiled_view_updated_in_real_time;
+    tiled.canvas.view_mode = p->tiled_view_view_mode;
+    tiled.shown = p->tiled_view_window;
+    copy_pair(window_places.tiled_origin, p->tiled_view_window_origin);
+    tiled.canvas.zoom = p->tiled_view_zoom;
+
+    palette.shown = p->palette_window;
+    memcpy(shared.background, p->palette_bg_color, 4);
+    memcpy(shared.foreground, p->palette_fg_color, 4);
+    copy_pair(window_places.palette_origin, p->palette_window_origin);
+}
+
+int PREFS_LOAD() {
+    char name[256];
+    PREFS_FILENAME(name);
+    Preferences p;
+    collect(&p);  // the modules' defaults stand for every key the file lacks
+    int result = PREFS_READ_FILE(name, &p);
+    distribute(&p);
+    return result;
+}
+
+// The windows' places as they are now, for the file.
+static void capture_geometry() {
+    if (memory.window && memory.window->window) {
+        gint w, h;
+        gdk_drawable_get_size(memory.window->window, &w, &h);
+        window_places.memory_size[0] = w;
+        window_places.memory_size[1] = h;
+    }
+    if (memory.window)
+        gtk_window_get_position(GTK_WINDOW(memory.window), &window_places.memory_origin[0], &window_places.memory_origin[1]);
+    if (editor.window)
+        gtk_window_get_position(GTK_WINDOW(editor.window), &window_places.editor_origin[0], &window_places.editor_origin[1]);
+    if (tiled.window && tiled.shown == 1)
+        gtk_window_get_position(GTK_WINDOW(tiled.window), &window_places.tiled_origin[0], &window_places.tiled_origin[1]);
+    if (palette.window && palette.shown == 1)
+        gtk_window_get_position(GTK_WINDOW(palette.window), &window_places.palette_origin[0],
+                                &window_places.palette_origin[1]);
+}
+
+int PREFS_SAVE() {
+    if (prefs_saved == 1) return 0;
+    capture_geometry();
+    char name[256];
+    PREFS_FILENAME(name);
+    Preferences p;
+    collect(&p);
+    if (!PREFS_WRITE_FILE(name, &p)) return 0;
+    prefs_saved = 1;
+    return 1;
+}
+
+static GtkWidget* item(GtkItemFactory* factory, const char* path) {
+    return factory ? gtk_item_factory_get_widget(factory, path) : nullptr;
+}
+
+// Marks an item, which runs its handler when it was not marked yet.
+static void activate(GtkItemFactory* factory, const char* path) {
+    GtkWidget* widget = item(factory, path);
+    if (widget) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), TRUE);
+}
+
+// A toggle stored as 1: cleared, then the item activated, so that its handler sets it back
+// to 1 and does what switching it on does.
+static void apply_toggle(int32_t* value, GtkItemFactory* factory, const char* path) {
+    if (*value != 1) return;
+    *value = 0;
+    activate(factory, path);
+}
+
+// The radio item whose value matches, if any.
+struct RadioChoice { int value; const char* path; };
+template <size_t N>
+static void apply_radio(int value, GtkItemFactory* factory, const RadioChoice (&choices)[N]) {
+    for (const RadioChoice& c : choices)
+        if (c.value == value) activate(factory, c.path);
+}
+
+static void prime_dialogs(const char* directory, GtkWidget* save_dialog, GtkWidget* open_dialog) {
+    if (!directory[0]) return;
+    gtk_file_selection_set_filename(GTK_FILE_SELECTION(save_dialog), directory);
+    gtk_file_selection_set_filename(GTK_FILE_SELECTION(open_dialog), directory);
+}
+
+static void apply_buffers() {
+    Canvas& sheet = memory.sheet;
+    const int sheet_width = sheet.width, sheet_height = sheet.height;
+    sheet.width = sheet.height = 0;  // no pixels yet: the whole sheet is new area
+    COMMON_RESIZE_DATA(sheet_width, sheet_height, shared.background, &sheet);
+    MEMORY_RESIZE_VIEW(sheet.zoom);
+    COMMON_RENDER_VIEW(&sheet);
+
+    Canvas& tile = editor.canvas;
+    const int zoom = tile.zoom;
+    const int tile_width = tile.width, tile_height = tile.height;
+    tile.width = tile.height = 0;
+    if (EDITOR_RESIZE_DATA(tile_width, tile_height)) EDITOR_RESIZE_VIEW(zoom);
+    COMMON_COPY_TILE_OUT(&tile);
+    if (tile.view) COMMON_RENDER_VIEW(&tile);
+
+    Canvas& tiled_canvas = tiled.canvas;
+    if (TILED_RESIZE_DATA(tiled_canvas.width, tiled_canvas.height) && TILED_RESIZE_VIEW(tiled_canvas.zoom)) {
+        TILED_BUILD();
+        COMMON_RENDER_VIEW(&tiled_canvas);
+    }
+}
 
 int PREFS_APPLY() {
-    Canvas& s = memory.sheet;
-    s.data = (uint8_t*)ALLOC_MALLOC(COMMON_DATA_BYTES(&s));
-    if (s.data)
-        for (size_t i = 0; i < (size_t)s.width * s.height; i++) memcpy(s.data + i * 4, shared.background, 4);
-    MEMORY_RESIZE_VIEW(s.zoom);
-    COMMON_RENDER_VIEW(&s);
-    gtk_window_move(GTK_WINDOW(memory.window), 40, 40);
-    gtk_window_resize(GTK_WINDOW(memory.window), 256, 256);
+    apply_buffers();
+
+    apply_toggle(&tiled.real_time, tiled.menu_factory, "/View/Updated in Real-Time");
+    apply_toggle(&memory.real_time, memory.item_factory, "/View/Updated in Real-Time");
+    apply_toggle(&shared.snap_to_grid, memory.item_factory, "/View/Snap to Grid");
+    apply_toggle(&memory.show_grid, memory.item_factory, "/View/Show Grid");
+    apply_toggle(&editor.show_grid, editor.menu_factory, "/View/Show Grid");
+
+    gtk_window_move(GTK_WINDOW(memory.window), window_places.memory_origin[0], window_places.memory_origin[1]);
+    gtk_window_resize(GTK_WINDOW(memory.window), window_places.memory_size[0], window_places.memory_size[1]);
+    gtk_window_move(GTK_WINDOW(editor.window), window_places.editor_origin[0], window_places.editor_origin[1]);
+    gtk_window_move(GTK_WINDOW(palette.window), window_places.palette_origin[0], window_places.palette_origin[1]);
+    gtk_window_move(GTK_WINDOW(tiled.window), window_places.tiled_origin[0], window_places.tiled_origin[1]);
+
+    prime_dialogs(memory.file_dir, memory.save_dialog, memory.open_dialog);
+    prime_dialogs(editor.file_directory, editor.save_dialog, editor.open_dialog);
+
+    static const RadioChoice tools[] = {
+        {BLUR_GAUSSIAN, "/Tools/Blur/Gaussian"}, {BLUR_NORMAL, "/Tools/Blur/Normal"}, {FILL, "/Tools/Fill"},
+        {PEN, "/Tools/Pen"}, {PICK, "/Tools/Pick"}, {LINE, "/Tools/Line"},
+        {RECTANGLE, "/Tools/Rectangle"}, {CIRCLE, "/Tools/Circle"}};
+    static const RadioChoice tile_sizes[] = {
+        {8, "/Size/8x8"}, {16, "/Size/16x16"}, {32, "/Size/32x32"}, {64, "/Size/64x64"},
+        {128, "/Size/128x128"}, {256, "/Size/256x256"}, {512, "/Size/512x512"}, {1024, "/Size/1024x1024"}};
+    static const RadioChoice copies[] = {{3, "/Size/3x3"}, {5, "/Size/5x5"}, {7, "/Size/7x7"}, {9, "/Size/9x9"}};
+    static const RadioChoice sheet_sizes[] = {
+        {64, "/Size/64x64"}, {128, "/Size/128x128"}, {256, "/Size/256x256"},
+        {512, "/Size/512x512"}, {1024, "/Size/1024x1024"}, {2048, "/Size/2048x2048"}};
+    static const RadioChoice modes[] = {{RGBA, "/View/RGBA"}, {RGB, "/View/RGB"}, {ALPHA, "/View/Alpha"}};
+    apply_radio(editor.tool, editor.menu_factory, tools);
+    apply_radio(editor.canvas.width, editor.menu_factory, tile_sizes);
+    apply_radio(tiled.copies_x, tiled.menu_factory, copies);
+    apply_radio(memory.sheet.width, memory.item_factory, sheet_sizes);
+    apply_radio(memory.sheet.view_mode, memory.item_factory, modes);
+    apply_radio(editor.canvas.view_mode, editor.menu_factory, modes);
+    apply_radio(tiled.canvas.view_mode, tiled.menu_factory, modes);
+
     gtk_widget_show_all(memory.window);
+    gtk_widget_show_all(editor.window);
+    apply_toggle(&palette.shown, memory.item_factory, "/Windows/Palette");
+    apply_toggle(&tiled.shown, memory.item_factory, "/Windows/Tiled View");
+    PALETTE_SYNC();
     return 1;
 }

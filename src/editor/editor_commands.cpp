@@ -1,0 +1,205 @@
+// The Editor window's menu commands: tools, undo, copy and paste, the whole-tile edits and
+// filters, zoom, size, view mode and grid.
+#include "editor/editor_commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "canvas/alloc.h"
+#include "canvas/report.h"
+#include "canvas/shared.h"
+#include "canvas/tile.h"
+#include "editor/editor.h"
+#include "memory/memory.h"
+#include "ops/blend.h"
+#include "ops/channels.h"
+#include "ops/draw.h"
+#include "ops/filter.h"
+#include "ops/geometry.h"
+#include "ops/scale.h"
+#include "tiled/tiled.h"
+
+// Writes the changed tile back and brings the three views up to date.
+static void store_and_refresh() {
+    COMMON_COPY_TILE_IN(&editor.canvas);
+    EDITOR_REFRESH();
+    MEMORY_SHOW_TILE();
+    TILED_REFRESH();
+}
+
+// The pattern of every whole-tile edit: one snapshot, the modified mark, the operation,
+// then the tile written back and every view refreshed (also when the operation failed).
+template <typename Operation>
+static void edit_tile(Operation operation) {
+    EDITOR_PUSH_UNDO();
+    MEMORY_SET_MODIFIED(1);
+    operation(&editor.canvas);
+    store_and_refresh();
+}
+
+// Radio items also call their handler when they lose the mark; only the item that gains it acts.
+static bool losing_mark(GtkWidget* item) {
+    return item && GTK_IS_CHECK_MENU_ITEM(item) && !GTK_CHECK_MENU_ITEM(item)->active;
+}
+
+void EDITOR_SET_TOOL(gpointer, guint action, GtkWidget* item) {
+    if (losing_mark(item)) return;
+    editor.tool = (int)action;
+    EDITOR_SET_TITLE();
+}
+
+void EDITOR_UNDO(gpointer, guint, GtkWidget*) {
+    MEMORY_HIDE_TILE();
+    UNDO_POP(&editor.canvas, &editor.undo);
+    EDITOR_SET_TITLE();
+    COMMON_COPY_TILE_IN(&editor.canvas);
+    COMMON_RENDER_VIEW(&editor.canvas);
+    EDITOR_REFRESH();
+    MEMORY_SHOW_TILE();
+    TILED_REFRESH();
+    EDITOR_REQUEST_SIZE();
+}
+
+void EDITOR_COPY(gpointer, guint, GtkWidget*) {
+    const Canvas& c = editor.canvas;
+    if (editor.clipboard_width != c.width || editor.clipboard_height != c.height) {
+        void* buffer = ALLOC_REALLOC(editor.clipboard, COMMON_DATA_BYTES(&c));
+        if (!buffer) {
+            free(editor.clipboard);
+            editor.clipboard = nullptr;
+            editor.clipboard_width = editor.clipboard_height = 0;
+            COMMON_FAIL("EDITOR_COPY: Out of memory error.\n");
+            return;
+        }
+        editor.clipboard = (uint8_t*)buffer;
+        editor.clipboard_width = c.width;
+        editor.clipboard_height = c.height;
+    }
+    memcpy(editor.clipboard, c.data, COMMON_DATA_BYTES(&c));
+}
+
+void EDITOR_PASTE(gpointer, guint, GtkWidget*) {
+    Canvas& c = editor.canvas;
+    if (!editor.clipboard || editor.clipboard_width != c.width || editor.clipboard_height != c.height) return;
+    EDITOR_PUSH_UNDO();
+    MEMORY_SET_MODIFIED(1);
+    const uint32_t mask = COMMON_CHANNEL_MASK(c.view_mode);
+    for (size_t i = 0; i < (size_t)c.width * c.height * 4; i += 4) {
+        uint32_t merged = COMMON_MERGE_WORD(COMMON_LOAD_WORD(c.data + i), COMMON_LOAD_WORD(editor.clipboard + i), mask);
+        COMMON_STORE_WORD(c.data + i, merged);
+    }
+    store_and_refresh();
+}
+
+void EDITOR_CLEAR(gpointer, guint, GtkWidget*) {
+    edit_tile([](Canvas* c) {
+        COMMON_SET_PLOT_MODE(PLOT_PIXEL);
+        COMMON_FILL(shared.background, c);
+    });
+}
+
+void EDITOR_EROSION(gpointer, guint, GtkWidget*) { edit_tile([](Canvas* c) { COMMON_EROSION(shared.foreground, c); }); }
+void EDITOR_FLIP_X_AXIS(gpointer, guint, GtkWidget*) { edit_tile(COMMON_FLIP_X_AXIS); }
+void EDITOR_FLIP_Y_AXIS(gpointer, guint, GtkWidget*) { edit_tile(COMMON_FLIP_Y_AXIS); }
+void EDITOR_MIRROR_LEFT_RIGHT(gpointer, guint, GtkWidget*) { edit_tile(COMMON_MIRROR_LEFT_RIGHT); }
+void EDITOR_MIRROR_TOP_BOTTOM(gpointer, guint, GtkWidget*) { edit_tile(COMMON_MIRROR_TOP_BOTTOM); }
+void EDITOR_MIRROR_BLEND_LEFT_RIGHT_LIN(gpointer, guint, GtkWidget*) { edit_tile(COMMON_MIRROR_BLEND_LEFT_RIGHT_LIN); }
+void EDITOR_MIRROR_BLEND_LEFT_RIGHT_STO(gpointer, guint, GtkWidget*) { edit_tile(COMMON_MIRROR_BLEND_LEFT_RIGHT_STO); }
+void EDITOR_MIRROR_BLEND_TOP_BOTTOM_LIN(gpointer, guint, GtkWidget*) { edit_tile(COMMON_MIRROR_BLEND_TOP_BOTTOM_LIN); }
+void EDITOR_MIRROR_BLEND_TOP_BOTTOM_STO(gpointer, guint, GtkWidget*) { edit_tile(COMMON_MIRROR_BLEND_TOP_BOTTOM_STO); }
+void EDITOR_ROTATE_LEFT(gpointer, guint, GtkWidget*) { edit_tile(COMMON_ROTATE_LEFT); }
+void EDITOR_ROTATE_RIGHT(gpointer, guint, GtkWidget*) { edit_tile(COMMON_ROTATE_RIGHT); }
+void EDITOR_SHIFT_LEFT(gpointer, guint, GtkWidget*) { edit_tile(COMMON_SHIFT_LEFT); }
+void EDITOR_SHIFT_RIGHT(gpointer, guint, GtkWidget*) { edit_tile(COMMON_SHIFT_RIGHT); }
+void EDITOR_SHIFT_UP(gpointer, guint, GtkWidget*) { edit_tile(COMMON_SHIFT_UP); }
+void EDITOR_SHIFT_DOWN(gpointer, guint, GtkWidget*) { edit_tile(COMMON_SHIFT_DOWN); }
+void EDITOR_NEGATE(gpointer, guint, GtkWidget*) { edit_tile(COMMON_NEGATE); }
+
+void EDITOR_SCALE(gpointer, guint action, GtkWidget*) {
+    const int factor = (int)action;
+    edit_tile([factor](Canvas* c) { COMMON_SCALE(factor, c); });
+}
+
+void EDITOR_FILTER_GAUSSIAN(gpointer, guint, GtkWidget*) {
+    edit_tile([](Canvas* c) { COMMON_EDITOR_FILTER_3X3(COMMON_KERNEL_GAUSSIAN, c); });
+}
+
+void EDITOR_FILTER_NORMAL(gpointer, guint, GtkWidget*) {
+    edit_tile([](Canvas* c) { COMMON_EDITOR_FILTER_3X3(COMMON_KERNEL_NORMAL, c); });
+}
+
+void EDITOR_BUILD_ALPHA(gpointer, guint, GtkWidget*) {
+    edit_tile([](Canvas* c) { COMMON_BUILD_ALPHA(shared.foreground, c); });
+}
+
+static void apply_zoom(int z) {
+    if (EDITOR_RESIZE_VIEW(z)) COMMON_RENDER_VIEW(&editor.canvas);
+    EDITOR_REQUEST_SIZE();
+}
+
+void EDITOR_ZOOM_SET(gpointer, guint action, GtkWidget*) {
+    if ((int)action == editor.canvas.zoom) return;
+    apply_zoom((int)action);
+}
+
+void EDITOR_ZOOM_STEP(gpointer, guint action, GtkWidget*) {
+    int z = editor.canvas.zoom + (int)action;
+    if (z < 1) z = 1;
+    if (z > 20) z = 20;
+    apply_zoom(z);
+}
+
+// The /Size item for a width, or null when no item shows it.
+static GtkWidget* size_item(int width) {
+    char path[32];
+    snprintf(path, sizeof path, "/Size/%dx%d", width, width);
+    for (int n = 8; n <= 1024; n *= 2)
+        if (n == width) return gtk_item_factory_get_widget(editor.menu_factory, path);
+    return nullptr;
+}
+
+int EDITOR_RESIZE(int width, int height) {
+    Canvas& c = editor.canvas;
+    const int old_width = c.width, old_height = c.height;
+    if (!EDITOR_RESIZE_DATA(width, height)) return 0;
+    if (EDITOR_RESIZE_VIEW(c.zoom)) return 1;
+    EDITOR_RESIZE_DATA(old_width, old_height);  // back to a size the view still fits
+    return 0;
+}
+
+void EDITOR_SET_SIZE(gpointer, guint action, GtkWidget* item) {
+    Canvas& c = editor.canvas;
+    const int n = (int)action;
+    if (losing_mark(item)) return;
+    if (c.width == n && c.height == n) return;
+    const Canvas& sheet = memory.sheet;
+    if (sheet.width < n || sheet.height < n) {
+        GtkWidget* current = size_item(c.width);
+        if (current) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(current), TRUE);
+        return;
+    }
+    EDITOR_RESIZE(n, n);
+    if (c.x + c.width > sheet.width) c.x = sheet.width - c.width;
+    if (c.y + c.height > sheet.height) c.y = sheet.height - c.height;
+    if (shared.snap_to_grid == 1) COMMON_RESELECT_TILE(&c);
+    COMMON_COPY_TILE_OUT(&c);
+    COMMON_RENDER_VIEW(&c);
+    MEMORY_REFRESH();
+    EDITOR_SET_TITLE();
+    TILED_REFRESH();
+    EDITOR_REQUEST_SIZE();
+}
+
+void EDITOR_SET_VIEW_MODE(gpointer, guint action, GtkWidget* item) {
+    if (losing_mark(item)) return;
+    if ((int)action == editor.canvas.view_mode) return;
+    editor.canvas.view_mode = (int)action;
+    EDITOR_REFRESH();
+    EDITOR_SET_TITLE();
+}
+
+void EDITOR_TOGGLE_GRID(gpointer, guint, GtkWidget*) {
+    editor.show_grid = 1 - editor.show_grid;
+    EDITOR_REFRESH();
+}

@@ -1,0 +1,56 @@
+// The Editor window's menu commands, file dialogs and pointer and key input.
+#pragma once
+#include <gtk/gtk.h>
+
+// Menu callbacks: (callback data, the entry's action, the menu item).
+void EDITOR_SET_TOOL(gpointer, guint action, GtkWidget* item);
+void EDITOR_UNDO(gpointer, guint action, GtkWidget* item);
+void EDITOR_COPY(gpointer, guint action, GtkWidget* item);
+void EDITOR_PASTE(gpointer, guint action, GtkWidget* item);
+void EDITOR_CLEAR(gpointer, guint action, GtkWidget* item);
+void EDITOR_EROSION(gpointer, guint action, GtkWidget* item);
+void EDITOR_FLIP_X_AXIS(gpointer, guint action, GtkWidget* item);
+void EDITOR_FLIP_Y_AXIS(gpointer, guint action, GtkWidget* item);
+void EDITOR_MIRROR_LEFT_RIGHT(gpointer, guint action, GtkWidget* item);
+void EDITOR_MIRROR_TOP_BOTTOM(gpointer, guint action, GtkWidget* item);
+void EDITOR_MIRROR_BLEND_LEFT_RIGHT_LIN(gpointer, guint action, GtkWidget* item);
+void EDITOR_MIRROR_BLEND_LEFT_RIGHT_STO(gpointer, guint action, GtkWidget* item);
+void EDITOR_MIRROR_BLEND_TOP_BOTTOM_LIN(gpointer, guint action, GtkWidget* item);
+void EDITOR_MIRROR_BLEND_TOP_BOTTOM_STO(gpointer, guint action, GtkWidget* item);
+void EDITOR_ROTATE_LEFT(gpointer, guint action, GtkWidget* item);
+void EDITOR_ROTATE_RIGHT(gpointer, guint action, GtkWidget* item);
+void EDITOR_SCALE(gpointer, guint action, GtkWidget* item);
+void EDITOR_SHIFT_LEFT(gpointer, guint action, GtkWidget* item);
+void EDITOR_SHIFT_RIGHT(gpointer, guint action, GtkWidget* item);
+void EDITOR_SHIFT_UP(gpointer, guint action, GtkWidget* item);
+void EDITOR_SHIFT_DOWN(gpointer, guint action, GtkWidget* item);
+void EDITOR_FILTER_GAUSSIAN(gpointer, guint action, GtkWidget* item);
+void EDITOR_FILTER_NORMAL(gpointer, guint action, GtkWidget* item);
+void EDITOR_BUILD_ALPHA(gpointer, guint action, GtkWidget* item);
+void EDITOR_NEGATE(gpointer, guint action, GtkWidget* item);
+void EDITOR_ZOOM_SET(gpointer, guint action, GtkWidget* item);
+void EDITOR_ZOOM_STEP(gpointer, guint action, GtkWidget* item);
+void EDITOR_SET_SIZE(gpointer, guint action, GtkWidget* item);
+void EDITOR_SET_VIEW_MODE(gpointer, guint action, GtkWidget* item);
+void EDITOR_TOGGLE_GRID(gpointer, guint action, GtkWidget* item);
+
+// Gives the tile a new size: pixels (filled with 255) and view together. When the view
+// cannot follow, the old size comes back, so buffers always match the fields. 1 on success.
+int EDITOR_RESIZE(int width, int height);
+
+// Tile files.
+void EDITOR_FILE_OPEN(gpointer, guint action, GtkWidget* item);
+void EDITOR_FILE_SAVE(gpointer, guint action, GtkWidget* item);
+void EDITOR_FILE_SAVE_AS(gpointer, guint action, GtkWidget* item);
+void EDITOR_SAVE_OK(GtkWidget* button);
+void EDITOR_SAVE_CANCEL(GtkWidget* button);
+void EDITOR_OPEN_OK(GtkWidget* button);
+void EDITOR_OPEN_CANCEL(GtkWidget* button);
+
+// Drawing area and window input.
+gboolean EDITOR_BUTTON_PRESS(GtkWidget* widget, GdkEventButton* event);
+gboolean EDITOR_BUTTON_RELEASE(GtkWidget* widget, GdkEventButton* event);
+gboolean EDITOR_MOTION(GtkWidget* widget, GdkEventMotion* event);
+gboolean EDITOR_LEAVE(GtkWidget* widget, GdkEventCrossing* event);
+gboolean EDITOR_KEY_PRESS(GtkWidget* widget, GdkEventKey* event);
+gboolean EDITOR_KEY_RELEASE(GtkWidget* widget, GdkEventKey* event);
