@@ -1,0 +1,131 @@
+// The Palette window: state record, construction, and the two-way link between the colour
+// selection widget and the paint colour it edits.
+#include "palette/palette.h"
+
+#include <cstring>
+
+#include "canvas/shared.h"
+#include "memory/memory.h"
+
+PaletteState palette;
+
+// The colour the widget edits.
+static uint8_t* edited_colour() {
+    return palette.editing_background ? shared.background : shared.foreground;
+}
+
+// A colour byte in the widget's 16-bit range: the byte becomes the high half, so 255 is
+// shown as 0xFF00 rather than 0xFFFF. widget_to_byte takes that half back, which makes the
+// round trip exact for every byte.
+static guint16 byte_to_widget(uint8_t byte) { return (guint16)(byte << 8); }
+static uint8_t widget_to_byte(guint16 value) { return (uint8_t)(value >> 8); }
+
+// Clears *pointer when its widget is destroyed, so later calls see no widget instead of a
+// freed one.
+static void forget_on_destroy(GtkWidget** pointer) {
+    g_signal_connect(*pointer, "destroy", G_CALLBACK(gtk_widget_destroyed), pointer);
+}
+
+void PALETTE_DEFAULTS() {
+    memset(&palette, 0, sizeof palette);
+    palette.shown = 1;
+    palette.editing_background = 0;
+}
+
+int PALETTE_CREATE() {
+    palette.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(palette.window), "Color Selection");
+
+    palette.vbox = gtk_vbox_new(FALSE, 0);
+    gtk_container_set_border_width(GTK_CONTAINER(palette.vbox), 4);
+    palette.hbox = gtk_hbox_new(FALSE, 0);
+    gtk_container_set_border_width(GTK_CONTAINER(palette.hbox), 4);
+
+    // Foreground is the group's first button, so it starts active.
+    palette.foreground_radio = gtk_radio_button_new_with_label(nullptr, "Foreground");
+    palette.radio_group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(palette.foreground_radio));
+    palette.background_radio = gtk_radio_button_new_with_label(palette.radio_group, "Background");
+
+    palette.colour_selection = gtk_color_selection_new();
+    GtkColorSelection* selection = GTK_COLOR_SELECTION(palette.colour_selection);
+    gtk_color_selection_set_has_opacity_control(selection, TRUE);
+    gtk_color_selection_set_has_palette(selection, TRUE);
+
+    gtk_container_add(GTK_CONTAINER(palette.window), palette.vbox);
+    gtk_box_pack_start(GTK_BOX(palette.vbox), palette.colour_selection, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(palette.vbox), palette.hbox);
+    gtk_box_pack_start(GTK_BOX(palette.hbox), palette.foreground_radio, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(palette.hbox), palette.background_radio);
+
+    // No user data: the handlers work on the module's record.
+    g_signal_connect(palette.window, "delete_event", G_CALLBACK(PALETTE_HIDE), nullptr);
+    g_signal_connect(palette.window, "destroy", G_CALLBACK(PALETTE_HIDE), nullptr);
+    g_signal_connect(palette.colour_selection, "color_changed", G_CALLBACK(PALETTE_COLOR_CHANGED), nullptr);
+    g_signal_connect(palette.foreground_radio, "clicked", G_CALLBACK(PALETTE_SELECT_FOREGROUND), nullptr);
+    g_signal_connect(palette.background_radio, "clicked", G_CALLBACK(PALETTE_SELECT_BACKGROUND), nullptr);
+    // After PALETTE_HIDE, which still needs the window while it is being destroyed.
+    GtkWidget** widgets[] = {&palette.window, &palette.vbox, &palette.hbox, &palette.colour_selection,
+                             &palette.foreground_radio, &palette.background_radio};
+    for (GtkWidget** w : widgets) forget_on_destroy(w);
+
+    gtk_window_set_resizable(GTK_WINDOW(palette.window), FALSE);
+    // The contents are made visible now, the window itself only by the /Windows/Palette item,
+    // so that showing the window alone is enough.
+    gtk_widget_show_all(palette.vbox);
+
+    PALETTE_SYNC();
+    return 1;
+}
+
+int PALETTE_SYNC() {
+    if (!palette.colour_selection) return 1;
+    GtkColorSelection* selection = GTK_COLOR_SELECTION(palette.colour_selection);
+    uint8_t* c = edited_colour();
+    // Both values are taken before the widget is touched: setting the colour makes
+    // PALETTE_COLOR_CHANGED write the widget's old alpha into c until the alpha is set too.
+    GdkColor colour = {0, byte_to_widget(c[0]), byte_to_widget(c[1]), byte_to_widget(c[2])};
+    const guint16 alpha = byte_to_widget(c[3]);
+    gtk_color_selection_set_current_color(selection, &colour);
+    gtk_color_selection_set_current_alpha(selection, alpha);
+    gtk_color_selection_set_previous_color(selection, &colour);
+    gtk_color_selection_set_previous_alpha(selection, alpha);
+    return 1;
+}
+
+void PALETTE_SELECT_FOREGROUND(GtkWidget*) {
+    palette.editing_background = 0;
+    PALETTE_SYNC();
+}
+
+void PALETTE_SELECT_BACKGROUND(GtkWidget*) {
+    palette.editing_background = 1;
+    PALETTE_SYNC();
+}
+
+void PALETTE_COLOR_CHANGED(GtkWidget*) {
+    if (!palette.colour_selection) return;
+    GtkColorSelection* selection = GTK_COLOR_SELECTION(palette.colour_selection);
+    GdkColor colour;
+    gtk_color_selection_get_current_color(selection, &colour);
+    const guint16 alpha = gtk_color_selection_get_current_alpha(selection);
+    uint8_t* c = edited_colour();
+    c[0] = widget_to_byte(colour.red);
+    c[1] = widget_to_byte(colour.green);
+    c[2] = widget_to_byte(colour.blue);
+    c[3] = widget_to_byte(alpha);
+}
+
+gboolean PALETTE_HIDE(GtkWidget*, GdkEvent*) {
+    GtkWidget* item =
+        memory.item_factory ? gtk_item_factory_get_widget(memory.item_factory, "/Windows/Palette") : nullptr;
+    if (item && GTK_CHECK_MENU_ITEM(item)->active) {
+        // The item's handler hides the window, records its place and clears `shown`.
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), FALSE);
+    } else if (palette.window) {
+        // No menu, or the item already says hidden: hide here, so that closing always closes
+        // and the window agrees with the item again.
+        gtk_widget_hide(palette.window);
+        palette.shown = 0;
+    }
+    return TRUE;
+}

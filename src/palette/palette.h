@@ -1,0 +1,38 @@
+// The Palette window ("Color Selection"): a colour selection widget with opacity and palette
+// that edits one of the two paint colours (shared.foreground or shared.background), chosen by
+// the Foreground and Background radio buttons.
+#pragma once
+#include <gtk/gtk.h>
+
+#include <cstdint>
+
+struct PaletteState {
+    GtkWidget* window;
+    GtkWidget* vbox;
+    GtkWidget* hbox;
+    GtkWidget* colour_selection;  // a GtkColorSelection
+    GtkWidget* foreground_radio;
+    GtkWidget* background_radio;
+    GSList* radio_group;          // the two radio buttons' group, owned by GTK
+    int32_t shown;                // 1 while the window is shown ("PaletteWindow")
+    int32_t editing_background;   // 1: the widget edits shared.background, 0: shared.foreground
+};
+
+extern PaletteState palette;
+
+// Sets the record to its start-up values: no widgets, shown, editing the foreground.
+void PALETTE_DEFAULTS();
+// Builds the window (hidden) with Foreground active and the widget showing that colour. 1.
+int PALETTE_CREATE();
+// Puts the colour being edited into the widget as its current and previous colour; leaves the
+// colour itself as it was. 1; nothing happens before PALETTE_CREATE.
+int PALETTE_SYNC();
+
+// "clicked" of the radio buttons: choose the colour the widget edits and show it.
+void PALETTE_SELECT_FOREGROUND(GtkWidget* widget);
+void PALETTE_SELECT_BACKGROUND(GtkWidget* widget);
+// "color_changed" of the widget: the widget's colour and opacity become the edited colour.
+void PALETTE_COLOR_CHANGED(GtkWidget* widget);
+// "delete_event" and "destroy" of the window: unchecks the Memory window's /Windows/Palette
+// item, whose handler hides the window. TRUE, so that closing never destroys the window.
+gboolean PALETTE_HIDE(GtkWidget* widget, GdkEvent* event);

@@ -1,0 +1,431 @@
+// The Palette window: construction, the byte <-> 16-bit conversions through the real widget,
+// PALETTE_SYNC, the radio buttons clicked through the X server, and closing the window.
+#include <gtest/gtest.h>
+
+#include "gui/gui_support.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <array>
+#include <cstring>
+
+#include "canvas/shared.h"
+#include "editor/editor.h"
+#include "memory/memory.h"
+#include "palette/palette.h"
+
+namespace {
+
+using Quad = std::array<int, 4>;  // R, G, B, A
+
+// The Memory window (for its /Windows/Palette item), then the Palette window, as start-up
+// builds them, without showing anything.
+void build() {
+    MEMORY_DEFAULTS();
+    EDITOR_DEFAULTS();
+    MEMORY_CREATE();
+    PALETTE_DEFAULTS();
+    PALETTE_CREATE();
+}
+
+GtkColorSelection* selection() { return GTK_COLOR_SELECTION(palette.colour_selection); }
+
+Quad widget_current() {
+    GdkColor c;
+    gtk_color_selection_get_current_color(selection(), &c);
+    return {c.red, c.green, c.blue, gtk_color_selection_get_current_alpha(selection())};
+}
+
+Quad widget_previous() {
+    GdkColor c;
+    gtk_color_selection_get_previous_color(selection(), &c);
+    return {c.red, c.green, c.blue, gtk_color_selection_get_previous_alpha(selection())};
+}
+
+// Sets the widget as the user would, through its own setters (each emits color_changed).
+void set_widget(const Quad& q) {
+    GdkColor c = {0, (guint16)q[0], (guint16)q[1], (guint16)q[2]};
+    gtk_color_selection_set_current_color(selection(), &c);
+    gtk_color_selection_set_current_alpha(selection(), (guint16)q[3]);
+}
+
+Quad bytes(const uint8_t* c) { return {c[0], c[1], c[2], c[3]}; }
+
+void set_bytes(uint8_t* c, const Quad& q) {
+    for (int i = 0; i < 4; i++) c[i] = (uint8_t)q[i];
+}
+
+GtkWidget* palette_item() { return gtk_item_factory_get_widget(memory.item_factory, "/Windows/Palette"); }
+
+bool item_active() { return GTK_CHECK_MENU_ITEM(palette_item())->active; }
+
+int activations = 0;
+void count_activation(GtkWidget*, gpointer) { activations++; }
+
+// Shows the Palette window at (x, y) and waits until the server shows it.
+void show_palette_at(int x, int y) {
+    gtk_window_move(GTK_WINDOW(palette.window), x, y);
+    wait_visible(palette.window, palette.colour_selection);
+}
+
+// A real button-1 click in the middle of a widget, through XTEST.
+void click(GtkWidget* w) {
+    Display* d = GDK_WINDOW_XDISPLAY(w->window);
+    gint ox = 0, oy = 0;
+    gdk_window_get_origin(w->window, &ox, &oy);
+    const int x = ox + w->allocation.x + w->allocation.width / 2;
+    const int y = oy + w->allocation.y + w->allocation.height / 2;
+    XTestFakeMotionEvent(d, -1, x, y, 0);
+    XSync(d, False);
+    drain();
+    XTestFakeButtonEvent(d, 1, True, 0);
+    XSync(d, False);
+    drain();
+    XTestFakeButtonEvent(d, 1, False, 0);
+    XSync(d, False);
+    drain();
+}
+
+// The close request a window manager sends when the user closes the window.
+void send_wm_delete(GtkWidget* top) {
+    Display* d = GDK_WINDOW_XDISPLAY(top->window);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = GDK_WINDOW_XID(top->window);
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, ev.xclient.window, False, NoEventMask, &ev);
+    XSync(d, False);
+}
+
+TEST(PaletteWindow, DefaultsAndConstruction) {
+    memset(&palette, 0x5A, sizeof palette);
+    PALETTE_DEFAULTS();
+    EXPECT_EQ(palette.window, nullptr);
+    EXPECT_EQ(palette.colour_selection, nullptr);
+    EXPECT_EQ(palette.radio_group, nullptr);
+    EXPECT_EQ(palette.shown, 1);
+    EXPECT_EQ(palette.editing_background, 0);
+    EXPECT_EQ(PALETTE_SYNC(), 1);  // no widget yet: nothing to do, nothing touched
+    EXPECT_EQ(bytes(shared.foreground), (Quad{0, 0, 0, 255}));
+
+    build();
+    ASSERT_TRUE(GTK_IS_WINDOW(palette.window));
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(palette.window)), "Color Selection");
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(palette.window));
+    EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(palette.window)));
+    ASSERT_TRUE(GTK_IS_COLOR_SELECTION(palette.colour_selection));
+    EXPECT_TRUE(gtk_color_selection_get_has_opacity_control(selection()));
+    EXPECT_TRUE(gtk_color_selection_get_has_palette(selection()));
+
+    // Layout: window > vbox (colour selection, then hbox) > Foreground, Background.
+    EXPECT_EQ(gtk_bin_get_child(GTK_BIN(palette.window)), palette.vbox);
+    GList* rows = gtk_container_get_children(GTK_CONTAINER(palette.vbox));
+    ASSERT_EQ(g_list_length(rows), 2u);
+    EXPECT_EQ(g_list_nth_data(rows, 0), palette.colour_selection);
+    EXPECT_EQ(g_list_nth_data(rows, 1), palette.hbox);
+    g_list_free(rows);
+    gboolean expand = TRUE, fill = TRUE;
+    guint padding = 9;
+    GtkPackType pack;
+    gtk_box_query_child_packing(GTK_BOX(palette.vbox), palette.colour_selection, &expand, &fill, &padding, &pack);
+    EXPECT_FALSE(expand);
+    EXPECT_FALSE(fill);
+    EXPECT_EQ(padding, 0u);
+    EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(palette.vbox)), 4u);
+    EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(palette.hbox)), 4u);
+    GList* buttons = gtk_container_get_children(GTK_CONTAINER(palette.hbox));
+    ASSERT_EQ(g_list_length(buttons), 2u);
+    EXPECT_EQ(g_list_nth_data(buttons, 0), palette.foreground_radio);
+    EXPECT_EQ(g_list_nth_data(buttons, 1), palette.background_radio);
+    g_list_free(buttons);
+    EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(palette.foreground_radio)), "Foreground");
+    EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(palette.background_radio)), "Background");
+    EXPECT_EQ(gtk_radio_button_get_group(GTK_RADIO_BUTTON(palette.foreground_radio)),
+              gtk_radio_button_get_group(GTK_RADIO_BUTTON(palette.background_radio)));
+    EXPECT_EQ(g_slist_length(gtk_radio_button_get_group(GTK_RADIO_BUTTON(palette.background_radio))), 2u);
+
+    // Foreground is edited first, and the widget shows it: opaque black, current and previous.
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.foreground_radio)));
+    EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.background_radio)));
+    EXPECT_EQ(palette.editing_background, 0);
+    EXPECT_EQ(widget_current(), (Quad{0, 0, 0, 0xFF00}));
+    EXPECT_EQ(widget_previous(), (Quad{0, 0, 0, 0xFF00}));
+    EXPECT_EQ(bytes(shared.foreground), (Quad{0, 0, 0, 255}));
+    EXPECT_EQ(bytes(shared.background), (Quad{255, 255, 255, 255}));
+
+    // Shown, the X server has the title too.
+    show_palette_at(60, 60);
+    EXPECT_TRUE(GTK_WIDGET_VISIBLE(palette.colour_selection));
+    EXPECT_EQ(x_title(palette.window), "Color Selection");
+}
+
+// Into the widget: the byte times 256.
+struct IntoCase { int byte; int widget; };
+
+TEST(PaletteConversion, BytesIntoWidgetWorkedValues) {
+    build();
+    const IntoCase cases[] = {{0, 0}, {1, 256}, {127, 32512}, {128, 32768}, {254, 65024}, {255, 65280}};
+    for (const auto& k : cases) {
+        // Each channel in turn carries the value; the others hold distinct bytes.
+        for (int ch = 0; ch < 4; ch++) {
+            Quad q = {10, 20, 30, 40};
+            q[ch] = k.byte;
+            set_bytes(shared.foreground, q);
+            ASSERT_EQ(PALETTE_SYNC(), 1);
+            Quad expected = {10 * 256, 20 * 256, 30 * 256, 40 * 256};
+            expected[ch] = k.widget;
+            EXPECT_EQ(widget_current(), expected) << "byte " << k.byte << " channel " << ch;
+            EXPECT_EQ(widget_previous(), expected) << "byte " << k.byte << " channel " << ch;
+            EXPECT_EQ(bytes(shared.foreground), q);
+        }
+    }
+}
+
+// Out of the widget: the high byte of the 16-bit value, never rounded.
+struct OutCase { Quad widget; Quad bytes; };
+
+TEST(PaletteConversion, WidgetValuesOutToBytesWorkedValues) {
+    build();
+    const OutCase cases[] = {
+        {{0xFFFF, 0x8080, 0x8000, 0x00FF}, {255, 128, 128, 0}},
+        {{0x00FF, 0xFFFF, 0x7FFF, 0x8080}, {0, 255, 127, 128}},
+        {{0xFF00, 0x0100, 0x01FF, 0xFFFF}, {255, 1, 1, 255}},
+        {{0x80FF, 0xFEFF, 0x0000, 0x7FFF}, {128, 254, 0, 127}},
+        {{0x0000, 0x0000, 0x0000, 0x0000}, {0, 0, 0, 0}},
+        {{0x1234, 0x5678, 0x9ABC, 0xDEF0}, {0x12, 0x56, 0x9A, 0xDE}},
+    };
+    for (const auto& k : cases) {
+        set_widget(k.widget);
+        EXPECT_EQ(bytes(shared.foreground), k.bytes) << std::hex << k.widget[0] << " " << k.widget[1] << " "
+                                                     << k.widget[2] << " " << k.widget[3];
+        EXPECT_EQ(bytes(shared.background), (Quad{255, 255, 255, 255}));
+    }
+}
+
+// Every byte, in every channel and in both colours, goes into the widget and comes back
+// unchanged, and PALETTE_SYNC leaves the colour as it was.
+TEST(PaletteConversion, EveryByteRoundTrips) {
+    build();
+    for (int editing_background = 0; editing_background <= 1; editing_background++) {
+        palette.editing_background = editing_background;
+        uint8_t* edited = editing_background ? shared.background : shared.foreground;
+        uint8_t* other = editing_background ? shared.foreground : shared.background;
+        const Quad untouched = {7, 77, 177, 217};
+        set_bytes(other, untouched);
+        for (int b = 0; b < 256; b++) {
+            const Quad q = {b, 255 - b, (b * 37 + 11) & 255, b ^ 0xA5};
+            set_bytes(edited, q);
+            PALETTE_SYNC();
+            ASSERT_EQ(widget_current(), (Quad{q[0] * 256, q[1] * 256, q[2] * 256, q[3] * 256})) << b;
+            ASSERT_EQ(bytes(edited), q) << b;
+            // The widget's values written back by its own signal give the same bytes.
+            set_bytes(edited, Quad{0, 0, 0, 0});
+            g_signal_emit_by_name(palette.colour_selection, "color_changed");
+            ASSERT_EQ(bytes(edited), q) << b;
+            ASSERT_EQ(bytes(other), untouched) << b;
+        }
+    }
+}
+
+int color_changes = 0;
+void count_color_change(GtkWidget*, gpointer) { color_changes++; }
+
+// The widget's old alpha is written into the colour for a moment during PALETTE_SYNC; the
+// alpha must still end as it was, whichever way it moves.
+struct AlphaCase { Quad before; Quad colour; };
+
+TEST(PaletteSync, AlphaSurvivesTheWidgetsOwnSignal) {
+    build();
+    g_signal_connect(palette.colour_selection, "color_changed", G_CALLBACK(count_color_change), nullptr);
+    const AlphaCase cases[] = {
+        {{0, 0, 0, 255}, {10, 20, 30, 0}},
+        {{10, 20, 30, 0}, {10, 20, 30, 255}},
+        {{200, 100, 50, 128}, {200, 100, 50, 1}},
+        {{1, 2, 3, 4}, {250, 251, 252, 4}},
+    };
+    for (const auto& k : cases) {
+        set_bytes(shared.foreground, k.before);
+        PALETTE_SYNC();
+        set_bytes(shared.foreground, k.colour);
+        color_changes = 0;
+        PALETTE_SYNC();
+        EXPECT_GE(color_changes, 1);  // the widget did call back while being set
+        EXPECT_EQ(bytes(shared.foreground), k.colour);
+        EXPECT_EQ(widget_current()[3], k.colour[3] * 256);
+        EXPECT_EQ(widget_previous()[3], k.colour[3] * 256);
+    }
+}
+
+// What Pick with button 3 does while Foreground is edited: the background changes, and the
+// widget goes on showing the foreground.
+TEST(PaletteSync, OtherColourChangedShowsEditedOne) {
+    build();
+    set_bytes(shared.foreground, {40, 50, 60, 70});
+    PALETTE_SYNC();
+    set_bytes(shared.background, {1, 2, 3, 4});
+    PALETTE_SYNC();
+    EXPECT_EQ(widget_current(), (Quad{40 * 256, 50 * 256, 60 * 256, 70 * 256}));
+    EXPECT_EQ(bytes(shared.foreground), (Quad{40, 50, 60, 70}));
+    EXPECT_EQ(bytes(shared.background), (Quad{1, 2, 3, 4}));
+}
+
+// A user's change of the widget moves the current colour only; previous stays as synced.
+TEST(PaletteSync, WidgetChangeKeepsPrevious) {
+    build();
+    set_widget({0x4000, 0x5000, 0x6000, 0x7000});
+    EXPECT_EQ(bytes(shared.foreground), (Quad{0x40, 0x50, 0x60, 0x70}));
+    EXPECT_EQ(widget_previous(), (Quad{0, 0, 0, 0xFF00}));
+    PALETTE_SYNC();
+    EXPECT_EQ(widget_previous(), (Quad{0x4000, 0x5000, 0x6000, 0x7000}));
+}
+
+TEST(PaletteRadio, ClicksChooseTheEditedColour) {
+    build();
+    show_palette_at(80, 80);
+    set_bytes(shared.foreground, {11, 22, 33, 44});
+    PALETTE_SYNC();
+
+    // Background: the widget shows opaque white, and its changes go to the background only.
+    click(palette.background_radio);
+    ASSERT_TRUE(pump_until([] { return palette.editing_background == 1; }, 2000));
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.background_radio)));
+    EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.foreground_radio)));
+    EXPECT_EQ(widget_current(), (Quad{0xFF00, 0xFF00, 0xFF00, 0xFF00}));
+    EXPECT_EQ(widget_previous(), (Quad{0xFF00, 0xFF00, 0xFF00, 0xFF00}));
+    set_widget({0x1000, 0x2000, 0x3000, 0x4000});
+    EXPECT_EQ(bytes(shared.background), (Quad{0x10, 0x20, 0x30, 0x40}));
+    EXPECT_EQ(bytes(shared.foreground), (Quad{11, 22, 33, 44}));
+
+    // Background again, already active: still the background, shown as it now is.
+    click(palette.background_radio);
+    drain();
+    EXPECT_EQ(palette.editing_background, 1);
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.background_radio)));
+    EXPECT_EQ(widget_current(), (Quad{0x1000, 0x2000, 0x3000, 0x4000}));
+
+    // Foreground: the widget shows it again, and changes go to the foreground only.
+    click(palette.foreground_radio);
+    ASSERT_TRUE(pump_until([] { return palette.editing_background == 0; }, 2000));
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.foreground_radio)));
+    EXPECT_EQ(widget_current(), (Quad{11 * 256, 22 * 256, 33 * 256, 44 * 256}));
+    set_widget({0xAB00, 0xCD00, 0xEF00, 0x0100});
+    EXPECT_EQ(bytes(shared.foreground), (Quad{0xAB, 0xCD, 0xEF, 0x01}));
+    EXPECT_EQ(bytes(shared.background), (Quad{0x10, 0x20, 0x30, 0x40}));
+}
+
+// Closing with the item checked: the close unchecks /Windows/Palette (whose handler does the
+// hiding), and the window is kept, not destroyed.
+TEST(PaletteClose, CloseRequestUnchecksPaletteItemAndKeepsWindow) {
+    build();
+    palette.shown = 0;  // as start-up does before checking the item, which shows the window
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(palette_item()), TRUE);
+    ASSERT_TRUE(item_active());
+    show_palette_at(100, 100);
+    GtkWidget* window = palette.window;
+    g_signal_connect(palette_item(), "activate", G_CALLBACK(count_activation), nullptr);
+    activations = 0;
+
+    send_wm_delete(palette.window);
+    ASSERT_TRUE(pump_until([] { return !item_active(); }, 2000));
+    drain();
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(palette.window, window);  // cleared only if it had been destroyed
+    EXPECT_TRUE(GTK_IS_WINDOW(window));
+    EXPECT_TRUE(GTK_WIDGET_REALIZED(window));
+    EXPECT_EQ(PALETTE_SYNC(), 1);
+}
+
+// Closing a window whose item already says hidden (shown by other means): it hides itself,
+// so the close button always works and window and item agree again.
+TEST(PaletteClose, CloseWithItemUncheckedHidesDirectly) {
+    build();
+    ASSERT_FALSE(item_active());
+    show_palette_at(120, 120);
+    g_signal_connect(palette_item(), "activate", G_CALLBACK(count_activation), nullptr);
+    activations = 0;
+
+    send_wm_delete(palette.window);
+    ASSERT_TRUE(pump_until([] { return !GTK_WIDGET_VISIBLE(palette.window); }, 2000));
+    EXPECT_EQ(palette.shown, 0);
+    EXPECT_FALSE(item_active());
+    EXPECT_EQ(activations, 0);
+    EXPECT_TRUE(GTK_IS_WINDOW(palette.window));
+    // Still editing, while hidden.
+    set_widget({0x2200, 0x3300, 0x4400, 0x5500});
+    EXPECT_EQ(bytes(shared.foreground), (Quad{0x22, 0x33, 0x44, 0x55}));
+}
+
+// Without a Memory window there is no item to uncheck: closing still hides.
+TEST(PaletteClose, CloseWithoutMemoryWindowHides) {
+    MEMORY_DEFAULTS();
+    EDITOR_DEFAULTS();
+    PALETTE_DEFAULTS();
+    PALETTE_CREATE();
+    show_palette_at(140, 140);
+    send_wm_delete(palette.window);
+    ASSERT_TRUE(pump_until([] { return !GTK_WIDGET_VISIBLE(palette.window); }, 2000));
+    EXPECT_EQ(palette.shown, 0);
+}
+
+// If the window is ever destroyed, the item is unchecked as for a close, and the module
+// forgets its widgets instead of touching freed ones.
+TEST(PaletteClose, DestroyedWindowIsForgotten) {
+    build();
+    palette.shown = 0;
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(palette_item()), TRUE);
+    show_palette_at(160, 160);
+    set_bytes(shared.foreground, {5, 6, 7, 8});
+    gtk_widget_destroy(palette.window);
+    drain();
+    EXPECT_FALSE(item_active());
+    EXPECT_EQ(palette.window, nullptr);
+    EXPECT_EQ(palette.colour_selection, nullptr);
+    EXPECT_EQ(palette.foreground_radio, nullptr);
+    EXPECT_EQ(palette.background_radio, nullptr);
+    EXPECT_EQ(PALETTE_SYNC(), 1);
+    PALETTE_COLOR_CHANGED(nullptr);
+    PALETTE_SELECT_BACKGROUND(nullptr);
+    EXPECT_EQ(bytes(shared.foreground), (Quad{5, 6, 7, 8}));
+    EXPECT_EQ(bytes(shared.background), (Quad{255, 255, 255, 255}));
+}
+
+// The whole round: close hides through the /Windows/Palette item's handler, which records the
+// place; the item shows the window again there, still editing the same colour. Needs the
+// Memory window's MEMORY_TOGGLE_WINDOW; run with --gtest_also_run_disabled_tests until then.
+TEST(PaletteClose, DISABLED_CloseThenMenuShowsItAgainWhereItWas) {
+    build();
+    gtk_window_move(GTK_WINDOW(palette.window), 300, 200);
+    palette.shown = 0;
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(palette_item()), TRUE);
+    ASSERT_EQ(palette.shown, 1);
+    ASSERT_TRUE(pump_until([] { return GTK_WIDGET_MAPPED(palette.window); }, 2000));
+    wait_visible(palette.window, palette.colour_selection);
+    click(palette.background_radio);
+    ASSERT_TRUE(pump_until([] { return palette.editing_background == 1; }, 2000));
+
+    send_wm_delete(palette.window);
+    ASSERT_TRUE(pump_until([] { return !GTK_WIDGET_VISIBLE(palette.window); }, 2000));
+    EXPECT_EQ(palette.shown, 0);
+    EXPECT_FALSE(item_active());
+    EXPECT_TRUE(GTK_IS_WINDOW(palette.window));
+
+    gtk_menu_item_activate(GTK_MENU_ITEM(palette_item()));
+    ASSERT_TRUE(pump_until([] { return GTK_WIDGET_MAPPED(palette.window); }, 2000));
+    EXPECT_TRUE(item_active());
+    EXPECT_EQ(palette.shown, 1);
+    gint x = -1, y = -1;
+    gtk_window_get_position(GTK_WINDOW(palette.window), &x, &y);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 200);
+    EXPECT_EQ(palette.editing_background, 1);
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.background_radio)));
+    set_widget({0x0100, 0x0200, 0x0300, 0x0400});
+    EXPECT_EQ(bytes(shared.background), (Quad{1, 2, 3, 4}));
+    EXPECT_EQ(bytes(shared.foreground), (Quad{0, 0, 0, 255}));
+}
+
+}  // namespace
