@@ -238,6 +238,10 @@ TEST(PrefsRead, QuotedPaths) {
         {"longer than 255: cut, and the rest skipped as tokens",
          "MemoryFilePath \"" + a255 + "bbbb bbb/\" MemoryZoom 3", 1, "",
          [](Preferences* p) { set_memory_path(p, long_path); p->memory_zoom = 3; }},
+        // The sheet size lies right after the path in the record: a cut one byte late would
+        // overwrite its low byte (64 would become 0 and then the default 128).
+        {"the cut writes nothing past the field", "MemorySize 64 64 MemoryFilePath \"" + a255 + "bb\"", 1, "",
+         [](Preferences* p) { set_memory_path(p, long_path); p->memory_size[0] = p->memory_size[1] = 64; }},
         {"the rest of a long path is read as tokens, keys included",
          "MemoryFilePath \"" + a255 + "b EditorZoom 4\"", 1, "",
          [](Preferences* p) { set_memory_path(p, long_path); p->editor_zoom = 4; }},
