@@ -1,17 +1,25 @@
-// The Memory window's menu commands and its pointer and key input.
+// The Memory window's menu commands, its file dialogs and its pointer and key input.
 #pragma once
 #include <gtk/gtk.h>
 
-// Menu callbacks: (callback data, the entry's action, the menu item).
+// Menu callbacks: (callback data, the entry's action, the menu item). They may be called
+// from code with a null item.
 void MEMORY_FILE_NEW(gpointer, guint action, GtkWidget* item);
 void MEMORY_FILE_OPEN(gpointer, guint action, GtkWidget* item);
+// Writes the sheet to file_path when it is a PNG; otherwise shows the save dialog. A failed
+// write leaves `modified` and the title as they were.
 void MEMORY_FILE_SAVE(gpointer, guint action, GtkWidget* item);
 void MEMORY_FILE_SAVE_AS(gpointer, guint action, GtkWidget* item);
 void MEMORY_FILE_REVERT(gpointer, guint action, GtkWidget* item);
+// Pops the sheet's undo stack; a restored sheet of another size brings the drawing area,
+// the /Size mark, the title and the tile's place in line with it.
 void MEMORY_EDIT_UNDO(gpointer, guint action, GtkWidget* item);
 void MEMORY_EDIT_SCALE(gpointer, guint action, GtkWidget* item);
+// action is +1 or the unsigned image of -1; the zoom stays within 1..4.
 void MEMORY_ZOOM_STEP(gpointer, guint action, GtkWidget* item);
 void MEMORY_ZOOM_SET(gpointer, guint action, GtkWidget* item);
+// Radio handler: refuses a size smaller than the tile silently and marks the current size
+// again; when memory for the new size is lacking, one line, and the sheet stays as it was.
 void MEMORY_SET_SIZE(gpointer, guint action, GtkWidget* item);
 void MEMORY_SET_VIEW_MODE(gpointer, guint action, GtkWidget* item);
 void MEMORY_TOGGLE_SNAP(gpointer, guint action, GtkWidget* item);
@@ -26,7 +34,34 @@ void MEMORY_SAVE_CANCEL(GtkWidget* button);
 void MEMORY_OPEN_OK(GtkWidget* button);
 void MEMORY_OPEN_CANCEL(GtkWidget* button);
 
-// Drawing area and window input.
+// Reads an image file into the sheet (size, /Size mark, view, tile, title follow). 1 when
+// loaded; 0 when the file was not read, the path is longer than 255 characters or memory
+// ran short: the sheet, the title and every flag then stay as they were.
+int MEMORY_LOAD(const char* path);
+// Writes the sheet to path as PNG and makes it the sheet's file (even when the write
+// fails, so that the next Save tries the name again); `modified` is cleared only when the
+// write succeeded. 0 on failure, or with one line for a path longer than 255 characters
+// (nothing is then remembered).
+int MEMORY_SAVE(const char* path);
+// Snapshots the sheet onto the Memory window's undo stack.
+void MEMORY_PUSH_UNDO();
+// COMMON_COPY_TILE_OUT of the sheet, EDITOR_REFRESH, TILED_REFRESH.
+void MEMORY_NOTIFY_TILE();
+// Marks the /Size radio item for width (2048 for any width not in the menu) without running
+// the size command.
+void MEMORY_MARK_SIZE(int width);
+
+// Moves the tile towards view point (px, py): onto the cell under it, or centred on the
+// pointer's sheet pixel; only the old and new rectangles are redrawn, on the screen at once.
+void MEMORY_MOVE_TILE_SNAPPED(int px, int py);
+void MEMORY_MOVE_TILE_FREE(int px, int py);
+// The origin MEMORY_MOVE_TILE_FREE chooses for view point (px, py): the tile centred on the
+// sheet pixel, kept inside a sheet of sheet_w x sheet_h (at 0 when the tile is larger).
+void MEMORY_FREE_ORIGIN(int px, int py, int zoom, int sheet_w, int sheet_h, int tile_w, int tile_h,
+                        int* nx, int* ny);
+
+// Drawing area and window input. The key handler moves the tile for the four arrows and
+// passes every key on (FALSE) so that accelerators still work.
 gboolean MEMORY_BUTTON_PRESS(GtkWidget* widget, GdkEventButton* event);
 gboolean MEMORY_BUTTON_RELEASE(GtkWidget* widget, GdkEventButton* event);
 gboolean MEMORY_MOTION(GtkWidget* widget, GdkEventMotion* event);
