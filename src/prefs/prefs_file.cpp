@@ -4,6 +4,7 @@
 #include "prefs/prefs_file.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -48,7 +49,7 @@ struct PrefsKey {
 };
 
 #define FIELD(name) offsetof(Preferences, name)
-static const int32_t ANY = 2147483647;  // no upper bound
+static const int32_t ANY = INT32_MAX;  // no upper bound
 
 // The file, top to bottom. Reading looks keys up here, writing walks it in order.
 static const PrefsKey KEYS[] = {
@@ -152,7 +153,7 @@ static int read_number(FILE* file, int32_t* value) {
     long position = ftell(file);
     long long number = 0;
     if (fscanf(file, "%lld", &number) == 1) {
-        *value = number < -2147483647LL - 1 ? -2147483647 - 1 : number > 2147483647LL ? 2147483647 : (int32_t)number;
+        *value = number < INT32_MIN ? INT32_MIN : number > INT32_MAX ? INT32_MAX : (int32_t)number;
         return 1;
     }
     if (position >= 0) fseek(file, position, SEEK_SET);
@@ -233,6 +234,42 @@ static int is_sheet_side(int32_t side) {
     return 0;
 }
 
+// A path holding a double quote would end early when read back and leave its tail to be read
+// as keys; it is written as the directory above the quote instead (the longest leading part
+// ending in '/'), or empty when there is none.
+static void writable_path(const char* stored, char* out) {
+    size_t length = strnlen(stored, PATH_MAX_CHARS);
+    const char* quote = (const char*)memchr(stored, '"', length);
+    if (quote) {
+        length = (size_t)(quote - stored);
+        while (length > 0 && stored[length - 1] != '/') length--;
+    }
+    memcpy(out, stored, length);
+    out[length] = 0;
+}
+
+static int write_keys(FILE* file, void* context) {
+    Preferences* prefs = (Preferences*)context;
+    for (const PrefsKey& key : KEYS) {
+        const int32_t* v = int_field(key, prefs);
+        const uint8_t* c = byte_field(key, prefs);
+        char path[PATH_MAX_CHARS + 1];
+        switch (key.kind) {
+        case KIND_TEXT: fputs(key.format, file); break;
+        case KIND_VERSION: fprintf(file, key.format, PREFS_VERSION); break;
+        case KIND_INT: fprintf(file, key.format, v[0]); break;
+        case KIND_PAIR:
+        case KIND_PAIR_KEPT: fprintf(file, key.format, v[0], v[1]); break;
+        case KIND_COLOUR: fprintf(file, key.format, c[0], c[1], c[2], c[3]); break;
+        case KIND_PATH:
+            writable_path((const char*)c, path);
+            fprintf(file, key.format, path);
+            break;
+        }
+    }
+    return !ferror(file);
+}
+
 void PREFS_DEFAULTS(Preferences* prefs) {
     if (!prefs) return;
     memset(prefs, 0, sizeof *prefs);
@@ -299,42 +336,6 @@ int PREFS_READ_FILE(const char* path, Preferences* prefs) {
     fclose(file);
     PREFS_SANITISE(prefs);
     return result;
-}
-
-// A path holding a double quote would end early when read back and leave its tail to be read
-// as keys; it is written as the directory above the quote instead (the longest leading part
-// ending in '/'), or empty when there is none.
-static void writable_path(const char* stored, char* out) {
-    size_t length = strnlen(stored, PATH_MAX_CHARS);
-    const char* quote = (const char*)memchr(stored, '"', length);
-    if (quote) {
-        length = (size_t)(quote - stored);
-        while (length > 0 && stored[length - 1] != '/') length--;
-    }
-    memcpy(out, stored, length);
-    out[length] = 0;
-}
-
-static int write_keys(FILE* file, void* context) {
-    Preferences* prefs = (Preferences*)context;
-    for (const PrefsKey& key : KEYS) {
-        const int32_t* v = int_field(key, prefs);
-        const uint8_t* c = byte_field(key, prefs);
-        char path[PATH_MAX_CHARS + 1];
-        switch (key.kind) {
-        case KIND_TEXT: fputs(key.format, file); break;
-        case KIND_VERSION: fprintf(file, key.format, PREFS_VERSION); break;
-        case KIND_INT: fprintf(file, key.format, v[0]); break;
-        case KIND_PAIR:
-        case KIND_PAIR_KEPT: fprintf(file, key.format, v[0], v[1]); break;
-        case KIND_COLOUR: fprintf(file, key.format, c[0], c[1], c[2], c[3]); break;
-        case KIND_PATH:
-            writable_path((const char*)c, path);
-            fprintf(file, key.format, path);
-            break;
-        }
-    }
-    return !ferror(file);
 }
 
 int PREFS_WRITE_FILE(const char* path, const Preferences* prefs) {
