@@ -33,12 +33,15 @@ void set_tile(int w, int h, uint32_t seed) {
 
 // The Memory window (for its "/Windows/Tiled View" item) and this window, built and given
 // buffers the way start-up does, with a 16 x 16 tile. Not shown.
-void build_window(int tile_w = 16, int tile_h = 16) {
+// Both menus use the item factory path "<main>", and GTK keeps one accelerator per path in
+// its global map, set by the first factory that names it; tests of this window's own
+// accelerators therefore build it without the Memory window.
+void build_window(bool with_memory = true) {
     MEMORY_DEFAULTS();
     EDITOR_DEFAULTS();
     TILED_DEFAULTS();
-    MEMORY_CREATE();
-    set_tile(tile_w, tile_h, 7);
+    if (with_memory) MEMORY_CREATE();
+    set_tile(16, 16, 7);
     TILED_CREATE();
     ASSERT_EQ(TILED_RESIZE_DATA(tiled.canvas.width, tiled.canvas.height), 1);
     ASSERT_EQ(TILED_RESIZE_VIEW(tiled.canvas.zoom), 1);
@@ -180,7 +183,7 @@ enum Kind { BRANCH, PLAIN, RADIO, TOGGLE, SEPARATOR };
 struct MenuCase { const char* path; Kind kind; guint key; GdkModifierType mods; };
 
 TEST(TiledWindow, TwentyOneMenuPathsWithTheirAccelerators) {
-    build_window();
+    build_window(false);
     const GdkModifierType none = (GdkModifierType)0;
     const MenuCase cases[] = {
         {"/Zoom", BRANCH, 0, none},
@@ -250,7 +253,7 @@ struct KeyStep { guint key; GdkModifierType mods; int zoom; int mode; const char
 
 // Keys sent through the X server to the window fire the accelerators.
 TEST(TiledWindow, AcceleratorKeysThroughTheServer) {
-    build_window();
+    build_window(false);
     show_window();
     const GdkModifierType none = (GdkModifierType)0;
     const KeyStep steps[] = {
