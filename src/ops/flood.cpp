@@ -1,11 +1,13 @@
 // Flood fill, span by span from an explicit work list, so that a region of any size (a
 // whole 1024 x 1024 tile) needs no call nesting per pixel.
 //
-// A popped seed grows into the widest run of matching pixels on its row, the run is filled,
-// and one seed is pushed for each run of matching pixels directly above and below it. A
-// filled pixel never matches again (the fill colour differs from the target in a compared
-// channel), so every pixel is filled once and the result is exactly the 4-connected
-// component of the seed, whatever the order of the work list.
+// A run of matching pixels is filled as soon as it is found, and pushed together with the
+// span of the row it was found from (its parent). A popped run looks for matching runs in
+// the row beyond it, across its whole width, and in its parent's row only where it sticks
+// out past the parent, since the parent itself is filled already. Each run found there is
+// extended to its full length, filled and pushed in turn. A filled pixel never matches again
+// (the fill colour differs from the target in a compared channel), so every pixel is found
+// once and the result is exactly the 4-connected component of the seed.
 #include "ops/flood.h"
 
 #include <cstddef>
@@ -15,28 +17,84 @@
 #include "canvas/report.h"
 #include "ops/channels.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-struct Seed { int32_t x, y; };
+// Columns l .. r of row y are filled; their parent is columns pl .. pr of row y - dir.
+struct Span { int32_t y, l, r, pl, pr, dir; };
 
 struct Fill {
     uint8_t* data;
+    size_t   stride;
     int      width, height;
     uint32_t mask, target, colour;
-    Seed*    work;
+    Span*    work;
     size_t   top;
 
-    bool matches(const uint8_t* row, int x) const {
-        return (COMMON_LOAD_WORD(row + (size_t)x * 4) & mask) == target;
+    bool matches(const uint8_t* pixel) const { return (COMMON_LOAD_WORD(pixel) & mask) == target; }
+    bool matches(const uint8_t* row, int x) const { return matches(row + (size_t)x * 4); }
+
+    // The first column in [x, end) whose match equals `want`, or end. Four pixels at a time
+    // where SSE2 is there: most of a fill's time goes into these scans.
+    int scan(const uint8_t* row, int x, int end, bool want) const {
+#if defined(__SSE2__)
+        const __m128i m = _mm_set1_epi32((int)mask), t = _mm_set1_epi32((int)target);
+        const int flip = want ? 0 : 0xF;
+        for (; x + 4 <= end; x += 4) {
+            const __m128i v = _mm_loadu_si128((const __m128i*)(row + (size_t)x * 4));
+            const int bits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(v, m), t))) ^ flip;
+            if (bits) return x + __builtin_ctz((unsigned)bits);
+        }
+#endif
+        for (; x < end; x++)
+            if (matches(row, x) == want) return x;
+        return end;
     }
 
-    // Pushes the start of every run of matching pixels of row y between columns l and r.
-    void push_runs(const uint8_t* row, int l, int r, int y) {
-        bool in_run = false;
-        for (int x = l; x <= r; x++) {
-            const bool m = matches(row, x);
-            if (m && !in_run) work[top++] = Seed{x, y};
-            in_run = m;
+    void paint(uint8_t* row, int l, int r) const {
+        for (int i = l; i <= r; i++) {
+            uint8_t* p = row + (size_t)i * 4;
+            COMMON_STORE_WORD(p, COMMON_MERGE_WORD(COMMON_LOAD_WORD(p), colour, mask));
+        }
+    }
+
+    // Pushes the filled run l .. r of row y. A run one pixel wide whose next row holds again
+    // a run of just that pixel is a step down (or up) a vertical corridor: the steps are
+    // filled here in a tight loop, which is exactly what popping each one-pixel run would
+    // do, and only the last one goes onto the work list.
+    void push(int y, int l, int r, int pl, int pr, int dir) {
+        if (l == r) {
+            const int x = l;
+            const ptrdiff_t step = dir > 0 ? (ptrdiff_t)stride : -(ptrdiff_t)stride;
+            uint8_t* p = data + (size_t)y * stride + (size_t)x * 4;
+            for (int next = y + dir; next >= 0 && next < height; next += dir) {
+                uint8_t* q = p + step;
+                if (!matches(q) || (x > 0 && matches(q - 4)) || (x < width - 1 && matches(q + 4))) break;
+                COMMON_STORE_WORD(q, COMMON_MERGE_WORD(COMMON_LOAD_WORD(q), colour, mask));
+                p = q;
+                y = next;
+                pl = pr = x;
+            }
+        }
+        work[top++] = Span{y, l, r, pl, pr, dir};
+    }
+
+    // Fills and pushes every run of row y that has a matching pixel among columns a .. b;
+    // the runs are children of columns pl .. pr of row y - dir.
+    void discover(int y, int a, int b, int pl, int pr, int dir) {
+        uint8_t* row = data + (size_t)y * stride;
+        for (int x = scan(row, a, b + 1, true); x <= b;) {
+            // Only a run found at the very start of the range can reach further left.
+            int l = x;
+            if (x == a)
+                while (l > 0 && matches(row, l - 1)) l--;
+            const int r = scan(row, x + 1, width, false) - 1;
+            paint(row, l, r);
+            push(y, l, r, pl, pr, dir);
+            x = scan(row, r + 2, b + 1, true);  // column r + 1 does not match
         }
     }
 };
@@ -49,42 +107,52 @@ void COMMON_FLOOD_FILL(int x, int y, const uint8_t* colour, Canvas* canvas) {
         COMMON_FAIL("COMMON_FLOOD_FILL: Seed (%d, %d) outside the %d x %d canvas.\n", x, y, w, h);
         return;
     }
-    const size_t stride = (size_t)w * 4;
     Fill f;
     f.data = canvas->data;
+    f.stride = (size_t)w * 4;
     f.width = w;
     f.height = h;
     f.mask = COMMON_CHANNEL_MASK(canvas->view_mode);
-    f.target = COMMON_LOAD_WORD(canvas->data + (size_t)y * stride + (size_t)x * 4) & f.mask;
+    f.target = COMMON_LOAD_WORD(canvas->data + (size_t)y * f.stride + (size_t)x * 4) & f.mask;
     f.colour = COMMON_LOAD_WORD(colour) & f.mask;
     if (f.colour == f.target) return;  // also every unknown view mode: nothing is compared
 
-    // Every push is the first pixel of a run that is still unfilled, and a pixel can be pushed
-    // only from the filled span directly above it and from the one directly below it, each
-    // filled once: at most 2 * w * h + 1 entries ever exist. Reserving that much before the
-    // first write makes the fill all or nothing; the pages beyond what the work list really
-    // uses are never touched, so the reservation costs address space, not memory.
-    const size_t capacity = ALLOC_PRODUCT(ALLOC_PRODUCT((size_t)w, (size_t)h), 2) + 1;
-    f.work = (Seed*)ALLOC_MALLOC(ALLOC_PRODUCT(capacity, sizeof(Seed)));
+    // Every entry but one (the seed's run goes in twice) is a different run of freshly filled
+    // pixels, so at most w * h + 1 entries ever exist. Reserving that much before the first
+    // write makes the fill all or nothing; the pages beyond what the work list really uses
+    // are never touched, so the reservation costs address space, not memory.
+    const size_t capacity = ALLOC_PRODUCT((size_t)w, (size_t)h) + 1;
+    f.work = (Span*)ALLOC_MALLOC(ALLOC_PRODUCT(capacity, sizeof(Span)));
     if (!f.work) {
         COMMON_FAIL("COMMON_FLOOD_FILL: Out of memory error.\n");
         return;
     }
     f.top = 0;
-    f.work[f.top++] = Seed{x, y};
+
+    // The seed's run, with itself as parent so that both neighbouring rows are searched in full.
+    uint8_t* row = f.data + (size_t)y * f.stride;
+    int l = x;
+    while (l > 0 && f.matches(row, l - 1)) l--;
+    const int r = f.scan(row, x + 1, w, false) - 1;
+    f.paint(row, l, r);
+    f.work[f.top++] = Span{y, l, r, l, r, 1};
+    f.work[f.top++] = Span{y, l, r, l, r, -1};
+
     while (f.top) {
-        const Seed s = f.work[--f.top];
-        uint8_t* row = f.data + (size_t)s.y * stride;
-        if (!f.matches(row, s.x)) continue;  // filled since it was pushed
-        int l = s.x, r = s.x;
-        while (l > 0 && f.matches(row, l - 1)) l--;
-        while (r < w - 1 && f.matches(row, r + 1)) r++;
-        for (int i = l; i <= r; i++) {
-            uint8_t* p = row + (size_t)i * 4;
-            COMMON_STORE_WORD(p, COMMON_MERGE_WORD(COMMON_LOAD_WORD(p), f.colour, f.mask));
+        // Field by field: the entry was often stored a moment ago, field by field, and a
+        // wider load of the whole record would have to wait for those stores to retire.
+        const Span& s = f.work[--f.top];
+        const int sy = s.y, sl = s.l, sr = s.r, pl = s.pl, pr = s.pr, dir = s.dir;
+        const int ahead = sy + dir, back = sy - dir;
+        // Along a narrow corridor the next run to come off the list lies a row further on;
+        // asking for that row now hides most of its cache miss behind this run's work.
+        const int next = ahead + dir;
+        if (next >= 0 && next < h) __builtin_prefetch(f.data + (size_t)next * f.stride + (size_t)sl * 4);
+        if (ahead >= 0 && ahead < h) f.discover(ahead, sl, sr, sl, sr, dir);
+        if (back >= 0 && back < h) {
+            if (sl < pl) f.discover(back, sl, pl - 1, sl, sr, -dir);
+            if (sr > pr) f.discover(back, pr + 1, sr, sl, sr, -dir);
         }
-        if (s.y > 0) f.push_runs(row - stride, l, r, s.y - 1);
-        if (s.y < h - 1) f.push_runs(row + stride, l, r, s.y + 1);
     }
     free(f.work);
 }

@@ -87,6 +87,10 @@ TEST(FloodFill, RegionBoundaries) {
          {"##oooo", "..##oo", "....##", "......"}},
         {"no wrap-around across the edges", {"..#..", "..#..", "..#.."}, 0, 1,
          {"oo#..", "oo#..", "oo#.."}},
+        {"one-pixel vertical corridors, walked in both directions", {".#...", ".#.#.", ".#.#.", "...#.", "####."}, 4, 4,
+         {"o#ooo", "o#o#o", "o#o#o", "ooo#o", "####o"}},
+        {"a one-pixel corridor opening into a wide room", {"#.###", "#.###", "#....", "#...."}, 1, 0,
+         {"#o###", "#o###", "#oooo", "#oooo"}},
         {"a winding corridor is followed to its end", {"......", "#####.", "......", ".#####", "......"}, 0, 0,
          {"oooooo", "#####o", "oooooo", "o#####", "oooooo"}},
     };
@@ -162,6 +166,44 @@ TEST(FloodFill, EqualsTheConnectedComponentOnRandomCanvases) {
                     COMMON_FLOOD_FILL(sx, sy, colour, c.get());
                     ASSERT_EQ(c.pixels(), want) << w << "x" << h << " mode " << mode << " seed " << sx << "," << sy;
                 }
+}
+
+TEST(FloodFill, MazesOfOnePixelCorridors) {
+    // A depth-first maze: cells at odd coordinates joined through walls at even ones, so the
+    // region is made of one-pixel corridors turning in every direction.
+    for (int n : {9, 33, 129}) {  // odd: the last row and column are walls
+        OwnedCanvas c(n, n, 1, RGBA, 0xFF808080u);
+        const int cells = (n - 1) / 2;
+        std::vector<bool> seen((size_t)cells * cells, false);
+        std::vector<std::pair<int, int>> stack{{0, 0}};
+        seen[0] = true;
+        memset(c.px(1, 1), 0, 4);
+        uint32_t r = (uint32_t)n;
+        while (!stack.empty()) {
+            auto [cx, cy] = stack.back();
+            const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+            int options[4], count = 0;
+            for (int k = 0; k < 4; k++) {
+                const int nx = cx + dx[k], ny = cy + dy[k];
+                if (nx >= 0 && ny >= 0 && nx < cells && ny < cells && !seen[(size_t)ny * cells + nx]) options[count++] = k;
+            }
+            if (!count) { stack.pop_back(); continue; }
+            r = r * 1103515245u + 12345u;
+            const int k = options[(r >> 16) % count];
+            seen[(size_t)(cy + dy[k]) * cells + cx + dx[k]] = true;
+            memset(c.px(2 * cx + 1 + dx[k], 2 * cy + 1 + dy[k]), 0, 4);
+            memset(c.px(2 * (cx + dx[k]) + 1, 2 * (cy + dy[k]) + 1), 0, 4);
+            stack.push_back({cx + dx[k], cy + dy[k]});
+        }
+        for (auto [sx, sy] : {std::make_pair(1, 1), std::make_pair(n - 2, n - 2)}) {
+            OwnedCanvas d(n, n, 1, RGBA, 0);
+            memcpy(d->data, c->data, (size_t)n * n * 4);
+            const auto want = expected_fill(d.pixels(), n, n, RGBA, sx, sy, RED);
+            COMMON_FLOOD_FILL(sx, sy, RED, d.get());
+            ASSERT_TRUE(d.pixels() == want) << n << " from " << sx << "," << sy;
+            EXPECT_EQ(0, memcmp(d.px(n - 2, 1), RED, 4));  // every cell is reachable
+        }
+    }
 }
 
 TEST(FloodFill, WholeLargestTileCompletes) {
