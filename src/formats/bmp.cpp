@@ -79,18 +79,26 @@ int BMP_LOAD(const char* path, int* width, int* height, int* channels, uint8_t**
     uint8_t last[3] = {0, 0, 0};
     for (int i = 0; i < h; i++) {
         uint8_t* row = data + (size_t)(top_down ? i : h - 1 - i) * stride;
-        size_t got = INPUT_READ(row, stride, &input);
-        if (got == stride) {
-            memcpy(last, row + stride - 3, 3);
+        if (INPUT_FILL(stride, &input) >= stride) {
+            // The whole row is buffered: convert it in one pass on its way out.
+            const uint8_t* in = input.buffer + input.position;
+            memcpy(last, in + stride - 3, 3);
+            PIXELS_BGR_TO_RGB(row, in, (size_t)w);
+            input.position += stride;
         } else {
-            // The file ended inside this row: each byte of a pixel keeps the value last read
-            // into it, as if read one by one into the same three variables.
-            size_t whole = got / 3;
-            if (whole > 0) memcpy(last, row + (whole - 1) * 3, 3);
-            memcpy(last, row + whole * 3, got % 3);
-            for (size_t x = whole; x < (size_t)w; x++) memcpy(row + x * 3, last, 3);
+            size_t got = INPUT_READ(row, stride, &input);
+            if (got == stride) {
+                memcpy(last, row + stride - 3, 3);
+            } else {
+                // The file ended inside this row: each byte of a pixel keeps the value last
+                // read into it, as if read one by one into the same three variables.
+                size_t whole = got / 3;
+                if (whole > 0) memcpy(last, row + (whole - 1) * 3, 3);
+                memcpy(last, row + whole * 3, got % 3);
+                for (size_t x = whole; x < (size_t)w; x++) memcpy(row + x * 3, last, 3);
+            }
+            PIXELS_BGR_TO_RGB(row, row, (size_t)w);
         }
-        PIXELS_BGR_TO_RGB(row, row, (size_t)w);
         INPUT_SKIP(padding, &input);
     }
     INPUT_CLOSE(&input);

@@ -48,6 +48,24 @@ size_t INPUT_READ_SLOW(void* destination, size_t size, FileInput* input) {
     return done;
 }
 
+size_t INPUT_FILL(size_t size, FileInput* input) {
+    size_t available = input->length - input->position;
+    if (available >= size || input->at_end || size > sizeof input->buffer) return available;
+    memmove(input->buffer, input->buffer + input->position, available);
+    input->position = 0;
+    input->length = available;
+    while (input->length < sizeof input->buffer) {
+        size_t n = fread(input->buffer + input->length, 1, sizeof input->buffer - input->length, input->file);
+        if (n == 0) {
+            input->at_end = 1;
+            break;
+        }
+        input->length += n;
+        if (input->length >= size) break;
+    }
+    return input->length;
+}
+
 void INPUT_U16(uint32_t* value, FileInput* input) {
     uint8_t bytes[2] = {(uint8_t)(*value & 0xFF), (uint8_t)((*value >> 8) & 0xFF)};
     INPUT_READ(bytes, 2, input);

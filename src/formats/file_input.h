@@ -32,6 +32,11 @@ inline size_t INPUT_READ(void* destination, size_t size, FileInput* input) {
     }
     return INPUT_READ_SLOW(destination, size, input);
 }
+// Makes at least size bytes available at buffer + position when the file still has them and
+// size fits the buffer (moving the unread rest to the front and reading more); gives the
+// number of bytes available then. Lets a reader convert straight out of the buffer.
+size_t INPUT_FILL(size_t size, FileInput* input);
+
 // One byte into *value; past the end *value keeps its value.
 inline void INPUT_BYTE(uint8_t* value, FileInput* input) {
     if (input->position < input->length) *value = input->buffer[input->position++];

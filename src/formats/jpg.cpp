@@ -63,9 +63,6 @@ int JPG_LOAD(const char* path, int* width, int* height, int* channels, uint8_t**
         fclose(file);
         return COMMON_FAIL("JPG_LOAD: %d output components are not supported.\n", components);
     }
-    // One row of samples from the library's image pool, released with the object.
-    JSAMPARRAY line = (*cinfo.mem->alloc_sarray)((j_common_ptr)&cinfo, JPOOL_IMAGE, w * (JDIMENSION)components, 1);
-
     size_t stride = (size_t)w * 3;
     // libjpeg caps each side at 65500, so the product fits in 64 bits; it must fit in an int.
     if ((uint64_t)stride * h > (uint64_t)INT_MAX || !(data = (uint8_t*)ALLOC_MALLOC(stride * h))) {
@@ -74,10 +71,12 @@ int JPG_LOAD(const char* path, int* width, int* height, int* channels, uint8_t**
         return COMMON_FAIL("JPG_LOAD: Out of memory error.\n");
     }
 
+    // With RGB output a scan line is exactly one row of the buffer, so libjpeg writes the rows
+    // in place: a separate one-row sample array and a copy of each line would add a pass
+    // over the whole image for nothing.
     while (cinfo.output_scanline < h) {
-        size_t y = cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, line, 1);
-        memcpy(data + y * stride, line[0], stride);
+        JSAMPROW row = data + (size_t)cinfo.output_scanline * stride;
+        jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);

@@ -111,6 +111,14 @@ static int _TGA_LOAD_2(FileInput* input, int* width, int* height, int* channels,
     uint8_t last[4] = {0, 0, 0, 0};  // the last pixel read, in file order
     for (int r = 0; r < image.height; r++) {
         uint8_t* row = row_of(&image, r);
+        if (INPUT_FILL(stride, input) >= stride) {
+            // The whole row is buffered: convert it in one pass on its way out.
+            const uint8_t* in = input->buffer + input->position;
+            memcpy(last, in + stride - c, c);
+            swap_channels(row, in, (size_t)image.width, c);
+            input->position += stride;
+            continue;
+        }
         size_t got = INPUT_READ(row, stride, input);
         if (got == stride) {
             memcpy(last, row + stride - c, c);
