@@ -85,7 +85,7 @@ void COMMON_MIRROR_BLEND_TOP_BOTTOM_STO(Canvas* canvas) { mirror_blend(canvas, f
 // Erosion reads the pixel buffer and writes every output pixel into a copy, which then
 // replaces the buffer. A neighbour outside the canvas is replaced by the pixel itself: when
 // the pixel matches, giving it the colour's channels changes nothing, so standing in for a
-// missing neighbour never counts, and the loop needs no separate edge cases.
+// missing neighbour never counts, and the edges need no rule of their own.
 void COMMON_EROSION(const uint8_t* colour, Canvas* canvas) {
     if (!canvas->data || canvas->width < 1 || canvas->height < 1) return;
     const int w = canvas->width, h = canvas->height;
@@ -100,20 +100,30 @@ void COMMON_EROSION(const uint8_t* colour, Canvas* canvas) {
     // RGBA visits every pixel; RGB and ALPHA only the inner ones; other modes select no
     // channel, so every pixel matches and nothing changes.
     const int border = canvas->view_mode == RGBA ? 0 : 1;
-    memcpy(copy, canvas->data, bytes);
+    if (border) memcpy(copy, canvas->data, bytes);  // the pixels never visited; RGBA writes every one
+    auto near = [&](const uint8_t* p) { return (COMMON_LOAD_WORD(p) & mask) == key; };
     for (int y = border; y < h - border; y++) {
         const uint8_t* row = canvas->data + (size_t)y * stride;
         const uint8_t* up = y > 0 ? row - stride : row;
         const uint8_t* down = y < h - 1 ? row + stride : row;
         uint8_t* out = copy + (size_t)y * stride;
-        for (int x = border; x < w - border; x++) {
+        // Columns 0 and w - 1 have a missing neighbour; the columns between have all four and
+        // go through a loop without index checks, which the compiler can vectorise.
+        auto visit = [&](int x) {
             const size_t i = (size_t)x * 4;
             const size_t l = x > 0 ? i - 4 : i, r = x < w - 1 ? i + 4 : i;
             const uint32_t p = COMMON_LOAD_WORD(row + i);
-            const bool near = ((COMMON_LOAD_WORD(up + i) & mask) == key) | ((COMMON_LOAD_WORD(down + i) & mask) == key) |
-                              ((COMMON_LOAD_WORD(row + l) & mask) == key) | ((COMMON_LOAD_WORD(row + r) & mask) == key);
-            COMMON_STORE_WORD(out + i, near ? COMMON_MERGE_WORD(p, key, mask) : p);
+            const bool grow = near(up + i) | near(down + i) | near(row + l) | near(row + r);
+            COMMON_STORE_WORD(out + i, grow ? COMMON_MERGE_WORD(p, key, mask) : p);
+        };
+        if (border == 0) visit(0);
+        for (int x = 1; x < w - 1; x++) {
+            const size_t i = (size_t)x * 4;
+            const uint32_t p = COMMON_LOAD_WORD(row + i);
+            const bool grow = near(up + i) | near(down + i) | near(row + i - 4) | near(row + i + 4);
+            COMMON_STORE_WORD(out + i, grow ? COMMON_MERGE_WORD(p, key, mask) : p);
         }
+        if (border == 0 && w > 1) visit(w - 1);
     }
     memcpy(canvas->data, copy, bytes);
     free(copy);

@@ -71,8 +71,31 @@ void COMMON_MIRROR_TOP_BOTTOM(Canvas* canvas) {
 }
 
 // Quarter turn of the top-left n x n square from a copy of the whole buffer. Right:
-// new (x, y) = old (y, n - 1 - x); left: new (x, y) = old (n - 1 - y, x). The square is
-// walked in blocks so that the column-wise reads of the copy stay in cache.
+// new (x, y) = old (y, n - 1 - x); left: new (x, y) = old (n - 1 - y, x). Reading a column of
+// the copy touches one cache line (and, on a large sheet, one page) per row; square blocks
+// of 64 pixels let each line fetched serve a whole row of the block (the best of the block
+// sizes measured on a 2048 x 2048 sheet). FULL: every channel moves, no merge with the old
+// pixel.
+template <bool FULL>
+static void rotate_blocks(Canvas* canvas, const uint8_t* copy, int n, bool right, uint32_t mask) {
+    const size_t stride = (size_t)canvas->width * 4;
+    const int B = 64;
+    for (int by = 0; by < n; by += B)
+        for (int bx = 0; bx < n; bx += B) {
+            const int ey = std::min(by + B, n), ex = std::min(bx + B, n);
+            for (int y = by; y < ey; y++) {
+                uint8_t* d = canvas->data + (size_t)y * stride;
+                for (int x = bx; x < ex; x++) {
+                    const uint8_t* s = right ? copy + (size_t)(n - 1 - x) * stride + (size_t)y * 4
+                                             : copy + (size_t)x * stride + (size_t)(n - 1 - y) * 4;
+                    uint8_t* p = d + (size_t)x * 4;
+                    const uint32_t word = COMMON_LOAD_WORD(s);
+                    COMMON_STORE_WORD(p, FULL ? word : COMMON_MERGE_WORD(COMMON_LOAD_WORD(p), word, mask));
+                }
+            }
+        }
+}
+
 static void rotate(Canvas* canvas, bool right, const char* name) {
     if (!has_pixels(canvas)) return;
     const size_t bytes = COMMON_DATA_BYTES(canvas);
@@ -83,22 +106,9 @@ static void rotate(Canvas* canvas, bool right, const char* name) {
     }
     memcpy(copy, canvas->data, bytes);
     const int n = std::min(canvas->width, canvas->height);
-    const size_t stride = (size_t)canvas->width * 4;
     const uint32_t mask = COMMON_CHANNEL_MASK(canvas->view_mode);
-    const int B = 32;  // 32 x 32 pixels = 4 KiB of copy per block
-    for (int by = 0; by < n; by += B)
-        for (int bx = 0; bx < n; bx += B) {
-            const int ey = std::min(by + B, n), ex = std::min(bx + B, n);
-            for (int y = by; y < ey; y++) {
-                uint8_t* d = canvas->data + (size_t)y * stride;
-                for (int x = bx; x < ex; x++) {
-                    const uint8_t* s = right ? copy + (size_t)(n - 1 - x) * stride + (size_t)y * 4
-                                             : copy + (size_t)x * stride + (size_t)(n - 1 - y) * 4;
-                    uint8_t* p = d + (size_t)x * 4;
-                    COMMON_STORE_WORD(p, COMMON_MERGE_WORD(COMMON_LOAD_WORD(p), COMMON_LOAD_WORD(s), mask));
-                }
-            }
-        }
+    if (mask == 0xFFFFFFFFu) rotate_blocks<true>(canvas, copy, n, right, mask);
+    else rotate_blocks<false>(canvas, copy, n, right, mask);
     free(copy);
 }
 

@@ -17,6 +17,44 @@
 static uint8_t* scale_buffer = nullptr;
 static size_t scale_buffer_size = 0;
 
+// Writes the scaled canvas into scale_buffer: block averages (sum / f^2 in integers, the
+// same as the floating-point quotient truncated, since it is exact) in the top-left n x m
+// pixels, the background elsewhere, in the selected channels (mask); every other channel
+// keeps the canvas pixel's own byte. F is the factor known at compile time for the menus'
+// 2, 4 and 8, or 0 for any other factor f.
+template <int F>
+static void reduce(const Canvas* canvas, int f, uint32_t mask, uint32_t background) {
+    if (F) f = F;
+    const int w = canvas->width, h = canvas->height;
+    const size_t stride = (size_t)w * 4;
+    const int n = w / f, m = h / f;
+    const unsigned area = (unsigned)f * (unsigned)f;
+    for (int j = 0; j < h; j++) {
+        const uint8_t* row = canvas->data + (size_t)j * stride;
+        uint8_t* out = scale_buffer + (size_t)j * stride;
+        int i = 0;
+        if (j < m) {
+            const uint8_t* block_row = canvas->data + (size_t)j * f * stride;
+            for (; i < n; i++) {
+                unsigned sum[4] = {0, 0, 0, 0};
+                for (int b = 0; b < f; b++) {
+                    const uint8_t* p = block_row + (size_t)b * stride + (size_t)i * f * 4;
+                    for (int a = 0; a < f; a++)
+                        for (int c = 0; c < 4; c++) sum[c] += p[a * 4 + c];
+                }
+                uint8_t average[4];
+                for (int c = 0; c < 4; c++) average[c] = (uint8_t)(sum[c] / area);
+                const uint32_t own = COMMON_LOAD_WORD(row + (size_t)i * 4);
+                COMMON_STORE_WORD(out + (size_t)i * 4, COMMON_MERGE_WORD(own, COMMON_LOAD_WORD(average), mask));
+            }
+        }
+        for (; i < w; i++) {
+            const uint32_t own = COMMON_LOAD_WORD(row + (size_t)i * 4);
+            COMMON_STORE_WORD(out + (size_t)i * 4, COMMON_MERGE_WORD(own, background, mask));
+        }
+    }
+}
+
 int COMMON_SCALE(int factor, Canvas* canvas) {
     const int w = canvas->width, h = canvas->height;
     if (!canvas->data || w < 1 || h < 1) return 0;
@@ -37,33 +75,11 @@ int COMMON_SCALE(int factor, Canvas* canvas) {
 
     const uint32_t mask = COMMON_CHANNEL_MASK(canvas->view_mode);
     const uint32_t background = COMMON_LOAD_WORD(shared.background) & mask;
-    const size_t stride = (size_t)w * 4;
-    const int n = w / factor, m = h / factor;
-    const unsigned area = (unsigned)factor * (unsigned)factor;
-    for (int j = 0; j < h; j++) {
-        const uint8_t* row = canvas->data + (size_t)j * stride;
-        uint8_t* out = scale_buffer + (size_t)j * stride;
-        int i = 0;
-        if (j < m) {
-            // Block averages; the channels outside the view mode keep the pixel's own bytes.
-            const uint8_t* block_row = canvas->data + (size_t)j * factor * stride;
-            for (; i < n; i++) {
-                unsigned sum[4] = {0, 0, 0, 0};
-                for (int b = 0; b < factor; b++) {
-                    const uint8_t* p = block_row + (size_t)b * stride + (size_t)i * factor * 4;
-                    for (int a = 0; a < factor; a++)
-                        for (int c = 0; c < 4; c++) sum[c] += p[a * 4 + c];
-                }
-                uint8_t average[4];
-                for (int c = 0; c < 4; c++) average[c] = (uint8_t)(sum[c] / area);
-                const uint32_t own = COMMON_LOAD_WORD(row + (size_t)i * 4);
-                COMMON_STORE_WORD(out + (size_t)i * 4, COMMON_MERGE_WORD(own, COMMON_LOAD_WORD(average), mask));
-            }
-        }
-        for (; i < w; i++) {
-            const uint32_t own = COMMON_LOAD_WORD(row + (size_t)i * 4);
-            COMMON_STORE_WORD(out + (size_t)i * 4, COMMON_MERGE_WORD(own, background, mask));
-        }
+    switch (factor) {
+        case 2: reduce<2>(canvas, 2, mask, background); break;
+        case 4: reduce<4>(canvas, 4, mask, background); break;
+        case 8: reduce<8>(canvas, 8, mask, background); break;
+        default: reduce<0>(canvas, factor, mask, background); break;
     }
     memcpy(canvas->data, scale_buffer, bytes);
     return 1;
