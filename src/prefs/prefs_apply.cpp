@@ -234,7 +234,8 @@ int PREFS_APPLY() {
     static const RadioChoice modes[] = {{RGBA, "/View/RGBA"}, {RGB, "/View/RGB"}, {ALPHA, "/View/Alpha"}};
     apply_radio(editor.tool, editor.menu_factory, tools);
     apply_radio(editor.canvas.width, editor.menu_factory, tile_sizes);
-    apply_radio(tiled.copies_x, tiled.menu_factory, copies);
+    // The size items set both counts; a hand-edited 3 5 must not become 3 3.
+    if (tiled.copies_x == tiled.copies_y) apply_radio(tiled.copies_x, tiled.menu_factory, copies);
     apply_radio(memory.sheet.width, memory.item_factory, sheet_sizes);
     apply_radio(memory.sheet.view_mode, memory.item_factory, modes);
     apply_radio(editor.canvas.view_mode, editor.menu_factory, modes);

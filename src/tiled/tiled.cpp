@@ -145,11 +145,11 @@ int TILED_RESIZE_DATA(int width, int height) {
     // the canvas is left as it was.
     if (!c.view || view_bytes > old_view_bytes) {
         void* view = ALLOC_REALLOC(c.view, view_bytes);
-        if (!view) return COMMON_FAIL("TILED_RESIZE_DATA: Out of memory error.\n");
+        if (!view) return COMMON_FAIL("TILED_RESIZE_DATA: Out of tiled error.\n");
         c.view = (uint8_t*)view;
     }
     void* data = ALLOC_REALLOC(c.data, data_bytes);
-    if (!data) return COMMON_FAIL("TILED_RESIZE_DATA: Out of memory error.\n");
+    if (!data) return COMMON_FAIL("TILED_RESIZE_DATA: Out of tiled error.\n");
     c.data = (uint8_t*)data;
     memset(c.data, 255, data_bytes);
     c.width = width;
@@ -172,7 +172,7 @@ int TILED_RESIZE_VIEW(int zoom) {
         return 1;
     }
     void* view = ALLOC_REALLOC(c.view, bytes);
-    if (!view) return COMMON_FAIL("TILED_RESIZE_VIEW: Out of memory error.\n");
+    if (!view) return COMMON_FAIL("TILED_RESIZE_VIEW: Out of tiled error.\n");
     c.view = (uint8_t*)view;
     c.zoom = zoom;
     return 1;

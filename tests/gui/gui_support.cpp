@@ -9,15 +9,53 @@
 
 #include "app/startup.h"
 
-void start_program() {
+std::string start_program(const char* config) {
     char dir_template[] = "/tmp/pavimo-gui-XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    ASSERT_EQ(chdir(dir_template), 0);
+    if (!mkdtemp(dir_template) || chdir(dir_template) != 0) {
+        ADD_FAILURE() << "no scratch folder";
+        return "";
+    }
+    if (config) {
+        FILE* f = fopen("pavimo.conf", "wb");
+        fputs(config, f);
+        fclose(f);
+    }
     int argc = 1;
     char name[] = "pavimo";
     char* args[] = {name, nullptr};
     char** argv = args;
     APP_STARTUP(&argc, &argv);
+    drain();
+    return dir_template;
+}
+
+std::string read_file(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return "";
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    fclose(f);
+    return out;
+}
+
+bool item_marked(GtkItemFactory* factory, const char* path) {
+    GtkWidget* item = gtk_item_factory_get_widget(factory, path);
+    return item && GTK_CHECK_MENU_ITEM(item)->active;
+}
+
+void x_close_request(GtkWidget* toplevel) {
+    Display* d = GDK_WINDOW_XDISPLAY(toplevel->window);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = GDK_WINDOW_XID(toplevel->window);
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, ev.xclient.window, False, NoEventMask, &ev);
+    XSync(d, False);
     drain();
 }
 

@@ -31,8 +31,18 @@ inline bool pump_until(const std::function<bool()>& pred, int timeout_ms = 5000)
 }
 
 // Runs the program's own start-up sequence (without the main loop), in a scratch folder
-// so that no configuration file of the developer's is read or written.
-void start_program();
+// so that no configuration file of the developer's is read or written; with `config`, that
+// text is the folder's pavimo.conf. Returns the folder.
+std::string start_program(const char* config = nullptr);
+
+// The file's bytes ("" when it cannot be read).
+std::string read_file(const std::string& path);
+
+// Whether a check or radio menu item is marked.
+bool item_marked(GtkItemFactory* factory, const char* path);
+
+// Sends the window manager's close request to a toplevel through the X server.
+void x_close_request(GtkWidget* toplevel);
 
 // Shows nothing new: waits until the toplevel is mapped and unobscured, then forces a full
 // expose of `area` and waits for it.

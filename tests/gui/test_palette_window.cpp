@@ -396,7 +396,7 @@ TEST(PaletteClose, DestroyedWindowIsForgotten) {
 // The whole round: close hides through the /Windows/Palette item's handler, which records the
 // place; the item shows the window again there, still editing the same colour. Needs the
 // Memory window's MEMORY_TOGGLE_WINDOW; run with --gtest_also_run_disabled_tests until then.
-TEST(PaletteClose, DISABLED_CloseThenMenuShowsItAgainWhereItWas) {
+TEST(PaletteClose, CloseThenMenuShowsItAgainWhereItWas) {
     build();
     gtk_window_move(GTK_WINDOW(palette.window), 300, 200);
     palette.shown = 0;

@@ -630,13 +630,13 @@ struct FailCase {
 // pixels, view) and prints its one line; the area keeps its size.
 TEST(TiledWindow, RefusedAllocationsKeepThePreviousState) {
     const FailCase cases[] = {
-        {"zoom set", [] { activate("/Zoom/1000%"); }, "TILED_RESIZE_VIEW: Out of memory error.\n"},
-        {"zoom step", [] { activate("/Zoom/Increase"); }, "TILED_RESIZE_VIEW: Out of memory error.\n"},
-        {"resize view", [] { EXPECT_EQ(TILED_RESIZE_VIEW(7), 0); }, "TILED_RESIZE_VIEW: Out of memory error.\n"},
-        {"size 9x9", [] { activate("/Size/9x9"); }, "TILED_RESIZE_DATA: Out of memory error.\n"},
+        {"zoom set", [] { activate("/Zoom/1000%"); }, "TILED_RESIZE_VIEW: Out of tiled error.\n"},
+        {"zoom step", [] { activate("/Zoom/Increase"); }, "TILED_RESIZE_VIEW: Out of tiled error.\n"},
+        {"resize view", [] { EXPECT_EQ(TILED_RESIZE_VIEW(7), 0); }, "TILED_RESIZE_VIEW: Out of tiled error.\n"},
+        {"size 9x9", [] { activate("/Size/9x9"); }, "TILED_RESIZE_DATA: Out of tiled error.\n"},
         {"tile grows", [] { set_tile(32, 32, 4); EXPECT_EQ(TILED_REFRESH(), 0); },
-         "TILED_RESIZE_DATA: Out of memory error.\n"},
-        {"resize data", [] { EXPECT_EQ(TILED_RESIZE_DATA(100, 100), 0); }, "TILED_RESIZE_DATA: Out of memory error.\n"},
+         "TILED_RESIZE_DATA: Out of tiled error.\n"},
+        {"resize data", [] { EXPECT_EQ(TILED_RESIZE_DATA(100, 100), 0); }, "TILED_RESIZE_DATA: Out of tiled error.\n"},
     };
     build_window();
     for (const auto& k : cases) {
@@ -684,7 +684,7 @@ TEST(TiledWindow, PixelBufferRefusedAfterViewGrewStillDrawsOldPicture) {
         FailAllocations fail(144 * 144 * 4);
         activate("/Size/9x9");
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "TILED_RESIZE_DATA: Out of memory error.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "TILED_RESIZE_DATA: Out of tiled error.\n");
     EXPECT_EQ(tiled.canvas.data, data);
     EXPECT_EQ(tiled.canvas.width, 48);
     EXPECT_EQ(tiled.copies_x, 9);  // the choice stands; the next refresh tries again
@@ -717,7 +717,7 @@ TEST(TiledWindow, StartupWithoutPixelBuffer) {
         EXPECT_EQ(TILED_RESIZE_DATA(48, 48), 0);
         EXPECT_EQ(TILED_RESIZE_VIEW(1), 1);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "TILED_RESIZE_DATA: Out of memory error.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "TILED_RESIZE_DATA: Out of tiled error.\n");
     EXPECT_EQ(tiled.canvas.data, nullptr);
     EXPECT_EQ(TILED_REFRESH(), 0);
     TILED_BUILD();

@@ -1,0 +1,219 @@
+// The Editor window: status text, menu and accelerators, what the screen shows, the grid
+// overlay and the buffer reallocations.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+
+#include "canvas/shared.h"
+#include "canvas/tile.h"
+#include "editor/editor.h"
+#include "editor/editor_commands.h"
+#include "gui/gui_support.h"
+#include "memory/memory.h"
+#include "support/test_canvas.h"
+
+namespace {
+
+TEST(EditorWindow, DefaultStatusTextIsTitleAndLabel) {
+    start_program();
+    const char* expected = "TILE: ? | 16x16 | RGBA | Pen | Zoom: 1000% | Undo: 0";
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(editor.window)), expected);
+    wait_visible(editor.window, editor.drawing_area);
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(editor.status_label)), expected);
+    EXPECT_EQ(x_title(editor.window), expected);
+}
+
+TEST(EditorWindow, StatusTextForms) {
+    start_program();
+    struct Case { int snap, index, size, mode, tool, shift, zoom, undo; const char* text; };
+    const Case cases[] = {
+        {1, 5, 32, ALPHA, CIRCLE, 0, 2, 3, "TILE: 5 | 32x32 | Alpha | Circle | Zoom: 200% | Undo: 3"},
+        {0, 5, 16, RGB, PEN, 1, 10, 0, "TILE: ? | 16x16 | RGB | Line | Zoom: 1000% | Undo: 0"},
+        {0, 0, 16, RGBA, BLUR_GAUSSIAN, 0, 1, 0, "TILE: ? | 16x16 | RGBA | Blur (Gaussian) | Zoom: 100% | Undo: 0"},
+        {0, 0, 16, 7, 12, 0, 20, 1, "TILE: ? | 16x16 | Zoom: 2000% | Undo: 1"},
+        {0, 0, 8, RGBA, RECTANGLE, 0, 4, 0, "TILE: ? | 8x8 | RGBA | Rect | Zoom: 400% | Undo: 0"},
+    };
+    for (const auto& k : cases) {
+        UNDO_CLEAR(&editor.undo);
+        for (int i = 0; i < k.undo; i++) EDITOR_PUSH_UNDO();
+        shared.snap_to_grid = k.snap;
+        editor.canvas.tile_index = k.index;
+        editor.canvas.width = editor.canvas.height = k.size;
+        editor.canvas.view_mode = k.mode;
+        editor.tool = k.tool;
+        editor.shift_held = k.shift;
+        editor.canvas.zoom = k.zoom;
+        EXPECT_STREQ(EDITOR_STATUS_TEXT(), k.text);
+    }
+}
+
+struct MenuCase { const char* path; guint key; GdkModifierType mods; };
+
+TEST(EditorWindow, MenuHas77EntriesWithAccelerators) {
+    start_program();
+    const GdkModifierType none = (GdkModifierType)0, ctrl = GDK_CONTROL_MASK, alt = GDK_MOD1_MASK;
+    const MenuCase cases[] = {
+        {"/File", 0, none}, {"/File/Open", GDK_o, ctrl}, {"/File/Save", GDK_s, ctrl}, {"/File/Save As", 0, none},
+        {"/Tools", 0, none}, {"/Tools/Blur", 0, none}, {"/Tools/Blur/Gaussian", GDK_1, alt},
+        {"/Tools/Blur/Normal", GDK_2, alt}, {"/Tools/Fill", GDK_3, alt}, {"/Tools/Pen", GDK_4, alt},
+        {"/Tools/Pick", GDK_5, alt}, {"/Tools/Line", GDK_6, alt}, {"/Tools/Rectangle", GDK_7, alt},
+        {"/Tools/Circle", GDK_8, alt}, {"/Edit", 0, none}, {"/Edit/Undo", GDK_z, ctrl}, {"/Edit/sep1", 0, none},
+        {"/Edit/Copy", GDK_c, ctrl}, {"/Edit/Paste", GDK_v, ctrl}, {"/Edit/sep2", 0, none},
+        {"/Edit/Erosion", 0, none}, {"/Edit/Flip", 0, none}, {"/Edit/Flip/X-Axis", GDK_x, none},
+        {"/Edit/Flip/Y-Axis", GDK_y, none}, {"/Edit/Mirror", 0, none}, {"/Edit/Mirror/Left->Right", 0, none},
+        {"/Edit/Mirror/Top->Bottom", 0, none}, {"/Edit/Mirror & Blend", 0, none},
+        {"/Edit/Mirror & Blend/Left->Right (Lin)", 0, none}, {"/Edit/Mirror & Blend/Left->Right (Sto)", 0, none},
+        {"/Edit/Mirror & Blend/Top->Bottom (Lin)", 0, none}, {"/Edit/Mirror & Blend/Top->Bottom (Sto)", 0, none},
+        {"/Edit/Rotate", 0, none}, {"/Edit/Rotate/Left", GDK_q, none}, {"/Edit/Rotate/Right", GDK_e, none},
+        {"/Edit/Scale", 0, none}, {"/Edit/Scale/50%", 0, none}, {"/Edit/Scale/25%", 0, none},
+        {"/Edit/Scale/12.5%", 0, none}, {"/Edit/Shift", 0, none}, {"/Edit/Shift/Left", GDK_a, none},
+        {"/Edit/Shift/Right", GDK_d, none}, {"/Edit/Shift/Up", GDK_w, none}, {"/Edit/Shift/Down", GDK_s, none},
+        {"/Edit/sep8", 0, none}, {"/Edit/Clear", GDK_k, ctrl}, {"/Filters", 0, none}, {"/Filters/Blur", 0, none},
+        {"/Filters/Blur/Gaussian", 0, none}, {"/Filters/Blur/Normal", 0, none}, {"/Filters/Build Alpha", 0, none},
+        {"/Filters/Negate", 0, none}, {"/Zoom", 0, none}, {"/Zoom/Decrease", GDK_minus, none},
+        {"/Zoom/100%", GDK_1, none}, {"/Zoom/200%", 0, none}, {"/Zoom/400%", 0, none}, {"/Zoom/600%", 0, none},
+        {"/Zoom/1000%", GDK_0, none}, {"/Zoom/1500%", 0, none}, {"/Zoom/2000%", 0, none},
+        {"/Zoom/Increase", GDK_plus, none}, {"/Size", 0, none}, {"/Size/8x8", 0, none}, {"/Size/16x16", 0, none},
+        {"/Size/32x32", 0, none}, {"/Size/64x64", 0, none}, {"/Size/128x128", 0, none},
+        {"/Size/256x256", 0, none}, {"/Size/512x512", 0, none}, {"/Size/1024x1024", 0, none},
+        {"/View", 0, none}, {"/View/RGBA", 0, none}, {"/View/RGB", 0, none}, {"/View/Alpha", 0, none},
+        {"/View/sep3", 0, none}, {"/View/Show Grid", 0, none},
+    };
+    ASSERT_EQ(sizeof cases / sizeof cases[0], 77u);
+    for (const auto& k : cases) {
+        ASSERT_NE(gtk_item_factory_get_item(editor.menu_factory, k.path), nullptr) << k.path;
+        if (!k.key) continue;
+        guint n = 0;
+        gtk_accel_group_query(editor.accel_group, k.key, k.mods, &n);
+        EXPECT_EQ(n, 1u) << k.path;  // exactly this item answers the key in this window
+    }
+    // The view items have no accelerator here (Alt+6 is the Line tool, not RGBA).
+    guint n = 0;
+    gtk_accel_group_query(editor.accel_group, GDK_6, GDK_MOD1_MASK, &n);
+    EXPECT_EQ(n, 1u);
+}
+
+TEST(EditorWindow, RealKeysReachOnlyThisWindowsItems) {
+    start_program();
+    wait_visible(editor.window, editor.drawing_area);
+    gdk_test_simulate_key(editor.window->window, -1, -1, GDK_6, GDK_MOD1_MASK, GDK_KEY_PRESS);
+    drain();
+    EXPECT_EQ(editor.tool, LINE);
+    EXPECT_EQ(editor.canvas.view_mode, RGBA);
+    EXPECT_TRUE(item_marked(editor.menu_factory, "/Tools/Line"));
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(editor.window)), "TILE: ? | 16x16 | RGBA | Line | Zoom: 1000% | Undo: 0");
+    gdk_test_simulate_key(editor.window->window, -1, -1, GDK_plus, (GdkModifierType)0, GDK_KEY_PRESS);
+    drain();
+    EXPECT_EQ(editor.canvas.zoom, 11);
+    EXPECT_EQ(memory.sheet.zoom, 2);  // the Memory window's Increase is not this one
+    // Alt+7 in the Memory window changes the sheet's view, not the editor's tool.
+    gdk_test_simulate_key(memory.window->window, -1, -1, GDK_7, GDK_MOD1_MASK, GDK_KEY_PRESS);
+    drain();
+    EXPECT_EQ(editor.tool, LINE);
+}
+
+// The screen shows the view buffer, with the grid lines drawn into it.
+static void expect_screen_equals_view() {
+    const Canvas& c = editor.canvas;
+    const int w = c.width * c.zoom, h = c.height * c.zoom;
+    auto screen = read_screen(editor.drawing_area, w, h);
+    ASSERT_EQ(screen.size(), (size_t)w * h * 3);
+    for (int i = 0; i < w * h * 3; i++)
+        ASSERT_EQ(screen[i], c.view[i]) << "view pixel " << (i / 3) % w << "," << (i / 3) / w;
+}
+
+TEST(EditorWindow, ScreenShowsTheTileWithTheSheetsGrid) {
+    start_program("EditorSize 32 32\nMemoryGridSize 16 16\nEditorZoom 4\n");
+    ASSERT_EQ(editor.canvas.width, 32);
+    OwnedCanvas pattern(32, 32);
+    pattern.noise(11);
+    memcpy(editor.canvas.data, pattern->data, 32 * 32 * 4);
+    EDITOR_REFRESH();
+    wait_visible(editor.window, editor.drawing_area);
+    expect_screen_equals_view();
+    // One dotted column at view column 16 x zoom and one dotted row at view row 16 x zoom.
+    const Canvas& c = editor.canvas;
+    auto at = [&](int vx, int vy) { return c.view + ((size_t)vy * 128 + vx) * 3; };
+    EXPECT_EQ(at(64, 0)[0], 0);
+    EXPECT_EQ(at(64, 1)[0], 255);
+    EXPECT_EQ(at(0, 64)[1], 0);
+    EXPECT_EQ(at(1, 64)[1], 255);
+}
+
+struct GridCase { int tile, x, grid, show; std::vector<int> columns; };
+
+TEST(EditorWindow, GridOverlayFollowsTheTilesPlaceInTheSheet) {
+    start_program();
+    const GridCase cases[] = {
+        {16, 0, 16, 1, {}},
+        {32, 0, 16, 1, {16}},
+        {16, 8, 16, 1, {8}},
+        {32, 0, 8, 1, {8, 16, 24}},
+        {32, 0, 16, 0, {}},
+    };
+    for (const auto& k : cases) {
+        Canvas& c = editor.canvas;
+        ASSERT_TRUE(EDITOR_RESIZE(k.tile, k.tile));
+        c.x = k.x;
+        c.y = 0;
+        memory.grid_w = memory.grid_h = k.grid;
+        editor.show_grid = k.show;
+        memset(c.data, 255, (size_t)k.tile * k.tile * 4);
+        COMMON_RENDER_VIEW(&c);
+        EDITOR_DRAW_GRID();
+        const int z = c.zoom, w = k.tile * z;
+        std::vector<int> columns;
+        // View row 1 lies on no grid row: only the columns' dots (white on odd rows) show
+        // there, so look at row 2, where a dot is black.
+        for (int vx = 0; vx < w; vx++)
+            if (c.view[((size_t)2 * w + vx) * 3] == 0) columns.push_back(vx / z);
+        EXPECT_EQ(columns, k.columns) << "tile " << k.tile << " x " << k.x << " grid " << k.grid;
+    }
+}
+
+TEST(EditorWindow, ExposeBeforeBuffersDrawsNothingAndKeepsTheLabel) {
+    MEMORY_DEFAULTS();
+    EDITOR_DEFAULTS();
+    MEMORY_CREATE();
+    EDITOR_CREATE();
+    gtk_label_set_text(GTK_LABEL(editor.status_label), "before");
+    EXPECT_FALSE(EDITOR_EXPOSE(editor.drawing_area, nullptr));
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(editor.status_label)), "before");
+    EXPECT_EQ(EDITOR_REFRESH(), 0);
+    EXPECT_EQ(EDITOR_SET_TITLE(), 1);
+}
+
+TEST(EditorWindow, ResizeFailuresKeepBuffersSizeAndZoom) {
+    start_program();
+    Canvas& c = editor.canvas;
+    uint8_t* data = c.data;
+    uint8_t* view = c.view;
+    testing::internal::CaptureStderr();
+    {
+        FailAllocations fail;
+        EXPECT_EQ(EDITOR_RESIZE_VIEW(20), 0);
+        EXPECT_EQ(EDITOR_RESIZE_DATA(64, 64), 0);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "EDITOR_RESIZE_VIEW: Out of memory error.\nEDITOR_RESIZE_DATA: Out of memory error.\n");
+    EXPECT_EQ(c.data, data);
+    EXPECT_EQ(c.view, view);
+    EXPECT_EQ(c.zoom, 10);
+    EXPECT_EQ(c.width, 16);
+
+    // The view failing after the pixels grew: the old size comes back with both buffers.
+    testing::internal::CaptureStderr();
+    {
+        FailAllocations fail(64 * 10 * 64 * 10 * 3);
+        EXPECT_EQ(EDITOR_RESIZE(64, 64), 0);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "EDITOR_RESIZE_VIEW: Out of memory error.\n");
+    EXPECT_EQ(c.width, 16);
+    COMMON_COPY_TILE_OUT(&c);
+    COMMON_RENDER_VIEW(&c);  // the buffers fit the fields (checked under AddressSanitizer)
+    EXPECT_EQ(EDITOR_RESIZE_DATA(8, 4), 1);
+    EXPECT_EQ(c.width, 8);
+    EXPECT_EQ(c.height, 4);
+    for (int i = 0; i < 8 * 4 * 4; i++) ASSERT_EQ(c.data[i], 255);
+}
+
+}  // namespace
