@@ -1,0 +1,51 @@
+# Helpers for end-to-end scripts: a scratch folder, the real program, windows found by title.
+# Source it; it sets PAVIMO (the binary), WORK (the scratch folder, the working directory).
+set -euo pipefail
+PAVIMO=$(realpath "$1")
+X_WM_DELETE=$(realpath "${2:-/bin/false}")
+WORK=$(mktemp -d)
+PAVIMO_PID=
+cleanup() {
+  [ -n "$PAVIMO_PID" ] && kill "$PAVIMO_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+cd "$WORK"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+start_pavimo() {
+  "$PAVIMO" 2>"$WORK/stderr.txt" &
+  PAVIMO_PID=$!
+}
+
+# The id of the visible window whose title matches the regular expression (10 s at most).
+wait_window() {
+  local id
+  for _ in $(seq 1000); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.01
+  done
+  fail "no window titled like '$1'"
+}
+
+# Waits until the program has ended (10 s at most) and checks its exit status.
+wait_exit() {
+  for _ in $(seq 1000); do
+    kill -0 "$PAVIMO_PID" 2>/dev/null || break
+    sleep 0.01
+  done
+  kill -0 "$PAVIMO_PID" 2>/dev/null && fail "the program did not quit"
+  local status=0
+  wait "$PAVIMO_PID" || status=$?
+  PAVIMO_PID=
+  [ "$status" -eq 0 ] || fail "the program exited with $status"
+}
+
+# Sends keys to a window after giving it the keyboard focus (no window manager needed).
+keys_to() {
+  local window=$1; shift
+  xdotool windowfocus --sync "$window"
+  xdotool key "$@"
+}
