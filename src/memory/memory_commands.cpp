@@ -220,7 +220,6 @@ static void toggle_window(GtkWidget* window, int32_t* shown, int32_t* origin) {
         gtk_widget_hide(window);
     } else {
         *shown = 1;
-        gtk_window_move(GTK_WINDOW(window), origin[0], origin[1]);
         gtk_widget_show_all(window);
     }
 }

@@ -40,8 +40,8 @@ void MEMORY_OPEN_CANCEL(GtkWidget* button);
 int MEMORY_LOAD(const char* path);
 // Writes the sheet to path as PNG and makes it the sheet's file (even when the write
 // fails, so that the next Save tries the name again); `modified` is cleared only when the
-// write succeeded. 0 on failure, or with one line for a path longer than 255 characters
-// (nothing is then remembered).
+// write succeeded. 0 on failure; also, with one line and nothing remembered, for an empty
+// path or one longer than 255 characters.
 int MEMORY_SAVE(const char* path);
 // Snapshots the sheet onto the Memory window's undo stack.
 void MEMORY_PUSH_UNDO();

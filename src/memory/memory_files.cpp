@@ -84,7 +84,9 @@ int MEMORY_LOAD(const char* path) {
 }
 
 int MEMORY_SAVE(const char* path) {
-    if (!path || !path_fits("MEMORY_SAVE", path)) return 0;
+    // An empty name (the dialog gives one for a folder it cannot enter) could not be tried again.
+    if (!path || !path[0]) return COMMON_FAIL("MEMORY_SAVE: No file name given.\n");
+    if (!path_fits("MEMORY_SAVE", path)) return 0;
     const Canvas& s = memory.sheet;
     const int saved = PNG_SAVE(path, s.width, s.height, s.data);
     // The name is remembered whatever the outcome, so that the next Save tries it again;
