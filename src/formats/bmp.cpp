@@ -79,6 +79,15 @@ int BMP_LOAD(const char* path, int* width, int* height, int* channels, uint8_t**
     uint8_t last[3] = {0, 0, 0};
     for (int i = 0; i < h; i++) {
         uint8_t* row = data + (size_t)(top_down ? i : h - 1 - i) * stride;
+        if (INPUT_EXHAUSTED(&input)) {
+            // Nothing more to read: every remaining pixel is the last one read. The remaining
+            // rows are one block of the buffer (at its start for bottom-up files).
+            uint8_t* block = top_down ? row : data;
+            size_t rows = (size_t)(h - i);
+            block[0] = last[2]; block[1] = last[1]; block[2] = last[0];
+            PIXELS_REPEAT(block, 3, rows * stride);
+            break;
+        }
         if (INPUT_FILL(stride, &input) >= stride) {
             // The whole row is buffered: convert it in one pass on its way out.
             const uint8_t* in = input.buffer + input.position;

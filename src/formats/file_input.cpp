@@ -95,6 +95,7 @@ void INPUT_SEEK(uint64_t offset, FileInput* input) {
 }
 
 void INPUT_SKIP(uint64_t size, FileInput* input) {
+    if (INPUT_EXHAUSTED(input)) return;  // already past the end: nothing to seek for
     size_t available = input->length - input->position;
     if (size <= available) {
         input->position += size;

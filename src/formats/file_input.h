@@ -37,6 +37,10 @@ inline size_t INPUT_READ(void* destination, size_t size, FileInput* input) {
 // number of bytes available then. Lets a reader convert straight out of the buffer.
 size_t INPUT_FILL(size_t size, FileInput* input);
 
+// 1 once the file has no more bytes to give: every later read leaves its destination as it
+// was, so a reader can fill the rest of its image with the last value at once.
+inline int INPUT_EXHAUSTED(const FileInput* input) { return input->at_end && input->position == input->length; }
+
 // One byte into *value; past the end *value keeps its value.
 inline void INPUT_BYTE(uint8_t* value, FileInput* input) {
     if (input->position < input->length) *value = input->buffer[input->position++];

@@ -10,6 +10,7 @@
 #include "canvas/alloc.h"
 #include "canvas/report.h"
 #include "formats/file_input.h"
+#include "formats/pixel_rows.h"
 
 static const int HEADER_SIZE = 128;
 static const int PALETTE_SIZE = 768;
@@ -85,8 +86,14 @@ static int _PCX_LOAD_8(FileInput* input, size_t length, int* width, int* height,
     uint8_t last = 0;
     uint8_t* out = *pixels;
     for (size_t y = 0; y < h; y++) {
+        int exhausted = INPUT_EXHAUSTED(input);
         decode_line(line, length, &last, input);
+        uint8_t* row = out;
         for (size_t x = 0; x < w; x++, out += 3) memcpy(out, palette + line[x] * 3, 3);
+        if (exhausted) {  // this and every later line are the last byte repeated
+            PIXELS_REPEAT(row, w * 3, (h - y) * w * 3);
+            break;
+        }
     }
     free(line);
     INPUT_CLOSE(input);
@@ -108,14 +115,20 @@ static int _PCX_LOAD_24(FileInput* input, size_t length, int* width, int* height
     uint8_t last = 0;
     uint8_t* out = *pixels;
     for (size_t y = 0; y < h; y++) {
+        int exhausted = INPUT_EXHAUSTED(input);
         decode_line(line, length, &last, input);
         const uint8_t* red = line;
         const uint8_t* green = line + plane;
         const uint8_t* blue = line + 2 * plane;
+        uint8_t* row = out;
         for (size_t x = 0; x < w; x++, out += 3) {
             out[0] = red[x];
             out[1] = green[x];
             out[2] = blue[x];
+        }
+        if (exhausted) {  // this and every later line are the last byte repeated
+            PIXELS_REPEAT(row, w * 3, (h - y) * w * 3);
+            break;
         }
     }
     free(line);

@@ -4,6 +4,8 @@
 // are most of the work of reading an uncompressed BMP or TGA file.
 #include "formats/pixel_rows.h"
 
+#include <cstring>
+
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define PIXEL_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
 #else
@@ -28,5 +30,15 @@ void PIXELS_BGRA_TO_RGBA(uint8_t* destination, const uint8_t* source, size_t cou
         destination[4 * i + 1] = g;
         destination[4 * i + 2] = b;
         destination[4 * i + 3] = a;
+    }
+}
+
+void PIXELS_REPEAT(uint8_t* start, size_t unit, size_t total) {
+    if (unit == 0 || total <= unit) return;
+    size_t done = unit;
+    while (done < total) {
+        size_t n = done < total - done ? done : total - done;
+        memcpy(start + done, start, n);
+        done += n;
     }
 }

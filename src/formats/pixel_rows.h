@@ -9,3 +9,7 @@ void PIXELS_BGR_TO_RGB(uint8_t* destination, const uint8_t* source, size_t count
 
 // Swaps bytes 0 and 2 of each 4-byte pixel, from source into destination (may be the same).
 void PIXELS_BGRA_TO_RGBA(uint8_t* destination, const uint8_t* source, size_t count);
+
+// Fills total bytes from start with copies of its first unit bytes (total a multiple of unit),
+// doubling the copied block so that filling a large area takes few calls.
+void PIXELS_REPEAT(uint8_t* start, size_t unit, size_t total);

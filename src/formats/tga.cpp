@@ -36,6 +36,24 @@ static void swap_channels(uint8_t* destination, const uint8_t* source, size_t co
     else PIXELS_BGRA_TO_RGBA(destination, source, count);
 }
 
+// Stores the converted pixel value at stream positions n ... width * height - 1: the rest of
+// the image once the file is exhausted (every later read would leave the pixel as it is).
+static void fill_rest(const TgaImage* image, size_t n, const uint8_t* value) {
+    size_t w = (size_t)image->width, c = (size_t)image->channels;
+    size_t total = w * (size_t)image->height;
+    if (n >= total) return;
+    size_t r = n / w, x = n % w;
+    uint8_t* row = row_of(image, (int)r);
+    memcpy(row + x * c, value, c);
+    PIXELS_REPEAT(row + x * c, c, (w - x) * c);
+    if (r + 1 < (size_t)image->height) {
+        // Rows r + 1 ... height - 1 form one block: after row r going down, or before it going up.
+        uint8_t* block = image->top_first ? row + w * c : image->data;
+        memcpy(block, value, c);
+        PIXELS_REPEAT(block, c, ((size_t)image->height - r - 1) * w * c);
+    }
+}
+
 // Reverses the pixel order of every row, for files stored right to left.
 static void mirror_rows(const TgaImage* image) {
     int c = image->channels;
@@ -111,6 +129,11 @@ static int _TGA_LOAD_2(FileInput* input, int* width, int* height, int* channels,
     uint8_t last[4] = {0, 0, 0, 0};  // the last pixel read, in file order
     for (int r = 0; r < image.height; r++) {
         uint8_t* row = row_of(&image, r);
+        if (INPUT_EXHAUSTED(input)) {
+            uint8_t value[4] = {last[2], last[1], last[0], last[3]};
+            fill_rest(&image, (size_t)r * image.width, value);
+            break;
+        }
         if (INPUT_FILL(stride, input) >= stride) {
             // The whole row is buffered: convert it in one pass on its way out.
             const uint8_t* in = input->buffer + input->position;
@@ -150,6 +173,11 @@ static int _TGA_LOAD_10(FileInput* input, int* width, int* height, int* channels
     int file_row = 0;
     uint8_t* row = row_of(&image, 0);
     while (n < total) {
+        if (INPUT_EXHAUSTED(input)) {
+            uint8_t value[4] = {pixel[2], pixel[1], pixel[0], pixel[3]};
+            fill_rest(&image, n, value);
+            break;
+        }
         INPUT_BYTE(&header, input);
         size_t count = (size_t)(header & 0x7F) + 1;
         if (count > total - n) count = total - n;  // a packet that passes the last pixel is cut

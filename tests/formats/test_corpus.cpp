@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/alloc.h"
 #include "formats/bmp.h"
 #include "formats/image.h"
 #include "formats/jpg.h"
@@ -142,6 +143,12 @@ TEST(Crashers, EveryReaderSurvivesEveryCrasher) {
         closedir(d);
     }
     static const ImageReader READERS[] = {PNG_LOAD, JPG_LOAD, BMP_LOAD, PCX_LOAD, TGA_LOAD};
+    // The fuzz targets' allocation cap, so a header claiming gigabytes is refused as there.
+    struct Cap {
+        size_t old = ALLOC_LIMIT();
+        Cap() { ALLOC_SET_LIMIT(64u << 20); }
+        ~Cap() { ALLOC_SET_LIMIT(old); }
+    } cap;
     for (const auto& path : files) {
         for (ImageReader read : READERS) {
             int width = -1, height = -1, channels = -1;
@@ -154,9 +161,10 @@ TEST(Crashers, EveryReaderSurvivesEveryCrasher) {
                 EXPECT_GT(width, 0) << path;
                 EXPECT_GT(height, 0) << path;
                 ASSERT_NE(nullptr, pixels) << path;
-                // Touch every byte so that a short buffer shows under AddressSanitizer.
-                std::string digest = sha256_hex(pixels, (size_t)width * height * channels);
-                EXPECT_EQ(64u, digest.size());
+                // Both ends of the promised size: a short buffer shows under AddressSanitizer.
+                size_t bytes = (size_t)width * height * channels;
+                volatile uint8_t ends = (uint8_t)(pixels[0] ^ pixels[bytes - 1]);
+                (void)ends;
                 free(pixels);
             } else {
                 EXPECT_EQ(nullptr, pixels) << path;

@@ -204,6 +204,24 @@ TEST(TgaLoad, RunLengthPacketsCrossRowsAndAreCutAtTheEnd) {
     EXPECT_EQ((Bytes{1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4}), r.bytes());
 }
 
+TEST(TgaLoad, DataEndingEarlyRepeatsTheLastPixelInBothBranches) {
+    // 3 x 3 bottom-up; the file ends after two pixels (the second cut after its B byte).
+    for (int type : {2, 10}) {
+        Bytes f = tga_header(type, 3, 3, 24, 0);
+        if (type == 10) put8(f, 0x02);  // raw packet of 3, of which the file holds less
+        Bytes data = {10, 20, 30, 40};
+        f.insert(f.end(), data.begin(), data.end());
+        Read r;
+        run(TGA_LOAD, f, &r);
+        ASSERT_EQ(1, r.result) << r.err;
+        Bytes expect;
+        for (int i = 0; i < 9; i++) { put8(expect, 30); put8(expect, 20); put8(expect, 40); }
+        // The first file row is the bottom image row: its first pixel is the whole one read.
+        expect[18] = 30; expect[19] = 20; expect[20] = 10;
+        EXPECT_EQ(expect, r.bytes()) << type;
+    }
+}
+
 TEST(TgaLoad, FullSizePacketsAndRightToLeftRows) {
     // 128 x 2 bottom-up, right to left: raw packet of 128 (header 0x7F), run of 128 (0xFF).
     Bytes f = tga_header(10, 128, 2, 24, 0x10);
