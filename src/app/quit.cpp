@@ -28,6 +28,7 @@ int QUIT_DIALOG_CREATE() {
 }
 
 void COMMON_QUIT() {
+    if (leaving) return;  // already on the way out: no second dialog
     if (modified == 1 && quit_dialog) {
         gtk_widget_show_all(quit_dialog);
         return;

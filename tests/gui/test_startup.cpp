@@ -206,6 +206,22 @@ TEST(Quit, ModifiedAsksAndCancelKeepsEverything) {
     EXPECT_NE(read_file(dir + "/pavimo.conf").find("Version 1\n"), std::string::npos);
 }
 
+TEST(Quit, DestroyedWindowLeavesWithoutTouchingItAgain) {
+    std::string dir = start_program();
+    MEMORY_SET_MODIFIED(1);  // even unsaved work cannot be asked about once the window is gone
+    run_main_loop_with([](gpointer) -> gboolean {
+        gtk_widget_destroy(editor.window);
+        return FALSE;
+    });
+    EXPECT_EQ(editor.window, nullptr);
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(quit_dialog));
+    std::string written = read_file(dir + "/pavimo.conf");
+    EXPECT_NE(written.find("EditorWindowOrigin 70 70\n"), std::string::npos);
+    EXPECT_EQ(EDITOR_SET_TITLE(), 0);
+    COMMON_QUIT();  // a later quit path neither asks nor writes again
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(quit_dialog));
+}
+
 TEST(Quit, DialogClosedByTheWindowManagerOnlyHides) {
     start_program();
     MEMORY_SET_MODIFIED(1);
