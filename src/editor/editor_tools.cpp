@@ -118,9 +118,9 @@ static ShapeDraw shape_of_tool() {
 TilePoint EDITOR_MAP_POINT(double px, double py, int zoom) {
     if (zoom < 1) zoom = 1;
     double x = px / zoom, y = py / zoom;
-    // NaN compares false both ways: it lands on -FAR_POINT, outside every tile.
-    x = x < FAR_POINT ? (x > -FAR_POINT ? x : -FAR_POINT) : FAR_POINT;
-    y = y < FAR_POINT ? (y > -FAR_POINT ? y : -FAR_POINT) : FAR_POINT;
+    // NaN fails every comparison: it lands on -FAR_POINT, outside every tile.
+    x = x > -FAR_POINT ? (x < FAR_POINT ? x : FAR_POINT) : -FAR_POINT;
+    y = y > -FAR_POINT ? (y < FAR_POINT ? y : FAR_POINT) : -FAR_POINT;
     return TilePoint{(int32_t)x, (int32_t)y};  // the cast truncates toward zero
 }
 
