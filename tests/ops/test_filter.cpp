@@ -192,6 +192,17 @@ TEST(Filter3x3, NullKernelAndOutOfMemoryLeaveTheCanvas) {
         EXPECT_EQ("COMMON_EDITOR_FILTER_3X3: Out of memory error.\n", err);
         EXPECT_EQ(c.pixels(), before);
     }
+    // A row too wide for the column sums kept on the stack: their own allocation fails
+    // after the scratch buffer's succeeded (4120 bytes of pixels, 8256 of sums).
+    OwnedCanvas wide(1030, 1, 1, RGBA, 0);
+    wide.noise(6);
+    const auto wide_before = wide.pixels();
+    for (const float* k : KERNELS) {
+        FailAllocations fail(1032 * 4 * sizeof(uint16_t));
+        err = stderr_of([&] { EXPECT_EQ(0, COMMON_EDITOR_FILTER_3X3(k, wide.get())); });
+        EXPECT_EQ("COMMON_EDITOR_FILTER_3X3: Out of memory error.\n", err);
+        EXPECT_EQ(wide.pixels(), wide_before);
+    }
 }
 
 TEST(Filter3x3, UnknownViewModeWritesNothing) {
