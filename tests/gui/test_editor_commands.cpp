@@ -1,0 +1,356 @@
+// The Editor window's commands and tile files: one snapshot per whole-tile command, Copy /
+// move / Paste / Undo through real keys, Size refusals, Zoom clamps, Undo after a size
+// change, and Open / Save / Save As through the dialogs.
+#include <gtest/gtest.h>
+// Xlib after gtest: its macros clash with gtest's names.
+#include <X11/keysym.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "canvas/shared.h"
+#include "canvas/tile.h"
+#include "editor/editor.h"
+#include "editor/editor_commands.h"
+#include "formats/png.h"
+#include "gui/editor_tools_support.h"
+#include "memory/memory.h"
+
+namespace {
+
+const uint8_t WHITE[4] = {255, 255, 255, 255};
+
+// A tile with detail, written into the sheet, so that every command changes something.
+void noisy_tile(uint32_t seed) {
+    OwnedCanvas n(editor.canvas.width, editor.canvas.height);
+    n.noise(seed);
+    memcpy(editor.canvas.data, n->data, n.pixels().size());
+    COMMON_COPY_TILE_IN(&editor.canvas);
+    EDITOR_REFRESH();
+}
+
+TEST(EditorCommands, EachWholeTileCommandAddsExactlyOneSnapshot) {
+    start_editor();
+    const char* paths[] = {
+        "/Edit/Clear", "/Edit/Erosion", "/Edit/Flip/X-Axis", "/Edit/Flip/Y-Axis", "/Edit/Mirror/Left->Right",
+        "/Edit/Mirror/Top->Bottom", "/Edit/Mirror & Blend/Left->Right (Lin)", "/Edit/Mirror & Blend/Left->Right (Sto)",
+        "/Edit/Mirror & Blend/Top->Bottom (Lin)", "/Edit/Mirror & Blend/Top->Bottom (Sto)", "/Edit/Rotate/Left",
+        "/Edit/Rotate/Right", "/Edit/Scale/50%", "/Edit/Scale/25%", "/Edit/Scale/12.5%", "/Edit/Shift/Left",
+        "/Edit/Shift/Right", "/Edit/Shift/Up", "/Edit/Shift/Down", "/Filters/Blur/Gaussian", "/Filters/Blur/Normal",
+        "/Filters/Build Alpha", "/Filters/Negate", "/Edit/Paste",
+    };
+    activate_item("/Edit/Copy");
+    EXPECT_EQ(editor.undo.count, 0) << "Copy takes no snapshot";
+    int seed = 1;
+    for (const char* path : paths) {
+        noisy_tile(seed++);
+        modified = 0;
+        const std::vector<uint8_t> before = tile_pixels();
+        const int count = editor.undo.count;
+        activate_item(path);
+        EXPECT_EQ(editor.undo.count, count + 1) << path;
+        EXPECT_EQ(modified, 1) << path;
+        EXPECT_EQ(sheet_tile_pixels(), tile_pixels()) << path << ": written back into the sheet";
+        EXPECT_EQ(0, memcmp(editor.undo.head->pixels, before.data(), before.size())) << path;
+        char expected[32];
+        snprintf(expected, sizeof expected, "Undo: %d", editor.undo.count);
+        wait_label();
+        EXPECT_NE(std::string(gtk_label_get_text(GTK_LABEL(editor.status_label))).find(expected), std::string::npos) << path;
+    }
+}
+
+// Copy the tile, move it one tile right with the arrow key, Paste, Undo: all through real keys.
+TEST(EditorCommands, CopyMoveRightPasteUndo) {
+    start_editor();
+    noisy_tile(7);
+    const std::vector<uint8_t> first = tile_pixels();
+    OwnedCanvas right(16, 16);
+    for (int y = 0; y < 16; y++) memcpy(right.px(0, y), memory.sheet.data + ((size_t)y * 128 + 16) * 4, 64);
+    const std::vector<uint8_t> right_before = right.pixels();
+    pointer_to(8, 8);
+    key_tap(XK_c, XK_Control_L);
+    key_tap(XK_Right);
+    ASSERT_EQ(editor.canvas.x, 16);
+    EXPECT_EQ(tile_pixels(), right_before);
+    key_tap(XK_v, XK_Control_L);
+    EXPECT_EQ(tile_pixels(), first);
+    EXPECT_EQ(sheet_tile_pixels(), first);
+    EXPECT_EQ(editor.undo.count, 1);
+    key_tap(XK_z, XK_Control_L);
+    EXPECT_EQ(tile_pixels(), right_before);
+    EXPECT_EQ(sheet_tile_pixels(), right_before);
+    EXPECT_EQ(editor.undo.count, 0);
+    EXPECT_EQ(editor.canvas.x, 16);
+}
+
+TEST(EditorCommands, PasteByViewModeAndNotAcrossSizes) {
+    start_editor("MemorySize 256 256\n");
+    noisy_tile(3);
+    const std::vector<uint8_t> copied = tile_pixels();
+    activate_item("/Edit/Copy");
+    struct Case { const char* view; int first, end; };
+    const Case cases[] = {{"/View/RGB", 0, 3}, {"/View/Alpha", 3, 4}, {"/View/RGBA", 0, 4}};
+    for (const auto& k : cases) {
+        noisy_tile(11);
+        const std::vector<uint8_t> before = tile_pixels();
+        activate_item(k.view);
+        activate_item("/Edit/Paste");
+        const std::vector<uint8_t> after = tile_pixels();
+        for (size_t i = 0; i < after.size(); i++) {
+            const int channel = (int)(i % 4);
+            const bool pasted = channel >= k.first && channel < k.end;
+            ASSERT_EQ(after[i], pasted ? copied[i] : before[i]) << k.view << " byte " << i;
+        }
+    }
+    // A 16x16 clipboard does not paste onto a 32x32 tile, and takes no snapshot.
+    activate_item("/View/RGBA");
+    activate_item("/Size/32x32");
+    const int count = editor.undo.count;
+    const std::vector<uint8_t> before = tile_pixels();
+    activate_item("/Edit/Paste");
+    EXPECT_EQ(editor.undo.count, count);
+    EXPECT_EQ(tile_pixels(), before);
+}
+
+TEST(EditorCommands, SizeRefusedAboveTheSheetAndKeptInsideIt) {
+    start_editor();
+    // 256 on a 128 sheet: refused, the radio shows 16x16 again.
+    activate_item("/Size/256x256");
+    EXPECT_EQ(editor.canvas.width, 16);
+    EXPECT_TRUE(item_marked(editor.menu_factory, "/Size/16x16"));
+    EXPECT_FALSE(item_marked(editor.menu_factory, "/Size/256x256"));
+
+    // 32 at x = 112: pulled back to 96, the pixels taken from the sheet.
+    OwnedCanvas pattern(128, 128);
+    pattern.noise(9);
+    memcpy(memory.sheet.data, pattern->data, 128 * 128 * 4);
+    editor.canvas.x = 112;
+    activate_item("/Size/32x32");
+    EXPECT_EQ(editor.canvas.width, 32);
+    EXPECT_EQ(editor.canvas.x, 96);
+    EXPECT_EQ(tile_pixels(), sheet_tile_pixels());
+    EXPECT_EQ(editor.undo.count, 0) << "a size change takes no snapshot";
+    GtkRequisition r;
+    gtk_widget_size_request(editor.drawing_area, &r);
+    EXPECT_EQ(r.width, 320);
+}
+
+TEST(EditorCommands, UndoAfterSizeChangeRestoresSizeAndPlace) {
+    start_editor();
+    editor.canvas.x = 48;
+    editor.canvas.y = 16;
+    COMMON_COPY_TILE_OUT(&editor.canvas);
+    noisy_tile(5);
+    activate_item("/Filters/Negate");
+    const std::vector<uint8_t> negated = tile_pixels();
+    activate_item("/Size/64x64");
+    ASSERT_EQ(editor.canvas.width, 64);
+    activate_item("/Edit/Undo");
+    EXPECT_EQ(editor.canvas.width, 16);
+    EXPECT_EQ(editor.canvas.height, 16);
+    EXPECT_EQ(editor.canvas.x, 48);
+    EXPECT_EQ(editor.canvas.y, 16);
+    EXPECT_EQ(editor.undo.count, 0);
+    EXPECT_TRUE(item_marked(editor.menu_factory, "/Size/64x64")) << "the radio keeps the size chosen last";
+    GtkRequisition r;
+    gtk_widget_size_request(editor.drawing_area, &r);
+    EXPECT_EQ(r.width, 160);
+    EXPECT_EQ(r.height, 160);
+    // The snapshot (taken before Negate) is the tile, at its old place in the sheet.
+    EXPECT_EQ(sheet_tile_pixels(), tile_pixels());
+    EXPECT_NE(tile_pixels(), negated);
+}
+
+TEST(EditorCommands, ZoomClampsAndSetsTheAreasSize) {
+    start_editor();
+    struct Case { const char* path; int from, to; };
+    const Case cases[] = {
+        {"/Zoom/Increase", 20, 20}, {"/Zoom/Decrease", 1, 1}, {"/Zoom/Increase", 1, 2},
+        {"/Zoom/Decrease", 20, 19}, {"/Zoom/1000%", 10, 10}, {"/Zoom/600%", 10, 6},
+    };
+    for (const auto& k : cases) {
+        ASSERT_TRUE(EDITOR_RESIZE_VIEW(k.from));
+        activate_item(k.path);
+        EXPECT_EQ(editor.canvas.zoom, k.to) << k.path << " from " << k.from;
+        GtkRequisition r;
+        gtk_widget_size_request(editor.drawing_area, &r);
+        if (k.from != k.to) {
+            EXPECT_EQ(r.width, 16 * k.to) << k.path;
+        }
+    }
+}
+
+// ---- Tile files ----
+
+std::string write_png(const std::string& path, int w, int h, uint32_t seed, std::vector<uint8_t>* pixels) {
+    OwnedCanvas c(w, h);
+    c.noise(seed);
+    *pixels = c.pixels();
+    EXPECT_TRUE(PNG_SAVE(path.c_str(), w, h, c->data));
+    return path;
+}
+
+void open_file(const std::string& path) {
+    activate_item("/File/Open");
+    gtk_file_selection_set_filename(GTK_FILE_SELECTION(editor.open_dialog), path.c_str());
+    gtk_button_clicked(GTK_BUTTON(GTK_FILE_SELECTION(editor.open_dialog)->ok_button));
+    drain();
+}
+
+void save_as(const std::string& path) {
+    activate_item("/File/Save As");
+    gtk_file_selection_set_filename(GTK_FILE_SELECTION(editor.save_dialog), path.c_str());
+    gtk_button_clicked(GTK_BUTTON(GTK_FILE_SELECTION(editor.save_dialog)->ok_button));
+    drain();
+}
+
+std::vector<uint8_t> load_png(const std::string& path, int* w, int* h) {
+    int channels = 0;
+    uint8_t* pixels = nullptr;
+    if (!PNG_LOAD(path.c_str(), w, h, &channels, &pixels) || channels != 4) return {};
+    std::vector<uint8_t> out(pixels, pixels + (size_t)*w * *h * 4);
+    free(pixels);
+    return out;
+}
+
+TEST(EditorFiles, OpenLargerAndSmallerImagesIntoTheTile) {
+    const std::string dir = start_editor();
+    std::vector<uint8_t> big, small;
+    write_png(dir + "/big.png", 64, 64, 4, &big);
+    write_png(dir + "/small.png", 8, 8, 6, &small);
+    const uint8_t green[4] = {0, 255, 0, 255};
+    memcpy(shared.background, green, 4);
+
+    open_file(dir + "/big.png");
+    EXPECT_EQ(editor.undo.count, 1);
+    EXPECT_EQ(modified, 1);
+    for (int y = 0; y < 16; y++)
+        ASSERT_EQ(0, memcmp(tile_px(0, y), &big[(size_t)y * 64 * 4], 16 * 4)) << "row " << y;
+    EXPECT_EQ(sheet_tile_pixels(), tile_pixels());
+    EXPECT_STREQ(editor.save_path, (dir + "/big.png").c_str());
+    EXPECT_STREQ(editor.file_directory, (dir + "/").c_str());
+    EXPECT_EQ(editor.has_save_path, 1);
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(editor.open_dialog));
+
+    // The image's corner, the rest in the background colour; RGB view still replaces alpha.
+    activate_item("/View/RGB");
+    open_file(dir + "/small.png");
+    EXPECT_EQ(editor.undo.count, 2);
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) {
+            const uint8_t* want = x < 8 && y < 8 ? &small[((size_t)y * 8 + x) * 4] : green;
+            ASSERT_EQ(0, memcmp(tile_px(x, y), want, 4)) << x << "," << y;
+        }
+}
+
+TEST(EditorFiles, FailedOpenKeepsTheTileButLeavesTheSnapshot) {
+    const std::string dir = start_editor();
+    noisy_tile(2);
+    const std::vector<uint8_t> before = tile_pixels();
+    FILE* f = fopen((dir + "/broken.png").c_str(), "wb");
+    fputs("not a png", f);
+    fclose(f);
+    open_file(dir + "/broken.png");
+    EXPECT_EQ(tile_pixels(), before);
+    EXPECT_EQ(editor.undo.count, 1);
+    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(editor.has_save_path, 0);
+}
+
+TEST(EditorFiles, SaveWritesTheTileAloneWithItsColoursInAlphaView) {
+    const std::string dir = start_editor();
+    noisy_tile(8);
+    activate_item("/View/Alpha");
+    // No name yet: Save opens the dialog instead of writing.
+    activate_item("/File/Save");
+    EXPECT_TRUE(GTK_WIDGET_VISIBLE(editor.save_dialog));
+    gtk_widget_hide(editor.save_dialog);
+    save_as(dir + "/tile");  // no extension is added
+    int w = 0, h = 0;
+    EXPECT_EQ(load_png(dir + "/tile", &w, &h), tile_pixels());
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(h, 16);
+    EXPECT_EQ(editor.has_save_path, 1);
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(editor.save_dialog));
+    EXPECT_STREQ(memory.file_path, "") << "the sheet's own file is not touched";
+
+    // Control+S now writes the same file without a dialog.
+    paint_tile(0, 0, WHITE);
+    pointer_to(8, 8);
+    key_tap(XK_s, XK_Control_L);
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(editor.save_dialog));
+    EXPECT_EQ(load_png(dir + "/tile", &w, &h), tile_pixels());
+}
+
+TEST(EditorFiles, OpenedPngIsSavedOverOtherFormatsAskFirst) {
+    const std::string dir = start_editor();
+    std::vector<uint8_t> pixels;
+    write_png(dir + "/tile.png", 16, 16, 12, &pixels);
+    open_file(dir + "/tile.png");
+    noisy_tile(13);
+    pointer_to(8, 8);
+    key_tap(XK_s, XK_Control_L);
+    int w = 0, h = 0;
+    EXPECT_EQ(load_png(dir + "/tile.png", &w, &h), tile_pixels());
+
+    // A TGA: opened, but Save asks for a name, starting in its directory.
+    const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 24, 0};
+    FILE* f = fopen((dir + "/tile.tga").c_str(), "wb");
+    fwrite(header, 1, sizeof header, f);
+    for (int i = 0; i < 16; i++) fwrite("\x10\x20\x30", 1, 3, f);
+    fclose(f);
+    open_file(dir + "/tile.tga");
+    EXPECT_EQ(editor.has_save_path, 0);
+    const uint8_t want[4] = {0x30, 0x20, 0x10, 255};
+    EXPECT_EQ(0, memcmp(tile_px(3, 3), want, 4));
+    const std::string tga_bytes = read_file(dir + "/tile.tga");
+    key_tap(XK_s, XK_Control_L);
+    EXPECT_TRUE(GTK_WIDGET_VISIBLE(editor.save_dialog));
+    // The dialog shows the directory with no file name in it.
+    std::string shown = gtk_file_selection_get_filename(GTK_FILE_SELECTION(editor.save_dialog));
+    if (!shown.empty() && shown.back() == '/') shown.pop_back();
+    EXPECT_EQ(shown, dir);
+    EXPECT_EQ(read_file(dir + "/tile.tga"), tga_bytes) << "no PNG data over the TGA file";
+    activate_item("/File/Save As");
+    gtk_button_clicked(GTK_BUTTON(GTK_FILE_SELECTION(editor.save_dialog)->cancel_button));
+    drain();
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(editor.save_dialog));
+}
+
+// Names longer than the 255-character fields are refused whole, never cut into another name.
+TEST(EditorFiles, OverLongNamesAreRefused) {
+    const std::string dir = start_editor();
+    std::string long_dir = dir;
+    while (long_dir.size() < 280) {
+        long_dir += "/dddddddddddddddddddddddddddddddddddddddd";
+        mkdir(long_dir.c_str(), 0700);
+    }
+    const std::string name = long_dir + "/tile.png";
+    testing::internal::CaptureStderr();
+    save_as(name);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("EDITOR_SAVE_OK: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_EQ(read_file(name), "");
+    EXPECT_EQ(editor.has_save_path, 0);
+    EXPECT_STREQ(editor.save_path, "");
+    // Nothing was written under the name cut at 255 characters either.
+    EXPECT_EQ(read_file(name.substr(0, 255)), "");
+
+    PNG_SAVE(name.c_str(), 16, 16, editor.canvas.data);
+    const std::vector<uint8_t> before = tile_pixels();
+    testing::internal::CaptureStderr();
+    open_file(name);
+    const std::string err2 = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err2.rfind("EDITOR_OPEN_OK: ", 0), 0u) << err2;
+    EXPECT_STREQ(editor.save_path, "");
+    EXPECT_EQ(tile_pixels(), before);
+}
+
+}  // namespace
