@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/quit.h"
+#include "app/view_widget.h"
 #include "canvas/alloc.h"
 #include "canvas/report.h"
 #include "canvas/shared.h"
@@ -121,11 +122,6 @@ void EDITOR_DEFAULTS() {
     modified = 0;
 }
 
-static void connect(gpointer object, const char* signal, GCallback handler) {
-    gtk_signal_connect_full(GTK_OBJECT(object), signal, GTK_SIGNAL_FUNC(handler), nullptr, nullptr,
-                            nullptr, FALSE, FALSE);
-}
-
 static GtkWidget* new_box(bool vertical) {
     GtkWidget* box = vertical ? gtk_vbox_new(FALSE, 0) : gtk_hbox_new(FALSE, 0);
     gtk_container_set_border_width(GTK_CONTAINER(box), 1);
@@ -133,9 +129,9 @@ static GtkWidget* new_box(bool vertical) {
 }
 
 static void connect_dialog(GtkWidget* dialog, GCallback ok, GCallback cancel) {
-    connect(dialog, "delete_event", G_CALLBACK(COMMON_HIDE_ON_DELETE));
-    connect(GTK_FILE_SELECTION(dialog)->ok_button, "clicked", ok);
-    connect(GTK_FILE_SELECTION(dialog)->cancel_button, "clicked", cancel);
+    COMMON_CONNECT(dialog, "delete_event", G_CALLBACK(COMMON_HIDE_ON_DELETE));
+    COMMON_CONNECT(GTK_FILE_SELECTION(dialog)->ok_button, "clicked", ok);
+    COMMON_CONNECT(GTK_FILE_SELECTION(dialog)->cancel_button, "clicked", cancel);
 }
 
 int EDITOR_CREATE() {
@@ -171,15 +167,15 @@ int EDITOR_CREATE() {
     editor.save_dialog = gtk_file_selection_new("Save PNG Image");
     editor.open_dialog = gtk_file_selection_new("Open BMP/JPG/PCX/PNG/TGA Image");
 
-    connect(editor.drawing_area, "expose_event", G_CALLBACK(EDITOR_EXPOSE));
-    connect(editor.drawing_area, "button_press_event", G_CALLBACK(EDITOR_BUTTON_PRESS));
-    connect(editor.drawing_area, "button_release_event", G_CALLBACK(EDITOR_BUTTON_RELEASE));
-    connect(editor.drawing_area, "motion_notify_event", G_CALLBACK(EDITOR_MOTION));
-    connect(editor.drawing_area, "leave_notify_event", G_CALLBACK(EDITOR_LEAVE));
-    connect(editor.window, "key_press_event", G_CALLBACK(EDITOR_KEY_PRESS));
-    connect(editor.window, "key_release_event", G_CALLBACK(EDITOR_KEY_RELEASE));
-    connect(editor.window, "delete_event", G_CALLBACK(COMMON_QUIT_ON_DELETE));
-    connect(editor.window, "destroy", G_CALLBACK(COMMON_QUIT_ON_DESTROY));
+    COMMON_CONNECT(editor.drawing_area, "expose_event", G_CALLBACK(EDITOR_EXPOSE));
+    COMMON_CONNECT(editor.drawing_area, "button_press_event", G_CALLBACK(EDITOR_BUTTON_PRESS));
+    COMMON_CONNECT(editor.drawing_area, "button_release_event", G_CALLBACK(EDITOR_BUTTON_RELEASE));
+    COMMON_CONNECT(editor.drawing_area, "motion_notify_event", G_CALLBACK(EDITOR_MOTION));
+    COMMON_CONNECT(editor.drawing_area, "leave_notify_event", G_CALLBACK(EDITOR_LEAVE));
+    COMMON_CONNECT(editor.window, "key_press_event", G_CALLBACK(EDITOR_KEY_PRESS));
+    COMMON_CONNECT(editor.window, "key_release_event", G_CALLBACK(EDITOR_KEY_RELEASE));
+    COMMON_CONNECT(editor.window, "delete_event", G_CALLBACK(COMMON_QUIT_ON_DELETE));
+    COMMON_CONNECT(editor.window, "destroy", G_CALLBACK(COMMON_QUIT_ON_DESTROY));
     connect_dialog(editor.save_dialog, G_CALLBACK(EDITOR_SAVE_OK), G_CALLBACK(EDITOR_SAVE_CANCEL));
     connect_dialog(editor.open_dialog, G_CALLBACK(EDITOR_OPEN_OK), G_CALLBACK(EDITOR_OPEN_CANCEL));
 
@@ -239,12 +235,10 @@ int EDITOR_REFRESH() {
 
 void EDITOR_BLIT(int x, int y, int w, int h, GtkWidget* widget) {
     const Canvas& c = editor.canvas;
-    if (!widget || !widget->window || !c.view) return;
     if (w <= 0) w = c.width;
     if (h <= 0) h = c.height;
-    const int z = c.zoom, stride = c.width * z * 3;
-    gdk_draw_rgb_image(widget->window, widget->style->fg_gc[GTK_STATE_NORMAL], x * z, y * z, w * z, h * z,
-                       GDK_RGB_DITHER_MAX, c.view + (size_t)y * z * stride + (size_t)x * z * 3, stride);
+    const int z = c.zoom;
+    COMMON_DRAW_VIEW_RECT(widget, &c, x * z, y * z, w * z, h * z);
 }
 
 void EDITOR_DRAW_GRID() {

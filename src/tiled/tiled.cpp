@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/view_widget.h"
 #include "canvas/alloc.h"
 #include "canvas/report.h"
 #include "editor/editor.h"
@@ -82,10 +83,6 @@ void TILED_DEFAULTS() {
     tiled.real_time = 1;
 }
 
-static void connect(GtkWidget* object, const char* signal, GtkSignalFunc handler) {
-    gtk_signal_connect_full(GTK_OBJECT(object), signal, handler, nullptr, nullptr, nullptr, FALSE, FALSE);
-}
-
 int TILED_CREATE() {
     Canvas& c = tiled.canvas;
     c.width = tiled.copies_x * editor.canvas.width;
@@ -118,9 +115,9 @@ int TILED_CREATE() {
     gtk_box_pack_start(GTK_BOX(tiled.hbox), tiled.vbox_inner, TRUE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(tiled.vbox_inner), tiled.drawing_area, TRUE, FALSE, 0);
 
-    connect(tiled.drawing_area, "expose_event", GTK_SIGNAL_FUNC(TILED_EXPOSE));
-    connect(tiled.window, "delete_event", GTK_SIGNAL_FUNC(TILED_HIDE));
-    connect(tiled.window, "destroy", GTK_SIGNAL_FUNC(TILED_HIDE));
+    COMMON_CONNECT(tiled.drawing_area, "expose_event", G_CALLBACK(TILED_EXPOSE));
+    COMMON_CONNECT(tiled.window, "delete_event", G_CALLBACK(TILED_HIDE));
+    COMMON_CONNECT(tiled.window, "destroy", G_CALLBACK(TILED_HIDE));
 
     gtk_window_set_resizable(GTK_WINDOW(tiled.window), FALSE);
     return 1;
@@ -285,7 +282,6 @@ gboolean TILED_EXPOSE(GtkWidget* widget, GdkEventExpose*) {
     if (!c.view || !c.data || !widget || !widget->window) return FALSE;
     const int w = c.width * c.zoom, h = c.height * c.zoom;
     if (w < 1 || h < 1) return FALSE;
-    gdk_draw_rgb_image(widget->window, widget->style->fg_gc[GTK_STATE_NORMAL], 0, 0, w, h, GDK_RGB_DITHER_MAX,
-                       c.view, w * 3);
+    COMMON_DRAW_VIEW_RECT(widget, &c, 0, 0, w, h);
     return FALSE;
 }

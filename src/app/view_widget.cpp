@@ -1,0 +1,14 @@
+// GTK helpers shared by the windows.
+#include "app/view_widget.h"
+
+void COMMON_DRAW_VIEW_RECT(GtkWidget* widget, const Canvas* canvas, int vx, int vy, int vw, int vh) {
+    if (!widget || !widget->window || !canvas->view || vw <= 0 || vh <= 0) return;
+    const int stride = canvas->width * canvas->zoom * 3;
+    gdk_draw_rgb_image(widget->window, widget->style->fg_gc[GTK_STATE_NORMAL], vx, vy, vw, vh, GDK_RGB_DITHER_MAX,
+                       canvas->view + (size_t)vy * stride + (size_t)vx * 3, stride);
+}
+
+void COMMON_CONNECT(gpointer object, const char* signal, GCallback handler) {
+    gtk_signal_connect_full(GTK_OBJECT(object), signal, GTK_SIGNAL_FUNC(handler), nullptr, nullptr, nullptr, FALSE,
+                            FALSE);
+}

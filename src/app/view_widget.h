@@ -1,0 +1,12 @@
+// Small GTK helpers every window uses: drawing part of a canvas's view buffer onto a drawing
+// area, and connecting a handler without user data.
+#pragma once
+#include <gtk/gtk.h>
+
+#include "canvas/canvas.h"
+
+// Copies view pixels vx .. vx + vw - 1, vy .. vy + vh - 1 of the canvas's view buffer to the
+// same place on the widget's window (nothing while the widget or the view does not exist).
+void COMMON_DRAW_VIEW_RECT(GtkWidget* widget, const Canvas* canvas, int vx, int vy, int vw, int vh);
+// Connects a signal handler with no user data, not swapped, not after.
+void COMMON_CONNECT(gpointer object, const char* signal, GCallback handler);
