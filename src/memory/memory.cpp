@@ -7,11 +7,13 @@
 #include <cstring>
 
 #include "app/quit.h"
+#include "app/view_widget.h"
 #include "canvas/alloc.h"
 #include "canvas/report.h"
 #include "canvas/shared.h"
 #include "editor/editor.h"
 #include "memory/memory_commands.h"
+#include "memory/memory_grid.h"
 #include "ops/draw.h"
 
 MemoryWindow memory;
@@ -101,10 +103,6 @@ void MEMORY_DEFAULTS() {
     shared.snap_to_grid = 0;
 }
 
-static void connect(gpointer object, const char* signal, GCallback handler) {
-    g_signal_connect(object, signal, handler, nullptr);
-}
-
 int MEMORY_CREATE() {
     memory.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     MEMORY_SET_TITLE();
@@ -136,21 +134,21 @@ int MEMORY_CREATE() {
     memory.save_dialog = gtk_file_selection_new("Save PNG Image");
     memory.open_dialog = gtk_file_selection_new("Open BMP/JPG/PCX/PNG/TGA Image");
 
-    connect(memory.area, "expose_event", G_CALLBACK(MEMORY_EXPOSE));
-    connect(memory.area, "button_press_event", G_CALLBACK(MEMORY_BUTTON_PRESS));
-    connect(memory.area, "button_release_event", G_CALLBACK(MEMORY_BUTTON_RELEASE));
-    connect(memory.area, "motion_notify_event", G_CALLBACK(MEMORY_MOTION));
-    connect(memory.window, "key_press_event", G_CALLBACK(MEMORY_KEY_PRESS));
-    connect(memory.window, "delete_event", G_CALLBACK(COMMON_QUIT_ON_DELETE));
-    connect(memory.window, "destroy", G_CALLBACK(COMMON_QUIT_ON_DESTROY));
+    COMMON_CONNECT(memory.area, "expose_event", G_CALLBACK(MEMORY_EXPOSE));
+    COMMON_CONNECT(memory.area, "button_press_event", G_CALLBACK(MEMORY_BUTTON_PRESS));
+    COMMON_CONNECT(memory.area, "button_release_event", G_CALLBACK(MEMORY_BUTTON_RELEASE));
+    COMMON_CONNECT(memory.area, "motion_notify_event", G_CALLBACK(MEMORY_MOTION));
+    COMMON_CONNECT(memory.window, "key_press_event", G_CALLBACK(MEMORY_KEY_PRESS));
+    COMMON_CONNECT(memory.window, "delete_event", G_CALLBACK(COMMON_QUIT_ON_DELETE));
+    COMMON_CONNECT(memory.window, "destroy", G_CALLBACK(COMMON_QUIT_ON_DESTROY));
     GtkFileSelection* save = GTK_FILE_SELECTION(memory.save_dialog);
     GtkFileSelection* open = GTK_FILE_SELECTION(memory.open_dialog);
-    connect(memory.save_dialog, "delete_event", G_CALLBACK(COMMON_HIDE_ON_DELETE));
-    connect(save->ok_button, "clicked", G_CALLBACK(MEMORY_SAVE_OK));
-    connect(save->cancel_button, "clicked", G_CALLBACK(MEMORY_SAVE_CANCEL));
-    connect(memory.open_dialog, "delete_event", G_CALLBACK(COMMON_HIDE_ON_DELETE));
-    connect(open->ok_button, "clicked", G_CALLBACK(MEMORY_OPEN_OK));
-    connect(open->cancel_button, "clicked", G_CALLBACK(MEMORY_OPEN_CANCEL));
+    COMMON_CONNECT(memory.save_dialog, "delete_event", G_CALLBACK(COMMON_HIDE_ON_DELETE));
+    COMMON_CONNECT(save->ok_button, "clicked", G_CALLBACK(MEMORY_SAVE_OK));
+    COMMON_CONNECT(save->cancel_button, "clicked", G_CALLBACK(MEMORY_SAVE_CANCEL));
+    COMMON_CONNECT(memory.open_dialog, "delete_event", G_CALLBACK(COMMON_HIDE_ON_DELETE));
+    COMMON_CONNECT(open->ok_button, "clicked", G_CALLBACK(MEMORY_OPEN_OK));
+    COMMON_CONNECT(open->cancel_button, "clicked", G_CALLBACK(MEMORY_OPEN_CANCEL));
 
     gtk_window_set_resizable(GTK_WINDOW(memory.window), TRUE);
     gtk_widget_set_size_request(memory.window, 256, 256);
@@ -229,11 +227,7 @@ int MEMORY_REFRESH() {
 
 // Copies a rectangle of the view buffer (in view pixels) straight to the screen.
 static void draw_view_rect(int vx, int vy, int vw, int vh) {
-    Canvas& s = memory.sheet;
-    if (!memory.area || !memory.area->window || vw <= 0 || vh <= 0) return;
-    const int stride = s.width * s.zoom * 3;
-    gdk_draw_rgb_image(memory.area->window, memory.area->style->fg_gc[GTK_STATE_NORMAL], vx, vy, vw, vh,
-                       GDK_RGB_DITHER_MAX, s.view + (size_t)vy * stride + (size_t)vx * 3, stride);
+    COMMON_DRAW_VIEW_RECT(memory.area, &memory.sheet, vx, vy, vw, vh);
 }
 
 // Re-renders the tile's rectangle (the part inside the sheet), optionally with the outline,
@@ -248,7 +242,9 @@ static int redraw_tile_rect(bool with_selection) {
     if (x1 <= x0 || y1 <= y0) return 1;
     COMMON_RENDER_VIEW_RECT(x0, y0, x1 - x0, y1 - y0, &s);
     if (with_selection) MEMORY_DRAW_SELECTION();
-    MEMORY_DRAW_GRID();
+    // Only the re-rendered rectangle lost its grid; drawing every line whole here would cost
+    // several full renders of a large sheet on each step of a drag.
+    if (memory.show_grid) MEMORY_GRID_RECT(memory.grid_w, memory.grid_h, x0, y0, x1, y1, &s);
     const int z = s.zoom;
     draw_view_rect(x0 * z, y0 * z, (x1 - x0) * z, (y1 - y0) * z);
     return 1;

@@ -238,6 +238,21 @@ TEST(MemorySelection, FreeOriginTable) {
     }
 }
 
+TEST(MemorySelection, OutlineStepsLeaveTheViewOfAFullRedraw) {
+    start_with("MemorySize 256 256\nMemoryZoom 3\n");
+    show();
+    noise_sheet(30);
+    activate("/View/Grid Size/32x32");
+    for (int i = 0; i < 12; i++) MEMORY_MOVE_TILE_FREE(37 * i % 768, 53 * i % 768);
+    MEMORY_MOVE_TILE_SNAPPED(700, 10);
+    const Canvas& s = memory.sheet;
+    const size_t bytes = (size_t)768 * 768 * 3;
+    const std::vector<uint8_t> stepped(s.view, s.view + bytes);
+    MEMORY_REFRESH();
+    MEMORY_DRAW_GRID();
+    EXPECT_EQ(0, memcmp(stepped.data(), s.view, bytes));
+}
+
 // ---- Arrow keys ----
 
 static int exposes = 0;
