@@ -162,6 +162,9 @@ int EDITOR_CREATE() {
     gtk_box_pack_start(GTK_BOX(editor.hbox), editor.vbox_inner, TRUE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(editor.vbox_inner), editor.drawing_area, TRUE, FALSE, 0);
     editor.status_label = gtk_label_new(EDITOR_STATUS_TEXT());
+    // The label must not set the window's width: every change of its text (tool, undo count)
+    // would resize the window and move the centred drawing area under the pointer.
+    gtk_label_set_ellipsize(GTK_LABEL(editor.status_label), PANGO_ELLIPSIZE_END);
     gtk_container_add(GTK_CONTAINER(editor.vbox_outer), editor.status_label);
 
     editor.save_dialog = gtk_file_selection_new("Save PNG Image");

@@ -22,6 +22,20 @@ TEST(EditorWindow, DefaultStatusTextIsTitleAndLabel) {
     EXPECT_EQ(x_title(editor.window), expected);
 }
 
+TEST(EditorWindow, StatusChangesDoNotMoveTheDrawingArea) {
+    start_program();
+    wait_visible(editor.window, editor.drawing_area);
+    const int x = editor.drawing_area->allocation.x, width = editor.window->allocation.width;
+    for (int i = 0; i < 120; i++) EDITOR_PUSH_UNDO();  // "Undo: 100": a longer text
+    gdk_test_simulate_key(editor.window->window, -1, -1, GDK_1, GDK_MOD1_MASK, GDK_KEY_PRESS);  // Blur (Gaussian)
+    gtk_widget_queue_draw(editor.drawing_area);
+    for (int i = 0; i < 20; i++) { drain(); g_usleep(2000); }
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(editor.status_label)),
+                 "TILE: ? | 16x16 | RGBA | Blur (Gaussian) | Zoom: 1000% | Undo: 100");
+    EXPECT_EQ(editor.drawing_area->allocation.x, x);
+    EXPECT_EQ(editor.window->allocation.width, width);
+}
+
 TEST(EditorWindow, StatusTextForms) {
     start_program();
     struct Case { int snap, index, size, mode, tool, shift, zoom, undo; const char* text; };
