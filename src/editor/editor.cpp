@@ -162,9 +162,14 @@ int EDITOR_CREATE() {
     gtk_box_pack_start(GTK_BOX(editor.hbox), editor.vbox_inner, TRUE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(editor.vbox_inner), editor.drawing_area, TRUE, FALSE, 0);
     editor.status_label = gtk_label_new(EDITOR_STATUS_TEXT());
-    // The label must not set the window's width: every change of its text (tool, undo count)
-    // would resize the window and move the centred drawing area under the pointer.
-    gtk_label_set_ellipsize(GTK_LABEL(editor.status_label), PANGO_ELLIPSIZE_END);
+    // The label asks for the width of the longest status text once, so that changes of its
+    // text (tool, undo count) never resize the window and move the centred drawing area.
+    PangoLayout* longest = gtk_widget_create_pango_layout(
+        editor.status_label, "TILE: 99999 | 1024x1024 | Alpha | Blur (Gaussian) | Zoom: 2000% | Undo: 99999");
+    int longest_width = 0;
+    pango_layout_get_pixel_size(longest, &longest_width, nullptr);
+    g_object_unref(longest);
+    gtk_widget_set_size_request(editor.status_label, longest_width, -1);
     gtk_container_add(GTK_CONTAINER(editor.vbox_outer), editor.status_label);
 
     editor.save_dialog = gtk_file_selection_new("Save PNG Image");
