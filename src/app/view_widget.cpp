@@ -1,6 +1,8 @@
 // GTK helpers shared by the windows.
 #include "app/view_widget.h"
 
+#include "app/quit.h"
+
 void COMMON_DRAW_VIEW_RECT(GtkWidget* widget, const Canvas* canvas, int vx, int vy, int vw, int vh) {
     if (!widget || !widget->window || !canvas->view || vw <= 0 || vh <= 0) return;
     const int stride = canvas->width * canvas->zoom * 3;
@@ -11,4 +13,12 @@ void COMMON_DRAW_VIEW_RECT(GtkWidget* widget, const Canvas* canvas, int vx, int 
 void COMMON_CONNECT(gpointer object, const char* signal, GCallback handler) {
     gtk_signal_connect_full(GTK_OBJECT(object), signal, GTK_SIGNAL_FUNC(handler), nullptr, nullptr, nullptr, FALSE,
                             FALSE);
+}
+
+GtkWidget* COMMON_FILE_DIALOG(const char* title, GCallback ok, GCallback cancel) {
+    GtkWidget* dialog = gtk_file_selection_new(title);
+    COMMON_CONNECT(dialog, "delete_event", G_CALLBACK(COMMON_HIDE_ON_DELETE));
+    COMMON_CONNECT(GTK_FILE_SELECTION(dialog)->ok_button, "clicked", ok);
+    COMMON_CONNECT(GTK_FILE_SELECTION(dialog)->cancel_button, "clicked", cancel);
+    return dialog;
 }

@@ -1,5 +1,5 @@
 // Small GTK helpers every window uses: drawing part of a canvas's view buffer onto a drawing
-// area, and connecting a handler without user data.
+// area, file dialogs, and connecting a handler without user data.
 #pragma once
 #include <gtk/gtk.h>
 
@@ -8,5 +8,8 @@
 // Copies view pixels vx .. vx + vw - 1, vy .. vy + vh - 1 of the canvas's view buffer to the
 // same place on the widget's window (nothing while the widget or the view does not exist).
 void COMMON_DRAW_VIEW_RECT(GtkWidget* widget, const Canvas* canvas, int vx, int vy, int vw, int vh);
+// A hidden file selection dialog with the title, its OK and Cancel buttons connected, and
+// closing it through the window manager only hiding it.
+GtkWidget* COMMON_FILE_DIALOG(const char* title, GCallback ok, GCallback cancel);
 // Connects a signal handler with no user data, not swapped, not after.
 void COMMON_CONNECT(gpointer object, const char* signal, GCallback handler);

@@ -128,12 +128,6 @@ static GtkWidget* new_box(bool vertical) {
     return box;
 }
 
-static void connect_dialog(GtkWidget* dialog, GCallback ok, GCallback cancel) {
-    COMMON_CONNECT(dialog, "delete_event", G_CALLBACK(COMMON_HIDE_ON_DELETE));
-    COMMON_CONNECT(GTK_FILE_SELECTION(dialog)->ok_button, "clicked", ok);
-    COMMON_CONNECT(GTK_FILE_SELECTION(dialog)->cancel_button, "clicked", cancel);
-}
-
 int EDITOR_CREATE() {
     editor.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     EDITOR_SET_TITLE();
@@ -172,9 +166,6 @@ int EDITOR_CREATE() {
     gtk_widget_set_size_request(editor.status_label, longest_width, -1);
     gtk_container_add(GTK_CONTAINER(editor.vbox_outer), editor.status_label);
 
-    editor.save_dialog = gtk_file_selection_new("Save PNG Image");
-    editor.open_dialog = gtk_file_selection_new("Open BMP/JPG/PCX/PNG/TGA Image");
-
     COMMON_CONNECT(editor.drawing_area, "expose_event", G_CALLBACK(EDITOR_EXPOSE));
     COMMON_CONNECT(editor.drawing_area, "button_press_event", G_CALLBACK(EDITOR_BUTTON_PRESS));
     COMMON_CONNECT(editor.drawing_area, "button_release_event", G_CALLBACK(EDITOR_BUTTON_RELEASE));
@@ -184,8 +175,6 @@ int EDITOR_CREATE() {
     COMMON_CONNECT(editor.window, "key_release_event", G_CALLBACK(EDITOR_KEY_RELEASE));
     COMMON_CONNECT(editor.window, "delete_event", G_CALLBACK(COMMON_QUIT_ON_DELETE));
     COMMON_CONNECT(editor.window, "destroy", G_CALLBACK(COMMON_QUIT_ON_DESTROY));
-    connect_dialog(editor.save_dialog, G_CALLBACK(EDITOR_SAVE_OK), G_CALLBACK(EDITOR_SAVE_CANCEL));
-    connect_dialog(editor.open_dialog, G_CALLBACK(EDITOR_OPEN_OK), G_CALLBACK(EDITOR_OPEN_CANCEL));
 
     gtk_window_set_resizable(GTK_WINDOW(editor.window), FALSE);
     editor.save_path[0] = '\0';
@@ -193,6 +182,12 @@ int EDITOR_CREATE() {
     editor.canvas.parent = &memory.sheet;
     editor.canvas.child = nullptr;
     return 1;
+}
+
+void EDITOR_CREATE_DIALOGS() {
+    editor.save_dialog = COMMON_FILE_DIALOG("Save PNG Image", G_CALLBACK(EDITOR_SAVE_OK), G_CALLBACK(EDITOR_SAVE_CANCEL));
+    editor.open_dialog = COMMON_FILE_DIALOG("Open BMP/JPG/PCX/PNG/TGA Image", G_CALLBACK(EDITOR_OPEN_OK),
+                                            G_CALLBACK(EDITOR_OPEN_CANCEL));
 }
 
 static const char* view_mode_part(int mode) {

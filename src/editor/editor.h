@@ -43,8 +43,10 @@ extern EditorState editor;
 
 // Sets the record's defaults; also clears the shared modified flag.
 void EDITOR_DEFAULTS();
-// Builds the window, menu, status label and dialogs (hidden); creates the undo stack.
+// Builds the window, menu and status label (hidden); creates the undo stack.
 int EDITOR_CREATE();
+// Builds the two file dialogs (hidden); start-up does it after the windows are shown.
+void EDITOR_CREATE_DIALOGS();
 // The status text, in a module buffer valid until the next call.
 const char* EDITOR_STATUS_TEXT();
 // Sets the window title to the status text; 0 before the window exists.

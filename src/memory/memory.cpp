@@ -131,9 +131,6 @@ int MEMORY_CREATE() {
     gtk_container_add(GTK_CONTAINER(memory.vbox), memory.scrolled);
     gtk_scrolled_window_add_with_viewport(GTK_SCROLLED_WINDOW(memory.scrolled), memory.area);
 
-    memory.save_dialog = gtk_file_selection_new("Save PNG Image");
-    memory.open_dialog = gtk_file_selection_new("Open BMP/JPG/PCX/PNG/TGA Image");
-
     COMMON_CONNECT(memory.area, "expose_event", G_CALLBACK(MEMORY_EXPOSE));
     COMMON_CONNECT(memory.area, "button_press_event", G_CALLBACK(MEMORY_BUTTON_PRESS));
     COMMON_CONNECT(memory.area, "button_release_event", G_CALLBACK(MEMORY_BUTTON_RELEASE));
@@ -141,14 +138,6 @@ int MEMORY_CREATE() {
     COMMON_CONNECT(memory.window, "key_press_event", G_CALLBACK(MEMORY_KEY_PRESS));
     COMMON_CONNECT(memory.window, "delete_event", G_CALLBACK(COMMON_QUIT_ON_DELETE));
     COMMON_CONNECT(memory.window, "destroy", G_CALLBACK(COMMON_QUIT_ON_DESTROY));
-    GtkFileSelection* save = GTK_FILE_SELECTION(memory.save_dialog);
-    GtkFileSelection* open = GTK_FILE_SELECTION(memory.open_dialog);
-    COMMON_CONNECT(memory.save_dialog, "delete_event", G_CALLBACK(COMMON_HIDE_ON_DELETE));
-    COMMON_CONNECT(save->ok_button, "clicked", G_CALLBACK(MEMORY_SAVE_OK));
-    COMMON_CONNECT(save->cancel_button, "clicked", G_CALLBACK(MEMORY_SAVE_CANCEL));
-    COMMON_CONNECT(memory.open_dialog, "delete_event", G_CALLBACK(COMMON_HIDE_ON_DELETE));
-    COMMON_CONNECT(open->ok_button, "clicked", G_CALLBACK(MEMORY_OPEN_OK));
-    COMMON_CONNECT(open->cancel_button, "clicked", G_CALLBACK(MEMORY_OPEN_CANCEL));
 
     gtk_window_set_resizable(GTK_WINDOW(memory.window), TRUE);
     gtk_widget_set_size_request(memory.window, 256, 256);
@@ -161,6 +150,12 @@ int MEMORY_CREATE() {
     memory.revert_item = gtk_item_factory_get_widget(memory.item_factory, "/File/Revert");
     MEMORY_SET_TITLE();  // the first call had no Revert item to grey out
     return 1;
+}
+
+void MEMORY_CREATE_DIALOGS() {
+    memory.save_dialog = COMMON_FILE_DIALOG("Save PNG Image", G_CALLBACK(MEMORY_SAVE_OK), G_CALLBACK(MEMORY_SAVE_CANCEL));
+    memory.open_dialog = COMMON_FILE_DIALOG("Open BMP/JPG/PCX/PNG/TGA Image", G_CALLBACK(MEMORY_OPEN_OK),
+                                            G_CALLBACK(MEMORY_OPEN_CANCEL));
 }
 
 void MEMORY_SET_TITLE() {

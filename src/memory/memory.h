@@ -41,8 +41,11 @@ extern int32_t modified;
 extern const char* const PRODUCT_TITLE;
 
 void MEMORY_DEFAULTS();
-// Builds the window, its menu and dialogs (hidden); creates the sheet's undo stack.
+// Builds the window and its menu (hidden); creates the sheet's undo stack.
 int MEMORY_CREATE();
+// Builds the two file dialogs (hidden). Start-up does it once the windows are on their way
+// to the screen, since file selections are slow to build.
+void MEMORY_CREATE_DIALOGS();
 // Rewrites the title and the Revert item's sensitivity; nothing without a window.
 void MEMORY_SET_TITLE();
 void MEMORY_SET_MODIFIED(int value);

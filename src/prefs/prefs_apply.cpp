@@ -174,7 +174,7 @@ static void apply_radio(int value, GtkItemFactory* factory, const RadioChoice (&
 }
 
 static void prime_dialogs(const char* directory, GtkWidget* save_dialog, GtkWidget* open_dialog) {
-    if (!directory[0]) return;
+    if (!directory[0] || !save_dialog || !open_dialog) return;
     gtk_file_selection_set_filename(GTK_FILE_SELECTION(save_dialog), directory);
     gtk_file_selection_set_filename(GTK_FILE_SELECTION(open_dialog), directory);
 }
@@ -202,6 +202,11 @@ static void apply_buffers() {
     }
 }
 
+void PREFS_PRIME_DIALOGS() {
+    prime_dialogs(memory.file_dir, memory.save_dialog, memory.open_dialog);
+    prime_dialogs(editor.file_directory, editor.save_dialog, editor.open_dialog);
+}
+
 int PREFS_APPLY() {
     apply_buffers();
 
@@ -216,9 +221,6 @@ int PREFS_APPLY() {
     gtk_window_move(GTK_WINDOW(editor.window), window_places.editor_origin[0], window_places.editor_origin[1]);
     gtk_window_move(GTK_WINDOW(palette.window), window_places.palette_origin[0], window_places.palette_origin[1]);
     gtk_window_move(GTK_WINDOW(tiled.window), window_places.tiled_origin[0], window_places.tiled_origin[1]);
-
-    prime_dialogs(memory.file_dir, memory.save_dialog, memory.open_dialog);
-    prime_dialogs(editor.file_directory, editor.save_dialog, editor.open_dialog);
 
     static const RadioChoice tools[] = {
         {BLUR_GAUSSIAN, "/Tools/Blur/Gaussian"}, {BLUR_NORMAL, "/Tools/Blur/Normal"}, {FILL, "/Tools/Fill"},

@@ -23,3 +23,5 @@ int PREFS_LOAD();
 int PREFS_SAVE();
 // Gives the canvases their buffers, marks the menus, places and shows the windows. 1.
 int PREFS_APPLY();
+// Opens the file dialogs in the stored directories (once the dialogs exist).
+void PREFS_PRIME_DIALOGS();
