@@ -127,6 +127,19 @@ TEST(Startup, SettingsMenusCannotProduceFallBackToDefaults) {
     EXPECT_EQ(TILED_REFRESH(), 1);
 }
 
+TEST(Startup, StoredDirectoriesPrimeTheFileDialogs) {
+    start_program("MemoryFilePath \"/usr/share/\" EditorFilePath \"/usr/lib/\"\n");
+    // Each dialog opens in the directory, with no name chosen yet.
+    struct Case { GtkWidget* dialog; const char* directory; };
+    const Case cases[] = {{memory.open_dialog, "/usr/share"}, {memory.save_dialog, "/usr/share"},
+                          {editor.open_dialog, "/usr/lib"}, {editor.save_dialog, "/usr/lib"}};
+    for (const auto& k : cases) {
+        std::string chosen = gtk_file_selection_get_filename(GTK_FILE_SELECTION(k.dialog));
+        EXPECT_TRUE(chosen == k.directory || chosen == std::string(k.directory) + "/") << chosen;
+    }
+    EXPECT_STREQ(memory.file_dir, "/usr/share/");
+}
+
 TEST(Startup, UnequalTiledCopiesAreKept) {
     start_program("TiledViewSize 3 5\n");
     EXPECT_EQ(tiled.copies_x, 3);
