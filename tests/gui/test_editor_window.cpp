@@ -231,3 +231,28 @@ TEST(EditorWindow, ResizeFailuresKeepBuffersSizeAndZoom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorWindow, CopyOutOfMemoryLeavesAnEmptyClipboardThatPastesNothing) {
+    start_program();
+    EDITOR_COPY(nullptr, 0, nullptr);
+    ASSERT_NE(editor.clipboard, nullptr);
+    ASSERT_TRUE(EDITOR_RESIZE(32, 32));  // the next Copy must reallocate the clipboard
+    COMMON_COPY_TILE_OUT(&editor.canvas);
+    testing::internal::CaptureStderr();
+    {
+        FailAllocations fail;
+        EDITOR_COPY(nullptr, 0, nullptr);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "EDITOR_COPY: Out of memory error.\n");
+    EXPECT_EQ(editor.clipboard, nullptr);
+    EXPECT_EQ(editor.clipboard_width, 0);
+    EDITOR_PASTE(nullptr, 0, nullptr);
+    EXPECT_EQ(editor.undo.count, 0);
+    EXPECT_EQ(modified, 0);
+    EDITOR_COPY(nullptr, 0, nullptr);  // and Copy works again afterwards
+    EXPECT_EQ(editor.clipboard_width, 32);
+}
+
+}  // namespace
