@@ -148,7 +148,7 @@ TEST(TiledWindow, CreateLeavesWindowHiddenWithoutBuffers) {
     // Nothing to draw or rebuild yet.
     EXPECT_EQ(TILED_REFRESH(), 0);
     EXPECT_EQ(tiled.canvas.data, nullptr);
-    // The boxes nest as described: window > outer box > (menu bar, hbox > inner box > area).
+    // The boxes nest so: window > outer box > (menu bar, hbox > inner box > area).
     EXPECT_EQ(gtk_widget_get_parent(tiled.drawing_area), tiled.vbox_inner);
     EXPECT_EQ(gtk_widget_get_parent(tiled.vbox_inner), tiled.hbox);
     EXPECT_EQ(gtk_widget_get_parent(tiled.hbox), tiled.vbox_outer);
