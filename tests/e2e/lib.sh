@@ -1,10 +1,13 @@
 # Helpers for end-to-end scripts: a scratch folder, the real program, windows found by title.
 # Source it; it sets PAVIMO (the binary), WORK (the scratch folder, the working directory).
+# PAVIMO_WRAPPER, when set, is put in front of the program (for example a valgrind command);
+# PAVIMO_TIMEOUT_SCALE, when set, multiplies the waits (for such slow runs).
 set -euo pipefail
 PAVIMO=$(realpath "$1")
 X_WM_DELETE=$(realpath "${2:-/bin/false}")
 WORK=$(mktemp -d)
 PAVIMO_PID=
+PAVIMO_POLLS=$((1000 * ${PAVIMO_TIMEOUT_SCALE:-1}))
 cleanup() {
   [ -n "$PAVIMO_PID" ] && kill "$PAVIMO_PID" 2>/dev/null || true
   rm -rf "$WORK"
@@ -15,14 +18,14 @@ cd "$WORK"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 start_pavimo() {
-  "$PAVIMO" 2>"$WORK/stderr.txt" &
+  ${PAVIMO_WRAPPER:-} "$PAVIMO" 2>"$WORK/stderr.txt" &
   PAVIMO_PID=$!
 }
 
 # The id of the visible window whose title matches the regular expression (10 s at most).
 wait_window() {
   local id
-  for _ in $(seq 1000); do
+  for _ in $(seq "$PAVIMO_POLLS"); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.01
@@ -32,7 +35,7 @@ wait_window() {
 
 # Waits until the program has ended (10 s at most) and checks its exit status.
 wait_exit() {
-  for _ in $(seq 1000); do
+  for _ in $(seq "$PAVIMO_POLLS"); do
     kill -0 "$PAVIMO_PID" 2>/dev/null || break
     sleep 0.01
   done

@@ -1,0 +1,649 @@
+#!/usr/bin/env bash
+# A user's journey, end to end, on the real binary with real pointer and keys (xdotool):
+# start with no configuration; place the windows apart; pick a tile with the mouse in the
+# Memory window; paint a pen stroke; take the foreground colour from a palette swatch; switch
+# the Palette to Background and take another swatch; fill with the right button; undo; make the
+# Tiled View 5x5 through its menu (F10 and arrows), RGB, zoom 3; zoom the Editor out; open a
+# BMP into the sheet through the open dialog; save it as a PNG through the save dialog; make one
+# more edit; quit, confirming "Quit without saving?"; start again and find everything restored.
+# Checked: the saved PNG's pixels, the titles, pavimo.conf, and each window's drawing area on
+# the screen against the view computed from the known pixels (the rendering rules, zoom, grid
+# and outline). Usage: user_journey.sh PAVIMO_BINARY X_WM_DELETE_BINARY (DISPLAY must be set).
+# PAVIMO_WRAPPER (for example a valgrind command) is put in front of the program, and
+# PAVIMO_TIMEOUT_SCALE stretches every wait for slow runs.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+[ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set"
+scale=${PAVIMO_TIMEOUT_SCALE:-1}
+
+# On failure keep the screenshots and files for a look afterwards.
+fail() {
+  local keep
+  keep=$(mktemp -d /tmp/user_journey-failed-XXXXXX)
+  cp -r "$WORK"/. "$keep"/ 2>/dev/null || true
+  echo "user_journey: FAIL: $*" >&2
+  echo "user_journey: files kept in $keep" >&2
+  exit 1
+}
+step() { [ -z "${JOURNEY_VERBOSE:-}" ] || echo "user_journey: $SECONDS s: $*" >&2; }
+
+# ---------------------------------------------------------------------------------------------
+# The helper that knows the pictures: view models, screenshot matching, the BMP and the PNG.
+cat > jv.py <<'PY'
+import json, os, struct, subprocess, sys, zlib
+
+STATE = "state.json"
+def state():
+    return json.load(open(STATE)) if os.path.exists(STATE) else {}
+def save_state(s):
+    json.dump(s, open(STATE, "w"))
+
+# The pen stroke, in tile pixels: along row 3 from column 2 to 12, then down column 12 to row 9.
+STROKE = [(x, 3) for x in range(2, 13)] + [(12, y) for y in range(4, 10)]
+WHITE, BLACK = (255, 255, 255, 255), (0, 0, 0, 255)
+BMP_W, BMP_H = 150, 40
+def bmp_pixel(x, y):
+    return ((5 * x + y) % 256, (6 * y + 17) % 256, (255 - x) % 256)
+
+# --- rendering, as the canvas renders a view buffer --------------------------------------------
+F255 = struct.unpack("<f", struct.pack("<I", 0x3B808081))[0]   # single-precision 1/255
+def f32(v):
+    return struct.unpack("<f", struct.pack("<f", v))[0]
+def render(pixels, w, h, zoom, mode):
+    vw = w * zoom
+    view = bytearray(vw * h * zoom * 3)
+    cache = {}
+    for y in range(h):
+        for x in range(w):
+            p = pixels[y * w + x]
+            for j in range(zoom):
+                vy = y * zoom + j
+                for i in range(zoom):
+                    vx = x * zoom + i
+                    if mode == 0:
+                        out = p[:3]
+                    elif mode == 1:
+                        out = (p[3],) * 3
+                    else:
+                        dark = ((vx >> 3) & 1) == ((vy >> 3) & 1)
+                        key = (p, dark)
+                        out = cache.get(key)
+                        if out is None:
+                            a = p[3] * F255
+                            grey = f32((1 - a) * (128 if dark else 192))
+                            out = tuple(int(int(c * a) + grey) for c in p[:3])
+                            cache[key] = out
+                    o = (vy * vw + vx) * 3
+                    view[o:o + 3] = bytes(out)
+    return view
+def put(view, vw, u, v, rgb):
+    o = (v * vw + u) * 3
+    view[o:o + 3] = bytes(rgb)
+def grid_column(view, vw, vh, u):
+    for v in range(vh - 1):
+        put(view, vw, u, v, (0, 0, 0) if v % 2 == 0 else (255, 255, 255))
+def grid_row(view, vw, vh, v):
+    for u in range(vw - 1):
+        put(view, vw, u, v, (0, 0, 0) if u % 2 == 0 else (255, 255, 255))
+def invert_block(view, vw, x, y, zoom):
+    for j in range(zoom):
+        for i in range(zoom):
+            o = ((y * zoom + j) * vw + x * zoom + i) * 3
+            for k in range(3):
+                view[o + k] = 255 - view[o + k]
+
+def memory_view(sheet, size, zoom, tile, grid=16):
+    """The sheet rendered in RGBA, the tile's outline inverted, then the grid drawn over it."""
+    view = render(sheet, size, size, zoom, 2)
+    vw = vh = size * zoom
+    tx, ty, tw, th = tile
+    border = [(tx + i, ty) for i in range(tw)] + [(tx + i, ty + th - 1) for i in range(tw)]
+    border += [(tx, ty + i) for i in range(1, th - 1)] + [(tx + tw - 1, ty + i) for i in range(1, th - 1)]
+    for x, y in border:
+        invert_block(view, vw, x, y, zoom)
+    for g in range(grid, size, grid):
+        grid_column(view, vw, vh, g * zoom)
+    for g in range(grid, size, grid):
+        grid_row(view, vw, vh, g * zoom)
+    return view, vw, vh
+
+def editor_view(tile, zoom, origin, grid=16):
+    """The tile rendered in RGBA with the sheet's grid lines that cross it."""
+    view = render(tile, 16, 16, zoom, 2)
+    vw = vh = 16 * zoom
+    ex = (16 + origin[0]) % grid or grid
+    while ex < 16:
+        grid_column(view, vw, vh, (16 - ex) * zoom); ex += grid
+    ey = (16 + origin[1]) % grid or grid
+    while ey < 16:
+        grid_row(view, vw, vh, (16 - ey) * zoom); ey += grid
+    return view, vw, vh
+
+def tiled_view(tile, copies, zoom, mode):
+    w = 16 * copies
+    pixels = [tile[(y % 16) * 16 + x % 16] for y in range(w) for x in range(w)]
+    return render(pixels, w, w, zoom, mode), w * zoom, w * zoom
+
+def tile_of(sheet, size, ox, oy):
+    return [sheet[(oy + y) * size + ox + x] for y in range(16) for x in range(16)]
+
+def sheet_a(s):
+    """The first sheet: white, with the stroke painted in black at the picked tile."""
+    sheet = [WHITE] * (128 * 128)
+    ox, oy = s["tile"]
+    for x, y in STROKE:
+        sheet[(oy + y) * 128 + ox + x] = BLACK
+    return sheet
+def sheet_b(s):
+    """The BMP fitted into a 256 x 256 sheet, the rest in the background colour."""
+    bg = tuple(s["bg"])
+    return [bmp_pixel(x, y) + (255,) if x < BMP_W and y < BMP_H else bg
+            for y in range(256) for x in range(256)]
+
+def model(name):
+    s = state()
+    if name == "memory_start":
+        return memory_view([WHITE] * (128 * 128), 128, 2, (0, 0, 16, 16))
+    if name == "editor_start":
+        return editor_view([WHITE] * 256, 10, (0, 0))
+    if name == "memory_a":
+        return memory_view(sheet_a(s), 128, 2, tuple(s["tile"]) + (16, 16))
+    if name == "editor_picked":
+        return editor_view([WHITE] * 256, 10, s["tile"])
+    if name == "editor_a":
+        return editor_view(tile_of(sheet_a(s), 128, *s["tile"]), 9, s["tile"])
+    if name == "tiled_a":
+        return tiled_view(tile_of(sheet_a(s), 128, *s["tile"]), 5, 3, 0)
+    if name == "memory_b":
+        return memory_view(sheet_b(s), 256, 2, (0, 0, 16, 16))
+    if name == "editor_b":
+        return editor_view(tile_of(sheet_b(s), 256, 0, 0), 9, (0, 0))
+    if name == "tiled_b":
+        return tiled_view(tile_of(sheet_b(s), 256, 0, 0), 5, 3, 0)
+    bg = tuple(s.get("bg", WHITE))
+    if name == "memory_c":
+        return memory_view([bg] * (256 * 256), 256, 2, (0, 0, 16, 16))
+    if name == "editor_c":
+        return editor_view([bg] * 256, 9, (0, 0))
+    if name == "tiled_c":
+        return tiled_view([bg] * 256, 5, 3, 0)
+    raise SystemExit("unknown model " + name)
+
+# --- the screen -------------------------------------------------------------------------------
+def read_ppm(path):
+    data = open(path, "rb").read()
+    parts, pos = [], 0
+    while len(parts) < 4:
+        while data[pos:pos + 1].isspace(): pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos); continue
+        end = pos
+        while not data[end:end + 1].isspace(): end += 1
+        parts.append(data[pos:end]); pos = end
+    pos += 1
+    assert parts[0] == b"P6" and parts[3] == b"255", "not an 8-bit PPM"
+    return int(parts[1]), int(parts[2]), data[pos:]
+
+def find_view(shot, rect, view, vw, vh):
+    """Where the model view sits on the screen inside the window's rectangle, and how many of
+    its pixels differ there. Candidates come from exact matches of a few model rows."""
+    sw, sh, pix = shot
+    wx, wy, ww, wh = rect
+    cands = set()
+    for r in sorted({0, 1, vh // 3, vh // 2, (2 * vh) // 3, vh - 1}):
+        row = bytes(view[r * vw * 3:(r + 1) * vw * 3])
+        for y in range(max(wy, 0), min(wy + wh, sh)):
+            line = pix[y * sw * 3 + max(wx, 0) * 3:y * sw * 3 + min(wx + ww, sw) * 3]
+            start = 0
+            while True:
+                i = line.find(row, start)
+                if i < 0: break
+                if i % 3 == 0: cands.add((max(wx, 0) + i // 3, y - r))
+                start = i + 1
+    best = None
+    for cx, cy in cands:
+        if cx < 0 or cy < 0 or cx + vw > sw or cy + vh > sh: continue
+        bad = 0
+        for r in range(vh):
+            a = pix[((cy + r) * sw + cx) * 3:((cy + r) * sw + cx + vw) * 3]
+            b = view[r * vw * 3:(r + 1) * vw * 3]
+            if a != b:
+                bad += sum(1 for i in range(vw) if a[i * 3:i * 3 + 3] != b[i * 3:i * 3 + 3])
+                if best is not None and bad >= best[2]: break
+        if best is None or bad < best[2]:
+            best = (cx, cy, bad)
+    return best
+
+def cmd_check(name, shot_path, wx, wy, ww, wh, out_key=None):
+    view, vw, vh = model(name)
+    shot = read_ppm(shot_path)
+    best = find_view(shot, (int(wx), int(wy), int(ww), int(wh)), view, vw, vh)
+    if best is None:
+        print("%s: the expected %dx%d view appears nowhere in the window" % (name, vw, vh))
+        return 1
+    cx, cy, bad = best
+    if bad:
+        sw, sh, pix = shot
+        shown = 0
+        for v in range(vh):
+            for u in range(vw):
+                o = ((cy + v) * sw + cx + u) * 3
+                got, want = tuple(pix[o:o + 3]), tuple(view[(v * vw + u) * 3:(v * vw + u) * 3 + 3])
+                if got != want and shown < 5:
+                    print("%s: view pixel (%d, %d) shows %s, want %s" % (name, u, v, got, want))
+                    shown += 1
+        print("%s: %d of %d view pixels differ (view at %d, %d)" % (name, bad, vw * vh, cx, cy))
+        return 1
+    if out_key:
+        s = state(); s[out_key] = [cx, cy]; save_state(s)
+    print(cx, cy)
+    return 0
+
+def cmd_swatch(shot_path, wx, wy, ww, wh, kind):
+    """A palette swatch: a solid block of at least 12 x 10 pixels of a purple or blue colour.
+    Prints its centre and colour."""
+    sw, sh, pix = read_ppm(shot_path)
+    wx, wy, ww, wh = int(wx), int(wy), int(ww), int(wh)
+    def want(c):
+        r, g, b = c
+        if kind == "purple": return r > 96 and g < 64 and b > 96 and abs(r - b) < 64
+        return r < 64 and 100 < g < 200 and b > 200
+    def at(x, y):
+        o = (y * sw + x) * 3
+        return tuple(pix[o:o + 3])
+    for y in range(wy, wy + wh - 10):
+        for x in range(wx, wx + ww - 12):
+            c = at(x, y)
+            if want(c) and all(at(x + i, y + j) == c for j in range(10) for i in range(12)):
+                print(x + 6, y + 5, *c)
+                return 0
+    print("no %s swatch in the Palette window" % kind)
+    return 1
+
+# --- files ------------------------------------------------------------------------------------
+def cmd_write_bmp(path):
+    pad = (4 - (3 * BMP_W) % 4) % 4
+    rows = b"".join(b"".join(bytes(bmp_pixel(x, y)[::-1]) for x in range(BMP_W)) + b"\0" * pad
+                    for y in reversed(range(BMP_H)))
+    header = b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54)
+    header += struct.pack("<IiiHHIIiiII", 40, BMP_W, BMP_H, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    open(path, "wb").write(header + rows)
+    return 0
+
+def read_png(path):
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, idat, ihdr = 8, b"", None
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        if kind == b"IHDR": ihdr = struct.unpack(">IIBBBBB", data[pos + 8:pos + 8 + n])
+        if kind == b"IDAT": idat += data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+    w, h, depth, colour, _, _, interlace = ihdr
+    assert (depth, colour, interlace) == (8, 6, 0), ihdr
+    raw, stride, rows, prev = zlib.decompress(idat), w * 4, [], bytearray(w * 4)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 4] if i >= 4 else 0
+            b = prev[i]
+            c = prev[i - 4] if i >= 4 else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line); prev = line
+    return w, h, rows
+
+def cmd_check_png(path):
+    w, h, rows = read_png(path)
+    if (w, h) != (256, 256):
+        print("the saved PNG is %dx%d, want 256x256" % (w, h)); return 1
+    want = sheet_b(state())
+    bad = 0
+    for y in range(h):
+        for x in range(w):
+            got = tuple(rows[y][x * 4:x * 4 + 4])
+            if got != want[y * 256 + x]:
+                bad += 1
+                if bad <= 5: print("saved pixel (%d, %d) is %s, want %s" % (x, y, got, want[y * 256 + x]))
+    if bad: print("%d saved pixels differ" % bad)
+    return 1 if bad else 0
+
+def cmd_set(key, *values):
+    s = state(); s[key] = [int(v) for v in values]; save_state(s)
+    return 0
+
+if __name__ == "__main__":
+    cmd = sys.argv[1]
+    sys.exit({"check": cmd_check, "swatch": cmd_swatch, "write_bmp": cmd_write_bmp,
+              "check_png": cmd_check_png, "set": cmd_set}[cmd](*sys.argv[2:]))
+PY
+
+# ---------------------------------------------------------------------------------------------
+# Waiting and looking, in 10 ms steps (stretched by PAVIMO_TIMEOUT_SCALE).
+polls=$((1000 * scale))
+wait_title() {  # WINDOW REGEX: until the window's title matches
+  local t=
+  for _ in $(seq "$polls"); do
+    t=$(xdotool getwindowname "$1" 2>/dev/null || true)
+    [[ $t =~ $2 ]] && return 0
+    sleep 0.01
+  done
+  fail "title of $1 is '$t', want /$2/"
+}
+geometry() {  # WINDOW: prints x y width height
+  xdotool getwindowgeometry "$1" | awk '/Position/ {split($2, p, ","); x = p[1]; y = p[2]}
+    /Geometry/ {split($2, g, "x"); print x, y, g[1], g[2]}'
+}
+wait_geometry() {  # WINDOW "X Y W H" (a field given as - is not compared)
+  local g= want
+  read -r -a want <<<"$2"
+  for _ in $(seq "$polls"); do
+    g=$(geometry "$1")
+    local -a have; read -r -a have <<<"$g"
+    local ok=1 i
+    for i in 0 1 2 3; do [ "${want[$i]}" = - ] || [ "${want[$i]}" = "${have[$i]}" ] || ok=0; done
+    [ "$ok" = 1 ] && return 0
+    sleep 0.01
+  done
+  fail "window $1 is at '$g', want '$2'"
+}
+screenshot() { xwd -root -silent | convert xwd:- ppm:"$WORK/$1"; }
+screen_pixel() {  # X Y: prints "R G B"
+  xwd -root -silent | convert xwd:- -crop "1x1+$1+$2" -depth 8 txt:- |
+    sed -n 's/.*: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+wait_pixel() {  # X Y "R G B" WHAT
+  local p=
+  for _ in $(seq $((polls / 10))); do
+    p=$(screen_pixel "$1" "$2")
+    [ "$p" = "$3" ] && return 0
+    sleep 0.01
+  done
+  fail "$4: screen pixel ($1, $2) is '$p', want '$3'"
+}
+# Compares a window's drawing area with a model view; prints where the view is on the screen.
+check_view() {  # MODEL WINDOW [STATE_KEY]
+  local out
+  screenshot "$1.ppm"
+  out=$(python3 jv.py check "$1" "$1.ppm" $(geometry "$2") ${3:-}) || fail "$out"
+  echo "$out"
+}
+# Polls until a model view shows in the window; prints where.
+wait_view() {  # MODEL WINDOW [STATE_KEY]
+  local out=
+  for _ in $(seq $((polls / 20))); do
+    screenshot "$1.ppm"
+    if out=$(python3 jv.py check "$1" "$1.ppm" $(geometry "$2") ${3:-}); then echo "$out"; return 0; fi
+    sleep 0.01
+  done
+  fail "$out"
+}
+# The visible override-redirect windows that GTK opens for menus.
+popups() { xdotool search --onlyvisible --name '^pavimo$' 2>/dev/null | sort || true; }
+wait_new_popup() {  # BEFORE_LIST
+  for _ in $(seq "$polls"); do
+    [ -n "$(comm -13 <(echo "$1") <(popups))" ] && return 0
+    sleep 0.01
+  done
+  fail "no menu opened"
+}
+wait_dialog() {  # TITLE_REGEX
+  local id=
+  for _ in $(seq "$polls"); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.01
+  done
+  fail "no dialog titled like '$1'"
+}
+# The pointer to a screen point; --sync waits for a motion, so it is left out when the pointer
+# is already there (it would wait for nothing).
+move_to() {
+  local here
+  here=$(xdotool getmouselocation | awk '{sub("x:", "", $1); sub("y:", "", $2); print $1, $2}')
+  if [ "$here" = "$1 $2" ]; then xdotool mousemove "$1" "$2"; else xdotool mousemove --sync "$1" "$2"; fi
+}
+park_pointer() { move_to 1270 1010; }
+# Pointer to the middle of tile pixel (X, Y) of the Editor's view at its zoom.
+editor_xy() { echo $((EX + $1 * EZ + EZ / 2)) $((EY + $2 * EZ + EZ / 2)); }
+
+# ---------------------------------------------------------------------------------------------
+# 1. Start with no configuration: the four windows come up with the default titles.
+[ ! -e pavimo.conf ] || fail "a configuration is present at the start"
+start_pavimo
+wait_any() {
+  for _ in $(seq "$polls"); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.01
+  done
+  fail "no window titled like '$1' (stderr: $(head -c 500 "$WORK/stderr.txt"))"
+}
+memory=$(wait_any '^Pavimo v2\.1 \| \? \| 128x128 \| RGBA$')
+editor=$(wait_any '^TILE: \? \| 16x16 \| RGBA \| Pen \| Zoom: 1000% \| Undo: 0$')
+tiled=$(wait_any '^Tiled View \| 3x3 \| RGBA$')
+palette=$(wait_any '^Color Selection$')
+wait_geometry "$memory" "40 40 256 256"
+wait_geometry "$editor" "70 70 - -"
+wait_geometry "$tiled" "100 100 - -"
+wait_geometry "$palette" "140 140 - -"
+step "started"
+
+# The user moves the windows apart (as with a window manager's title bars) and makes the
+# Memory window larger, so that nothing overlaps; these places and the size must come back.
+xdotool windowmove "$memory" 0 0 windowsize "$memory" 560 600
+xdotool windowmove "$editor" 580 0
+xdotool windowmove "$tiled" 580 280
+xdotool windowmove "$palette" 0 640
+wait_geometry "$memory" "0 0 560 600"
+wait_geometry "$editor" "580 0 - -"
+wait_geometry "$tiled" "580 280 - -"
+wait_geometry "$palette" "0 640 - -"
+park_pointer
+
+# 2. Pick a tile with the mouse: snapping is off, so a press at view point (100, 60) of the
+# 128 x 128 sheet at zoom 2 centres the 16 x 16 tile on sheet pixel (50, 30): origin (42, 22).
+pos=$(wait_view memory_start "$memory"); read -r MX MY <<<"$pos"
+pos=$(wait_view editor_start "$editor"); read -r EX EY <<<"$pos"
+EZ=10
+move_to $((MX + 100)) $((MY + 60)); xdotool click 1
+python3 jv.py set tile 42 22
+# The outline's corner block moves to view (84, 44): white inverted shows 255 - 254.
+wait_pixel $((MX + 84)) $((MY + 44)) "1 1 1" "tile outline after the pick"
+wait_view editor_picked "$editor" >/dev/null
+step "tile picked"
+
+# 3. A pen stroke in the Editor: press on tile pixel (2, 3), drag along row 3 to column 12 and
+# down to row 9, one pixel per move, release.
+moves=()
+for x in $(seq 3 12); do moves+=(mousemove $(editor_xy "$x" 3)); done
+for y in $(seq 4 9); do moves+=(mousemove $(editor_xy 12 "$y")); done
+move_to $(editor_xy 2 3); xdotool mousedown 1 "${moves[@]}" mouseup 1
+# The release writes the tile into the sheet: sheet pixel (54, 31) turns black.
+wait_pixel $((MX + 108)) $((MY + 62)) "0 0 0" "the stroke in the sheet"
+park_pointer
+step "stroke painted"
+
+# 4. Pick a colour: the purple swatch of the Palette window becomes the foreground colour.
+screenshot palette.ppm
+found=$(python3 jv.py swatch palette.ppm $(geometry "$palette") purple) || fail "$found"
+read -r sx sy fr fg fb <<<"$found"
+python3 jv.py set fg "$fr" "$fg" "$fb" 255
+move_to "$sx" "$sy"; xdotool click 1
+park_pointer
+
+# 5. Switch the Palette to Background (the right half of the bottom row is its radio button)
+# and take the dodger blue swatch for it.
+g=$(geometry "$palette"); read -r px py pw ph <<<"$g"
+move_to $((px + pw * 3 / 4)) $((py + ph - 19)); xdotool click 1
+park_pointer
+screenshot palette2.ppm
+found=$(python3 jv.py swatch palette2.ppm $(geometry "$palette") blue) || fail "$found"
+read -r sx sy br bgg bb <<<"$found"
+python3 jv.py set bg "$br" "$bgg" "$bb" 255
+move_to "$sx" "$sy"; xdotool click 1
+park_pointer
+step "colours chosen: fg $fr $fg $fb, bg $br $bgg $bb"
+
+# 6. Fill with the right button: the Fill tool (Alt+3), button 3 on a white pixel: every white
+# pixel of the tile (the stroke does not enclose any) turns the background colour.
+keys_to "$editor" alt+3
+wait_title "$editor" '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 1000% \| Undo: 1$'
+move_to $(editor_xy 5 12); xdotool click 3
+park_pointer
+# Sheet pixel (42 + 1, 22 + 14) in RGBA: the blue one below each channel (opaque), at zoom 2.
+wait_pixel $((MX + 86)) $((MY + 72)) "$((br > 0 ? br - 1 : 0)) $((bgg - 1)) $((bb - 1))" "the fill in the sheet"
+step "filled"
+
+# 7. Undo in the Editor (Ctrl+Z): the fill goes, the title shows one snapshot left.
+keys_to "$editor" ctrl+z
+wait_title "$editor" '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 1000% \| Undo: 1$'
+wait_pixel $((MX + 86)) $((MY + 72)) "254 254 254" "the sheet after the undo"
+step "undone"
+
+# 8. The Tiled View to 5x5 through its menu: F10 opens Zoom, Right moves to Size, Down three
+# times passes 1x1 and 3x3 to 5x5, Return. Then RGB (Alt+7) and one zoom step up (plus).
+before=$(popups)
+keys_to "$tiled" F10
+wait_new_popup "$before"
+before=$(popups)
+xdotool key Right
+wait_new_popup "$before"
+xdotool key Down Down Down Return
+wait_title "$tiled" '^Tiled View \| 5x5 \| RGBA$'
+keys_to "$tiled" alt+7
+wait_title "$tiled" '^Tiled View \| 5x5 \| RGB$'
+keys_to "$tiled" plus
+wait_geometry "$tiled" "580 280 - -"
+for _ in $(seq "$polls"); do g=$(geometry "$tiled"); read -r _ _ tw _ <<<"$g"; [ "$tw" -ge 240 ] && break; sleep 0.01; done
+[ "$tw" -ge 240 ] || fail "the Tiled View did not grow to zoom 3 (width $tw)"
+# The Editor one zoom step down (minus): 900%.
+keys_to "$editor" minus
+EZ=9
+park_pointer
+step "tiled view 5x5"
+
+# The three views now: the sheet with the stroke and the outline at (42, 22), the tile at
+# zoom 9 with the grid lines that cross it, and 25 copies of it in RGB at zoom 3.
+check_view memory_a "$memory" >/dev/null
+pos=$(wait_view editor_a "$editor"); read -r EX EY <<<"$pos"
+wait_view tiled_a "$tiled" >/dev/null
+step "views after the edits match"
+
+# 9. Open a BMP into the sheet through the Memory window's dialog: a 150 x 40 24-bit image
+# becomes a 256 x 256 sheet with the picture at the top left and the rest background blue.
+python3 jv.py write_bmp "$WORK/in.bmp"
+keys_to "$memory" ctrl+o
+dialog=$(wait_dialog '^Open BMP/JPG/PCX/PNG/TGA Image$')
+keys_to "$dialog" ctrl+a
+xdotool type --delay 5 "$WORK/in.bmp"
+xdotool key Return
+wait_title "$memory" '^Pavimo v2\.1 \| in\.bmp \| 256x256 \| RGBA$'
+step "bmp opened"
+
+# 10. Save it as a PNG: a BMP cannot be saved back, so Ctrl+S asks for a name.
+keys_to "$memory" ctrl+s
+dialog=$(wait_dialog '^Save PNG Image$')
+keys_to "$dialog" ctrl+a
+xdotool type --delay 5 "$WORK/out.png"
+xdotool key Return
+wait_title "$memory" '^Pavimo v2\.1 \| out\.png \| 256x256 \| RGBA$'
+for _ in $(seq "$polls"); do [ -s out.png ] && break; sleep 0.01; done
+out=$(python3 jv.py check_png out.png) || fail "$out"
+park_pointer
+check_view memory_b "$memory" >/dev/null
+wait_view editor_b "$editor" >/dev/null
+wait_view tiled_b "$tiled" >/dev/null
+step "saved and checked"
+
+# 11. One more edit: a left-button fill on tile pixel (1, 1) paints it the foreground colour.
+move_to $(editor_xy 1 1); xdotool click 1
+park_pointer
+wait_title "$memory" '^Pavimo v2\.1 \| \*out\.png \| 256x256 \| RGBA$'
+wait_pixel $((MX + 2)) $((MY + 2)) "$((fr > 0 ? fr - 1 : 0)) $((fg > 0 ? fg - 1 : 0)) $((fb > 0 ? fb - 1 : 0))" "the last edit in the sheet"
+
+# 12. Quit with Ctrl+Q; the sheet is modified, so "Really quit?" asks; OK (Return) quits.
+keys_to "$memory" ctrl+q
+dialog=$(wait_dialog '^Really quit\?$')
+keys_to "$dialog" Return
+for _ in $(seq "$polls"); do kill -0 "$PAVIMO_PID" 2>/dev/null || break; sleep 0.01; done
+kill -0 "$PAVIMO_PID" 2>/dev/null && fail "the program did not quit"
+status=0; wait "$PAVIMO_PID" || status=$?; PAVIMO_PID=
+[ "$status" -eq 0 ] || fail "the program exited with $status (stderr: $(head -c 2000 stderr.txt))"
+[ ! -s stderr.txt ] || fail "the program wrote to stderr: $(head -c 2000 stderr.txt)"
+step "quit"
+
+# 13. The configuration written at quit holds every setting of the journey.
+cat > expected.conf <<CONF
+
+;
+; Pavimo Configuration File
+;
+
+Version 1
+
+MemoryFilePath "$WORK/"
+MemorySize 256 256
+MemorySnapToGrid 0
+MemoryShowGrid 1
+MemoryGridSize 16 16
+MemoryUpdatedInRealTime 0
+MemoryViewMode 2
+MemoryWindowOrigin 0 0
+MemoryWindowSize 560 600
+MemoryZoom 2
+MemoryUndoStackMaxDepth 10
+
+EditorFilePath ""
+EditorSize 16 16
+EditorToolMode 2
+EditorViewMode 2
+EditorWindowOrigin 580 0
+EditorZoom 9
+EditorShowGrid 1
+EditorUndoStackMaxDepth 100
+
+TiledViewSize 5 5
+TiledViewUpdatedInRealTime 1
+TiledViewViewMode 0
+TiledViewWindow 1
+TiledViewWindowOrigin 580 280
+TiledViewZoom 3
+
+PaletteWindow 1
+PaletteWindowBGColor $br $bgg $bb 255
+PaletteWindowFGColor $fr $fg $fb 255
+PaletteWindowOrigin 0 640
+
+CONF
+cmp -s expected.conf pavimo.conf || fail "pavimo.conf differs: $(diff expected.conf pavimo.conf || true)"
+cp pavimo.conf first.conf
+
+# 14. Start again: the windows come back where they were, as large, with the zooms, view modes,
+# tool and colours of the first run (a new sheet filled with the background colour).
+start_pavimo
+memory=$(wait_any '^Pavimo v2\.1 \| \? \| 256x256 \| RGBA$')
+editor=$(wait_any '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 900% \| Undo: 0$')
+tiled=$(wait_any '^Tiled View \| 5x5 \| RGB$')
+palette=$(wait_any '^Color Selection$')
+wait_geometry "$memory" "0 0 560 600"
+wait_geometry "$editor" "580 0 - -"
+wait_geometry "$tiled" "580 280 - -"
+wait_geometry "$palette" "0 640 - -"
+park_pointer
+wait_view memory_c "$memory" >/dev/null
+wait_view editor_c "$editor" >/dev/null
+wait_view tiled_c "$tiled" >/dev/null
+step "restored"
+
+# 15. Nothing modified: Ctrl+Q quits at once and writes the same settings again.
+keys_to "$memory" ctrl+q
+wait_exit
+[ ! -s stderr.txt ] || fail "the second run wrote to stderr: $(head -c 2000 stderr.txt)"
+cmp -s first.conf pavimo.conf || fail "the second run's pavimo.conf differs: $(diff first.conf pavimo.conf || true)"
+echo "user_journey: ok"
