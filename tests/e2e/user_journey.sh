@@ -408,11 +408,18 @@ move_to() {
   here=$(xdotool getmouselocation | awk '{sub("x:", "", $1); sub("y:", "", $2); print $1, $2}')
   if [ "$here" = "$1 $2" ]; then xdotool mousemove "$1" "$2"; else xdotool mousemove --sync "$1" "$2"; fi
 }
-park_pointer() { move_to 1270 1010; }
+park_pointer() { move_to $((SCREEN_W - 10)) $((SCREEN_H - 10)); }
 # Pointer to the middle of tile pixel (X, Y) of the Editor's view at its zoom.
 editor_xy() { echo $((EX + $1 * EZ + EZ / 2)) $((EY + $2 * EZ + EZ / 2)); }
 
 # ---------------------------------------------------------------------------------------------
+# The windows are laid out side by side and compared byte for byte: a 24-bit screen of at
+# least 1000 x 950 pixels is needed.
+read -r SCREEN_W SCREEN_H < <(xdotool getdisplaygeometry)
+[ "$SCREEN_W" -ge 1000 ] && [ "$SCREEN_H" -ge 950 ] || fail "the screen is ${SCREEN_W}x$SCREEN_H, too small"
+depth=$(xwininfo -root | awk '/Depth:/ {print $2}')
+[ "$depth" = 24 ] || fail "the screen's depth is $depth, not 24"
+
 # 1. Start with no configuration: the four windows come up with the default titles.
 [ ! -e pavimo.conf ] || fail "a configuration is present at the start"
 start_pavimo
@@ -500,7 +507,8 @@ park_pointer
 wait_pixel $((MX + 86)) $((MY + 72)) "$((br > 0 ? br - 1 : 0)) $((bgg - 1)) $((bb - 1))" "the fill in the sheet"
 step "filled"
 
-# 7. Undo in the Editor (Ctrl+Z): the fill goes, the title shows one snapshot left.
+# 7. Undo in the Editor (Ctrl+Z): the fill goes from the sheet and the title, rewritten by the
+# undo, still counts the stroke's snapshot.
 keys_to "$editor" ctrl+z
 wait_title "$editor" '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 1000% \| Undo: 1$'
 wait_pixel $((MX + 86)) $((MY + 72)) "254 254 254" "the sheet after the undo"
