@@ -30,10 +30,26 @@ static mode_t default_mode() {
     return (mode_t)(0666 & ~mask);
 }
 
-int SAFE_WRITE_FORMAT(const char* path, const char* operation, const char* open_failure_format,
+// Where the bytes must go: a symbolic link is followed to the file it names, so that saving
+// through the link updates that file (as writing in place would) instead of replacing the
+// link with a copy. A link to nothing is left to be replaced, as writing would create it.
+static std::string written_path(const char* path) {
+    struct stat link_stat;
+    if (lstat(path, &link_stat) != 0 || !S_ISLNK(link_stat.st_mode)) return path;
+    char* resolved = realpath(path, nullptr);
+    if (!resolved) return path;
+    std::string target = resolved;
+    free(resolved);
+    return target;
+}
+
+int SAFE_WRITE_FORMAT(const char* given_path, const char* operation, const char* open_failure_format,
                       int (*write)(FILE* file, void* context), void* context) {
-    if (!path || !operation || !write) return 0;
+    if (!given_path || !operation || !write) return 0;
     if (!open_failure_format) open_failure_format = OPEN_FAILURE;
+    // Messages name the path as given; the file written is the one it leads to.
+    const std::string target = written_path(given_path);
+    const char* path = target.c_str();
 
     // An existing target keeps its permission bits (and, where allowed, its owner). A target
     // that we could not have opened for writing in place, or that is not a regular file, is
@@ -41,18 +57,18 @@ int SAFE_WRITE_FORMAT(const char* path, const char* operation, const char* open_
     struct stat old_stat;
     int exists = stat(path, &old_stat) == 0;
     if (exists && (!S_ISREG(old_stat.st_mode) || access(path, W_OK) != 0))
-        return COMMON_FAIL(open_failure_format, operation, path);
-    if (*path == '\0') return COMMON_FAIL(open_failure_format, operation, path);
+        return COMMON_FAIL(open_failure_format, operation, given_path);
+    if (*path == '\0') return COMMON_FAIL(open_failure_format, operation, given_path);
 
     std::string temporary = temporary_template(path);
     int fd = mkstemp(&temporary[0]);
-    if (fd < 0) return COMMON_FAIL(open_failure_format, operation, path);
+    if (fd < 0) return COMMON_FAIL(open_failure_format, operation, given_path);
 
     mode_t mode = exists ? (old_stat.st_mode & 07777) : default_mode();
     if (fchmod(fd, mode) != 0) {
         close(fd);
         unlink(temporary.c_str());
-        return COMMON_FAIL("%s: Could not write file \"%s\".\n", operation, path);
+        return COMMON_FAIL("%s: Could not write file \"%s\".\n", operation, given_path);
     }
     if (exists && (old_stat.st_uid != geteuid() || old_stat.st_gid != getegid())) {
         // Best effort: only root may give a file away; the bits were set above either way.
@@ -63,7 +79,7 @@ int SAFE_WRITE_FORMAT(const char* path, const char* operation, const char* open_
     if (!file) {
         close(fd);
         unlink(temporary.c_str());
-        return COMMON_FAIL(open_failure_format, operation, path);
+        return COMMON_FAIL(open_failure_format, operation, given_path);
     }
 
     int ok = write(file, context);
@@ -72,7 +88,7 @@ int SAFE_WRITE_FORMAT(const char* path, const char* operation, const char* open_
     if (ok && rename(temporary.c_str(), path) != 0) ok = 0;
     if (!ok) {
         unlink(temporary.c_str());
-        return COMMON_FAIL("%s: Could not write file \"%s\".\n", operation, path);
+        return COMMON_FAIL("%s: Could not write file \"%s\".\n", operation, given_path);
     }
     return 1;
 }

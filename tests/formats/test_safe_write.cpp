@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "formats/safe_write.h"
 #include "formats_support.h"
@@ -64,6 +65,20 @@ TEST(SafeWrite, ReplacesExistingFileKeepingPermissionBits) {
     ASSERT_EQ(0, stat(path.c_str(), &st));
     EXPECT_EQ(0640u, st.st_mode & 07777);
     EXPECT_EQ(1, count_entries(dir.path));
+}
+
+TEST(SafeWrite, SavingThroughASymbolicLinkUpdatesTheFileItNames) {
+    TempDir dir;
+    std::string real = dir.file("real.bin"), link = dir.file("link.bin");
+    ASSERT_TRUE(write_bytes(real, Bytes(10, 1)));
+    ASSERT_EQ(0, symlink(real.c_str(), link.c_str()));
+    Payload p{200, 0};
+    EXPECT_EQ(1, SAFE_WRITE(link.c_str(), "TEST_SAVE", write_payload, &p));
+    struct stat st;
+    ASSERT_EQ(0, lstat(link.c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));  // still a link
+    EXPECT_EQ(payload_bytes(200), read_bytes(real));
+    EXPECT_EQ(2, count_entries(dir.path));
 }
 
 TEST(SafeWrite, RelativePathWritesInWorkingDirectory) {
