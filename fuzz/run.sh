@@ -38,6 +38,7 @@ for name in $targets; do
             > "$build/$name.log" 2>&1; then
         status=1
         echo "!! $name found a failure: see $build/$name.log and $artifacts"
+        tail -n 40 "$build/$name.log"
     fi
     grep -E 'stat::number_of_executed_units|stat::new_units_added' "$build/$name.log" || true
 done
