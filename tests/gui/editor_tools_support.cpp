@@ -32,20 +32,7 @@ std::string start_editor(const char* extra_config) {
         "PaletteWindowOrigin 700 420\n";
     config += extra_config;
     // The program's own start-up, in a scratch folder holding this pavimo.conf.
-    char dir[] = "/tmp/pavimo-tools-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) {
-        ADD_FAILURE() << "no scratch folder";
-        return "";
-    }
-    FILE* f = fopen("pavimo.conf", "wb");
-    fputs(config.c_str(), f);
-    fclose(f);
-    int argc = 1;
-    char name[] = "pavimo";
-    char* args[] = {name, nullptr};
-    char** argv = args;
-    APP_STARTUP(&argc, &argv);
-    drain();
+    std::string dir = start_program(config.c_str());
     wait_visible(editor.window, editor.drawing_area);
     gdk_window_raise(editor.window->window);
     drain();

@@ -32,21 +32,7 @@ const char* const PLACES =
 
 // Runs the real start-up in a scratch folder whose pavimo.conf holds PLACES and `extra`.
 std::string start_with(const std::string& extra = "") {
-    char dir[] = "/tmp/pavimo-memcmd-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) {
-        ADD_FAILURE() << "no scratch folder";
-        return "";
-    }
-    FILE* f = fopen("pavimo.conf", "wb");
-    fputs((std::string(PLACES) + extra).c_str(), f);
-    fclose(f);
-    int argc = 1;
-    char name[] = "pavimo";
-    char* args[] = {name, nullptr};
-    char** argv = args;
-    APP_STARTUP(&argc, &argv);
-    drain();
-    return dir;
+    return start_program((std::string(PLACES) + extra).c_str());
 }
 
 void show() { wait_visible(memory.window, memory.area); }

@@ -87,19 +87,6 @@ void click(GtkWidget* w) {
     drain();
 }
 
-// The close request a window manager sends when the user closes the window.
-void send_wm_delete(GtkWidget* top) {
-    Display* d = GDK_WINDOW_XDISPLAY(top->window);
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = GDK_WINDOW_XID(top->window);
-    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, ev.xclient.window, False, NoEventMask, &ev);
-    XSync(d, False);
-}
 
 TEST(PaletteWindow, DefaultsAndConstruction) {
     memset(&palette, 0x5A, sizeof palette);
@@ -329,7 +316,7 @@ TEST(PaletteClose, CloseRequestUnchecksPaletteItemAndKeepsWindow) {
     g_signal_connect(palette_item(), "activate", G_CALLBACK(count_activation), nullptr);
     activations = 0;
 
-    send_wm_delete(palette.window);
+    x_close_request(palette.window);
     ASSERT_TRUE(pump_until([] { return !item_active(); }, 2000));
     drain();
     EXPECT_EQ(activations, 1);
@@ -348,7 +335,7 @@ TEST(PaletteClose, CloseWithItemUncheckedHidesDirectly) {
     g_signal_connect(palette_item(), "activate", G_CALLBACK(count_activation), nullptr);
     activations = 0;
 
-    send_wm_delete(palette.window);
+    x_close_request(palette.window);
     ASSERT_TRUE(pump_until([] { return !GTK_WIDGET_VISIBLE(palette.window); }, 2000));
     EXPECT_EQ(palette.shown, 0);
     EXPECT_FALSE(item_active());
@@ -366,7 +353,7 @@ TEST(PaletteClose, CloseWithoutMemoryWindowHides) {
     PALETTE_DEFAULTS();
     PALETTE_CREATE();
     show_palette_at(140, 140);
-    send_wm_delete(palette.window);
+    x_close_request(palette.window);
     ASSERT_TRUE(pump_until([] { return !GTK_WIDGET_VISIBLE(palette.window); }, 2000));
     EXPECT_EQ(palette.shown, 0);
 }
@@ -407,7 +394,7 @@ TEST(PaletteClose, CloseThenMenuShowsItAgainWhereItWas) {
     click(palette.background_radio);
     ASSERT_TRUE(pump_until([] { return palette.editing_background == 1; }, 2000));
 
-    send_wm_delete(palette.window);
+    x_close_request(palette.window);
     ASSERT_TRUE(pump_until([] { return !GTK_WIDGET_VISIBLE(palette.window); }, 2000));
     EXPECT_EQ(palette.shown, 0);
     EXPECT_FALSE(item_active());

@@ -553,19 +553,6 @@ TEST(TiledWindow, RealTimeToggleFlipsOnEveryActivation) {
     EXPECT_EQ(tiled.real_time, 0);
 }
 
-// Sends the window manager's close request to the toplevel, as a WM does.
-void send_wm_delete(GtkWidget* top) {
-    Display* d = GDK_WINDOW_XDISPLAY(top->window);
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = GDK_WINDOW_XID(top->window);
-    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, ev.xclient.window, False, NoEventMask, &ev);
-    XSync(d, False);
-}
 
 TEST(TiledWindow, CloseRequestHidesAndUnchecksMemoryItem) {
     build_window();
@@ -578,7 +565,7 @@ TEST(TiledWindow, CloseRequestHidesAndUnchecksMemoryItem) {
     ASSERT_TRUE(GTK_CHECK_MENU_ITEM(windows_item)->active);
     GtkWidget* window = tiled.window;
 
-    send_wm_delete(tiled.window);
+    x_close_request(tiled.window);
     EXPECT_TRUE(pump_until([] { return !GTK_WIDGET_VISIBLE(tiled.window); }));
     EXPECT_EQ(tiled.shown, 0);
     EXPECT_FALSE(GTK_CHECK_MENU_ITEM(windows_item)->active);
@@ -594,7 +581,7 @@ TEST(TiledWindow, CloseRequestHidesAndUnchecksMemoryItem) {
     expect_tile_repeated();
     expect_screen_equals_view();
     // A second close works the same, also with the Memory item already unchecked.
-    send_wm_delete(tiled.window);
+    x_close_request(tiled.window);
     EXPECT_TRUE(pump_until([] { return !GTK_WIDGET_VISIBLE(tiled.window); }));
     EXPECT_EQ(tiled.shown, 0);
     EXPECT_FALSE(GTK_CHECK_MENU_ITEM(windows_item)->active);
