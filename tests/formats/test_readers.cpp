@@ -362,24 +362,36 @@ TEST(PcxLoad, Refusals) {
     });
 }
 
+// Fails only the allocations of one size, so that each buffer's own failure is reached.
+static size_t failing_size = 0;
+static bool fail_that_size(size_t size) { return size == failing_size; }
+
 TEST(PcxLoad, OutOfMemoryForThePixelsAndTheLine) {
-    Bytes f = pcx_file(8, 1, 64, 64, 64, {});
-    TempDir dir;
-    std::string path = dir.file("image.pcx");
-    ASSERT_TRUE(write_bytes(path, f));
-    struct { size_t threshold; const char* message; } cases[] = {
-        {64 * 64 * 3, "PCX_LOAD: Out of memory error.\n"},  // the pixel buffer
-        {64, "_PCX_LOAD_8: Out of memory error.\n"},         // the line buffer (and the pixels)
+    struct {
+        int bits, planes;
+        size_t size;
+        const char* message;
+    } cases[] = {
+        {8, 1, 64 * 64 * 3, "PCX_LOAD: Out of memory error.\n"},  // the pixel buffer
+        {8, 1, 64, "_PCX_LOAD_8: Out of memory error.\n"},        // the line buffer
+        {8, 3, 64 * 64 * 3, "PCX_LOAD: Out of memory error.\n"},
+        {8, 3, 64 * 3, "_PCX_LOAD_24: Out of memory error.\n"},
     };
     for (auto& c : cases) {
+        Bytes f = pcx_file(c.bits, c.planes, 64, 64, 64, {});
+        TempDir dir;
+        std::string path = dir.file("image.pcx");
+        ASSERT_TRUE(write_bytes(path, f));
         int w, h, ch;
         uint8_t* p = nullptr;
-        FailAllocations fail(c.threshold);
+        failing_size = c.size;
+        ALLOC_SET_HOOK(fail_that_size);
         testing::internal::CaptureStderr();
         EXPECT_EQ(0, PCX_LOAD(path.c_str(), &w, &h, &ch, &p));
         std::string err = testing::internal::GetCapturedStderr();
+        ALLOC_SET_HOOK(nullptr);
         EXPECT_EQ(nullptr, p);
-        EXPECT_EQ(1, count_lines(err)) << err;
+        EXPECT_EQ(err, c.message) << c.planes << " planes, failing " << c.size << " bytes";
     }
 }
 
