@@ -249,10 +249,23 @@ int MEMORY_SHOW_TILE() { return redraw_tile_rect(true); }
 
 int MEMORY_HIDE_TILE() { return redraw_tile_rect(false); }
 
-gboolean MEMORY_EXPOSE(GtkWidget*, GdkEventExpose*) {
+gboolean MEMORY_EXPOSE(GtkWidget*, GdkEventExpose* event) {
     Canvas& s = memory.sheet;
     if (!s.view) return FALSE;
-    MEMORY_DRAW_GRID();
-    draw_view_rect(0, 0, s.width * s.zoom, s.height * s.zoom);
+    const int z = s.zoom, view_w = s.width * z, view_h = s.height * z;
+    if (!event) {
+        MEMORY_DRAW_GRID();
+        draw_view_rect(0, 0, view_w, view_h);
+        return FALSE;
+    }
+    // Only the exposed part: scrolling a large sheet exposes thin strips, and drawing the
+    // whole grid (a dotted column walks down every view row) costs as much as a render.
+    const GdkRectangle& a = event->area;
+    const int vx0 = CLAMP(a.x, 0, view_w), vy0 = CLAMP(a.y, 0, view_h);
+    const int vx1 = CLAMP(a.x + a.width, 0, view_w), vy1 = CLAMP(a.y + a.height, 0, view_h);
+    if (vx1 <= vx0 || vy1 <= vy0) return FALSE;
+    if (memory.show_grid)
+        MEMORY_GRID_RECT(memory.grid_w, memory.grid_h, vx0 / z, vy0 / z, (vx1 + z - 1) / z, (vy1 + z - 1) / z, &s);
+    draw_view_rect(vx0, vy0, vx1 - vx0, vy1 - vy0);
     return FALSE;
 }

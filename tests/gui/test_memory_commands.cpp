@@ -225,7 +225,8 @@ TEST(MemorySelection, FreeOriginTable) {
 }
 
 TEST(MemorySelection, OutlineStepsLeaveTheViewOfAFullRedraw) {
-    start_with("MemorySize 256 256\nMemoryZoom 3\n");
+    // The window shows the whole 768 x 768 view, so exposes have drawn the grid everywhere.
+    start_with("MemorySize 256 256\nMemoryZoom 3\nMemoryWindowSize 820 840\n");
     show();
     noise_sheet(30);
     activate("/View/Grid Size/32x32");

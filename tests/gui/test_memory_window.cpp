@@ -209,3 +209,45 @@ TEST(MemoryWindow, ResizeViewFailureKeepsZoomAndView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MemoryWindow, AnExposedStripShowsTheGridAndOnlyThatStripIsDrawn) {
+    start_program();
+    gtk_window_resize(GTK_WINDOW(memory.window), 400, 400);
+    wait_visible(memory.window, memory.area);
+    Canvas& s = memory.sheet;
+    // What a full redraw shows: the render with the selection and the whole grid.
+    MEMORY_REFRESH();
+    MEMORY_DRAW_GRID();
+    const std::vector<uint8_t> full(s.view, s.view + 256 * 256 * 3);
+    // A view without grid lines, and a screen painted red, then only a strip across view
+    // column 32 (a grid column) exposed, as scrolling would.
+    COMMON_RENDER_VIEW(&s);
+    MEMORY_DRAW_SELECTION();
+    GdkGC* gc = gdk_gc_new(memory.area->window);
+    GdkColor red = {0, 0xFFFF, 0, 0};
+    gdk_gc_set_rgb_fg_color(gc, &red);
+    gdk_draw_rectangle(memory.area->window, gc, TRUE, 0, 0, 256, 256);
+    g_object_unref(gc);
+    GdkEventExpose strip{};
+    strip.type = GDK_EXPOSE;
+    strip.window = memory.area->window;
+    strip.area = {28, 0, 10, 256};
+    MEMORY_EXPOSE(memory.area, &strip);
+    gdk_flush();
+    auto screen = read_screen(memory.area, 256, 256);
+    ASSERT_EQ(screen.size(), 256u * 256 * 3);
+    for (int y = 0; y < 256; y++)
+        for (int x = 0; x < 256; x++) {
+            const uint8_t* shown = &screen[(y * 256 + x) * 3];
+            if (x >= 28 && x < 38) {
+                ASSERT_EQ(0, memcmp(shown, &full[(y * 256 + x) * 3], 3)) << x << "," << y;
+            } else {
+                ASSERT_EQ(shown[0], 255) << x << "," << y;
+                ASSERT_EQ(shown[1], 0) << x << "," << y;
+            }
+        }
+}
+
+}  // namespace
