@@ -3,6 +3,7 @@
 // the library's own message went to stderr through its standard output_message.
 #include "formats/jpg.h"
 
+#include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
@@ -49,6 +50,11 @@ int JPG_LOAD(const char* path, int* width, int* height, int* channels, uint8_t**
     }
 
     jpeg_create_decompress(&cinfo);
+    // A small multi-scan file can declare a huge image, for which libjpeg allocates whole-image
+    // coefficient buffers with its own allocator. The same bound as every other buffer makes
+    // it refuse such a file ("Backing store not supported") instead of taking memory the
+    // system would only pretend to give.
+    cinfo.mem->max_memory_to_use = (long)std::min<size_t>(ALLOC_LIMIT(), (size_t)LONG_MAX);
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
     // Grey becomes R = G = B; a colour space libjpeg cannot turn into RGB makes
