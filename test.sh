@@ -6,5 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
 tools/build.sh
-PAVIMO_FUZZ_BUILD="$PWD/build/fuzz" sh fuzz/run.sh "${PAVIMO_FUZZ_SECONDS:-20}"
+# A fixed seed keeps these short runs repeatable; long campaigns use fuzz/run.sh with new seeds.
+PAVIMO_FUZZ_BUILD="$PWD/build/fuzz" PAVIMO_FUZZ_SEED=1 sh fuzz/run.sh "${PAVIMO_FUZZ_SECONDS:-20}"
 tools/with-xvfb.sh ctest --test-dir build --output-on-failure -j2 --timeout 120 --no-tests=error

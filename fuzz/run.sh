@@ -3,6 +3,7 @@
 # Builds first (fuzz/build.sh). Working corpora live in build-fuzz/corpus/NAME, seeded from
 # fuzz/seeds/NAME, the reader conformance corpus (../shared/corpus) and fuzz/crashers.
 # New crashes are written to build-fuzz/artifacts/NAME; copy each to fuzz/crashers once fixed.
+# PAVIMO_FUZZ_SEED fixes libFuzzer's random seed (0, the default, picks a new one each run).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -34,7 +35,7 @@ for name in $targets; do
     fi
     echo "== $name: $seconds s"
     if ! "$build/$name" "$work" "$here/crashers" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
-            -rss_limit_mb=2048 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+            -rss_limit_mb=2048 -close_fd_mask=2 -print_final_stats=1 -seed="${PAVIMO_FUZZ_SEED:-0}" -artifact_prefix="$artifacts/" \
             > "$build/$name.log" 2>&1; then
         status=1
         echo "!! $name found a failure: see $build/$name.log and $artifacts"
