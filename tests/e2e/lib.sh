@@ -5,6 +5,8 @@
 set -euo pipefail
 PAVIMO=$(realpath "$1")
 X_WM_DELETE=$(realpath "${2:-/bin/false}")
+# pngfile.py beside this file reads and writes PNG files for the scripts' Python checks.
+export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
 WORK=$(mktemp -d)
 PAVIMO_PID=
 PAVIMO_POLLS=$((1000 * ${PAVIMO_TIMEOUT_SCALE:-1}))

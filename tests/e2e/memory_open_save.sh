@@ -4,6 +4,8 @@
 # name; the written file's pixels are checked. Usage: memory_open_save.sh PAVIMO X_WM_DELETE
 set -uo pipefail
 pavimo=$(realpath "$1")
+# pngfile.py beside this script reads and writes the PNG files.
+export PYTHONPATH="$(cd "$(dirname "$0")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
 work=$(mktemp -d /tmp/pavimo-e2e-memory-XXXXXX)
 pid=
 cleanup() {
@@ -25,14 +27,8 @@ CONF
 
 # A 100 x 80 RGBA image: pixel (x, y) = (2x, 3y, 77, 255).
 python3 - <<'PY' || fail "could not write the input image"
-import struct, zlib
-w, h = 100, 80
-raw = b"".join(b"\0" + b"".join(bytes((2 * x, 3 * y, 77, 255)) for x in range(w)) for y in range(h))
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-png += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
-open("in.png", "wb").write(png)
+from pngfile import write_png
+write_png("in.png", 100, 80, lambda x, y: (2 * x, 3 * y, 77, 255))
 PY
 
 # Polls (10 ms steps, 10 s at most) until the command prints something; prints it.
@@ -78,32 +74,10 @@ wait_for title_matches '^Pavimo v2\.1 \| out\.png \| 256x256 \| RGBA$' >/dev/nul
 
 # The written file: 256 x 256, the image top-left, the rest the background (opaque white).
 python3 - "$work/out.png" <<'PY' || fail "the saved file is wrong"
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-pos, idat, ihdr = 8, b"", None
-while pos < len(data):
-    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + n]
-    if kind == b"IHDR": ihdr = struct.unpack(">IIBBBBB", body)
-    if kind == b"IDAT": idat += body
-    pos += 12 + n
-w, h, depth, colour, _, _, interlace = ihdr
-assert (w, h, depth, colour, interlace) == (256, 256, 8, 6, 0), ihdr
-raw, stride, rows, prev = zlib.decompress(idat), 256 * 4, [], bytearray(256 * 4)
-for y in range(h):
-    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - 4] if i >= 4 else 0
-        b = prev[i]
-        c = prev[i - 4] if i >= 4 else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(line); prev = line
+import sys
+from pngfile import read_png
+w, h, rows = read_png(sys.argv[1])
+assert (w, h) == (256, 256), (w, h)
 bad = 0
 for y in range(h):
     for x in range(w):

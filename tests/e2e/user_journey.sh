@@ -31,6 +31,7 @@ step() { [ -z "${JOURNEY_VERBOSE:-}" ] || echo "user_journey: $SECONDS s: $*" >&
 # The helper that knows the pictures: view models, screenshot matching, the BMP and the PNG.
 cat > jv.py <<'PY'
 import json, os, struct, subprocess, sys, zlib
+from pngfile import read_png
 
 STATE = "state.json"
 def state():
@@ -270,33 +271,6 @@ def cmd_write_bmp(path):
     open(path, "wb").write(header + rows)
     return 0
 
-def read_png(path):
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    pos, idat, ihdr = 8, b"", None
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        if kind == b"IHDR": ihdr = struct.unpack(">IIBBBBB", data[pos + 8:pos + 8 + n])
-        if kind == b"IDAT": idat += data[pos + 8:pos + 8 + n]
-        pos += 12 + n
-    w, h, depth, colour, _, _, interlace = ihdr
-    assert (depth, colour, interlace) == (8, 6, 0), ihdr
-    raw, stride, rows, prev = zlib.decompress(idat), w * 4, [], bytearray(w * 4)
-    for y in range(h):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 4] if i >= 4 else 0
-            b = prev[i]
-            c = prev[i - 4] if i >= 4 else 0
-            if f == 1: line[i] = (line[i] + a) & 255
-            elif f == 2: line[i] = (line[i] + b) & 255
-            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line); prev = line
-    return w, h, rows
 
 def cmd_check_png(path):
     w, h, rows = read_png(path)
