@@ -8,6 +8,8 @@
 // Defaults: 7 repetitions, randomly interleaved, medians of CPU time reported.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -455,12 +457,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "bench_formats: PNG_SAVE output is byte-identical to the plain libpng call (%zu bytes).\n",
             load(path_of("saved.png")).size());
 
-    std::vector<char*> args(argv, argv + argc);
-    std::string reps = "--benchmark_repetitions=7", inter = "--benchmark_enable_random_interleaving=true",
-                only = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {&reps[0], &inter[0], &only[0]});
-    int count = (int)args.size();
-    benchmark::Initialize(&count, args.data());
+    BENCH_INITIALIZE(argc, argv, {"--benchmark_repetitions=7", "--benchmark_report_aggregates_only=true"});
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::string command = "rm -rf '" + directory + "'";

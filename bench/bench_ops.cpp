@@ -7,6 +7,8 @@
 // the summary at the end gives each subject's median CPU time over its reference's.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -299,12 +301,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);  // a later command-line value overrides it
-    int count = (int)args.size();
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
+    BENCH_INITIALIZE(argc, argv);
     register_all();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

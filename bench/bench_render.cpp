@@ -3,6 +3,8 @@
 // COMMON_RENDER_VIEW_RECT of one 16 x 16 tile (what every pen dab costs the Memory window).
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -72,13 +74,4 @@ BENCHMARK(BM_RenderView)->Arg(RGBA)->Arg(RGB)->Arg(ALPHA)->Unit(benchmark::kMill
     ->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderTileRect)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = (int)args.size();
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BENCH_RUN_INTERLEAVED(argc, argv); }

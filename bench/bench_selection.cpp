@@ -7,6 +7,8 @@
 // there would cost, kept to show why it is not done).
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -102,13 +104,4 @@ BENCHMARK(BM_FullRender)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportA
 BENCHMARK(BM_OutlineStep)->ArgName("grid")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)->ReportAggregatesOnly(true);
 
-int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = (int)args.size();
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BENCH_RUN_INTERLEAVED(argc, argv); }

@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(g++ cmake make pkg-config libgtk2.0-dev libpng-dev libjpeg-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
-          xvfb xauth xdotool imagemagick x11-utils x11-apps clang libclang-rt-14-dev)
+          xvfb xauth xdotool imagemagick x11-utils x11-apps python3
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

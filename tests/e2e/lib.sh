@@ -32,7 +32,7 @@ wait_window() {
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.01
   done
-  fail "no window titled like '$1'"
+  fail "no window titled like '$1' (stderr: $(head -c 500 "$WORK/stderr.txt" 2>/dev/null))"
 }
 
 # Waits until the program has ended (10 s at most) and checks its exit status.

@@ -397,18 +397,10 @@ depth=$(xwininfo -root | awk '/Depth:/ {print $2}')
 # 1. Start with no configuration: the four windows come up with the default titles.
 [ ! -e pavimo.conf ] || fail "a configuration is present at the start"
 start_pavimo
-wait_any() {
-  for _ in $(seq "$polls"); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.01
-  done
-  fail "no window titled like '$1' (stderr: $(head -c 500 "$WORK/stderr.txt"))"
-}
-memory=$(wait_any '^Pavimo v2\.1 \| \? \| 128x128 \| RGBA$')
-editor=$(wait_any '^TILE: \? \| 16x16 \| RGBA \| Pen \| Zoom: 1000% \| Undo: 0$')
-tiled=$(wait_any '^Tiled View \| 3x3 \| RGBA$')
-palette=$(wait_any '^Color Selection$')
+memory=$(wait_window '^Pavimo v2\.1 \| \? \| 128x128 \| RGBA$')
+editor=$(wait_window '^TILE: \? \| 16x16 \| RGBA \| Pen \| Zoom: 1000% \| Undo: 0$')
+tiled=$(wait_window '^Tiled View \| 3x3 \| RGBA$')
+palette=$(wait_window '^Color Selection$')
 wait_geometry "$memory" "40 40 256 256"
 wait_geometry "$editor" "70 70 - -"
 wait_geometry "$tiled" "100 100 - -"
@@ -609,10 +601,10 @@ cp pavimo.conf first.conf
 # 14. Start again: the windows come back where they were, as large, with the zooms, view modes,
 # tool and colours of the first run (a new sheet filled with the background colour).
 start_pavimo
-memory=$(wait_any '^Pavimo v2\.1 \| \? \| 256x256 \| RGBA$')
-editor=$(wait_any '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 900% \| Undo: 0$')
-tiled=$(wait_any '^Tiled View \| 5x5 \| RGB$')
-palette=$(wait_any '^Color Selection$')
+memory=$(wait_window '^Pavimo v2\.1 \| \? \| 256x256 \| RGBA$')
+editor=$(wait_window '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 900% \| Undo: 0$')
+tiled=$(wait_window '^Tiled View \| 5x5 \| RGB$')
+palette=$(wait_window '^Color Selection$')
 wait_geometry "$memory" "0 0 560 600"
 wait_geometry "$editor" "580 0 - -"
 wait_geometry "$tiled" "580 280 - -"
