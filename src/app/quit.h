@@ -17,4 +17,5 @@ gboolean COMMON_HIDE_ON_DELETE(GtkWidget* widget);
 // window itself always stays (TRUE), so Cancel leaves it intact.
 gboolean COMMON_QUIT_ON_DELETE(GtkWidget* widget);
 // The Memory or Editor window being destroyed anyway: leave without touching its widgets.
+// Connect it after MENU_FORGET_ON_DESTROY of the window's widgets, so they are forgotten first.
 void COMMON_QUIT_ON_DESTROY(GtkWidget* widget);

@@ -41,7 +41,7 @@ struct EditorState {
 
 extern EditorState editor;
 
-// Sets the record's defaults; also clears the shared modified flag.
+// Sets the record to its start-up values: a 16x16 tile at zoom 10, RGBA, the Pen, no widgets.
 void EDITOR_DEFAULTS();
 // Builds the window, menu and status label (hidden); creates the undo stack.
 int EDITOR_CREATE();

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 
+#include "app/change.h"
 #include "canvas/shared.h"
 #include "canvas/tile.h"
-#include "editor/editor.h"
 #include "memory/memory.h"
 #include "memory/memory_commands.h"
-#include "tiled/tiled.h"
 
 // Hides the outline at (ox, oy) and shows it at the tile's current origin, drawing both
 // rectangles straight to the screen.
@@ -77,10 +76,8 @@ gboolean MEMORY_MOTION(GtkWidget*, GdkEventMotion* event) {
 
 gboolean MEMORY_BUTTON_RELEASE(GtkWidget*, GdkEventButton*) {
     memory.dragging = 0;
-    EDITOR_SET_TITLE();
-    COMMON_COPY_TILE_OUT(&memory.sheet);
-    EDITOR_REFRESH();
-    TILED_REFRESH();
+    // The outline followed the drag; the Editor and the Tiled View follow now.
+    CHANGE_NOTIFY(CHANGE_TILE_PLACE);
     return FALSE;
 }
 
@@ -115,10 +112,7 @@ gboolean MEMORY_KEY_PRESS(GtkWidget*, GdkEventKey* event) {
         t->y = oy;
         return FALSE;
     }
-    EDITOR_SET_TITLE();
-    COMMON_COPY_TILE_OUT(&memory.sheet);
-    EDITOR_REFRESH();
     MEMORY_REFRESH();  // the whole view again, which also removes the old outline
-    TILED_REFRESH();
+    CHANGE_NOTIFY(CHANGE_TILE_PLACE);
     return FALSE;
 }

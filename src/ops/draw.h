@@ -4,6 +4,8 @@
 
 #include "canvas/canvas.h"
 
+using PlotFunction = void (*)(int x, int y, const uint8_t* colour, Canvas* canvas);
+
 // Performs the current plot mode's operation on point (x, y); points outside the canvas
 // are dropped. The invert modes accept a null colour.
 void COMMON_PLOT(int x, int y, const uint8_t* colour, Canvas* canvas);

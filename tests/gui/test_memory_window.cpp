@@ -185,7 +185,7 @@ TEST(MemoryWindow, TitleFormsAndRevertSensitivity) {
         memory.has_file = k.has_file;
         snprintf(memory.file_path, sizeof memory.file_path, "%s", k.path);
         memory.sheet.view_mode = k.mode;
-        modified = 1 - k.is_modified;
+        MEMORY_SET_MODIFIED(1 - k.is_modified);
         MEMORY_SET_MODIFIED(k.is_modified);
         EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(memory.window)), k.title);
         EXPECT_EQ(GTK_WIDGET_SENSITIVE(memory.revert_item) != 0, k.revert) << k.title;
