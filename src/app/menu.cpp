@@ -5,6 +5,15 @@
 
 #include "canvas/canvas.h"
 
+GtkWidget* MENU_BUILD(GtkWidget* window, const char* prefix, GtkItemFactoryEntry* entries, guint count,
+                      GtkAccelGroup** accel_group, GtkItemFactory** factory) {
+    *accel_group = gtk_accel_group_new();
+    *factory = gtk_item_factory_new(GTK_TYPE_MENU_BAR, prefix, *accel_group);
+    gtk_item_factory_create_items(*factory, count, entries, nullptr);
+    gtk_window_add_accel_group(GTK_WINDOW(window), *accel_group);
+    return gtk_item_factory_get_widget(*factory, prefix);
+}
+
 bool MENU_RADIO_LOSING_MARK(GtkWidget* item) {
     return item && GTK_IS_CHECK_MENU_ITEM(item) && !GTK_CHECK_MENU_ITEM(item)->active;
 }

@@ -12,6 +12,12 @@
 #define MENU_ITEM(path, accel, cb, action, type) \
     {(gchar*)(path), (gchar*)(accel), MENU_CB(cb), (guint)(action), (gchar*)(type), nullptr}
 
+// Builds a window's menu bar from its item factory table under the accelerator path prefix
+// (as "<main>"), attaching a new accelerator group to the window. Stores the group and the
+// factory; returns the menu bar.
+GtkWidget* MENU_BUILD(GtkWidget* window, const char* prefix, GtkItemFactoryEntry* entries, guint count,
+                      GtkAccelGroup** accel_group, GtkItemFactory** factory);
+
 // A radio item's callback runs for the item losing its mark as well as for the one gaining
 // it; true for the first, which has nothing to do. Calls from code pass no item and act.
 bool MENU_RADIO_LOSING_MARK(GtkWidget* item);

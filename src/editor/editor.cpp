@@ -116,25 +116,16 @@ void EDITOR_DEFAULTS() {
     editor.last_cell = editor.previous_anchor = editor.anchor = editor.pointer = none;
 }
 
-static GtkWidget* new_box(bool vertical) {
-    GtkWidget* box = vertical ? gtk_vbox_new(FALSE, 0) : gtk_hbox_new(FALSE, 0);
-    gtk_container_set_border_width(GTK_CONTAINER(box), 1);
-    return box;
-}
-
 int EDITOR_CREATE() {
     editor.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     EDITOR_SET_TITLE();
 
-    editor.accel_group = gtk_accel_group_new();
     // Each window's menu has its own accelerator path prefix: the same item paths recur in
     // the three windows (/View/RGBA, /Zoom/...), and GTK's accelerator map is global, so a
     // shared prefix would hand the Memory window's Alt+6 (/View/RGBA) to this window's
     // /View/RGBA too, where Alt+6 already chooses the Line tool.
-    editor.menu_factory = gtk_item_factory_new(GTK_TYPE_MENU_BAR, "<editor>", editor.accel_group);
-    gtk_item_factory_create_items(editor.menu_factory, G_N_ELEMENTS(menu_entries), menu_entries, nullptr);
-    gtk_window_add_accel_group(GTK_WINDOW(editor.window), editor.accel_group);
-    editor.menu_bar = gtk_item_factory_get_widget(editor.menu_factory, "<editor>");
+    editor.menu_bar = MENU_BUILD(editor.window, "<editor>", menu_entries, G_N_ELEMENTS(menu_entries),
+                                 &editor.accel_group, &editor.menu_factory);
 
     editor.drawing_area = gtk_drawing_area_new();
     EDITOR_REQUEST_SIZE();
@@ -142,9 +133,9 @@ int EDITOR_CREATE() {
                                                    GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK |
                                                    GDK_KEY_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK);
 
-    editor.vbox_outer = new_box(true);
-    editor.vbox_inner = new_box(true);
-    editor.hbox = new_box(false);
+    editor.vbox_outer = COMMON_BOX(true);
+    editor.vbox_inner = COMMON_BOX(true);
+    editor.hbox = COMMON_BOX(false);
     gtk_container_add(GTK_CONTAINER(editor.window), editor.vbox_outer);
     gtk_box_pack_start(GTK_BOX(editor.vbox_outer), editor.menu_bar, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(editor.vbox_outer), editor.hbox);

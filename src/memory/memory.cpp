@@ -98,11 +98,8 @@ int MEMORY_CREATE() {
     memory.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     MEMORY_SET_TITLE();
 
-    memory.accel_group = gtk_accel_group_new();
-    memory.item_factory = gtk_item_factory_new(GTK_TYPE_MENU_BAR, "<main>", memory.accel_group);
-    gtk_item_factory_create_items(memory.item_factory, G_N_ELEMENTS(menu_entries), menu_entries, nullptr);
-    gtk_window_add_accel_group(GTK_WINDOW(memory.window), memory.accel_group);
-    memory.menubar = gtk_item_factory_get_widget(memory.item_factory, "<main>");
+    memory.menubar = MENU_BUILD(memory.window, "<main>", menu_entries, G_N_ELEMENTS(menu_entries),
+                                &memory.accel_group, &memory.item_factory);
 
     memory.area = gtk_drawing_area_new();
     MEMORY_REQUEST_SIZE();
@@ -114,8 +111,7 @@ int MEMORY_CREATE() {
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(memory.scrolled), GTK_POLICY_AUTOMATIC,
                                    GTK_POLICY_AUTOMATIC);
 
-    memory.vbox = gtk_vbox_new(FALSE, 0);
-    gtk_container_set_border_width(GTK_CONTAINER(memory.vbox), 1);
+    memory.vbox = COMMON_BOX(true);
     gtk_container_add(GTK_CONTAINER(memory.window), memory.vbox);
     gtk_box_pack_start(GTK_BOX(memory.vbox), memory.menubar, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(memory.vbox), memory.scrolled);

@@ -73,21 +73,15 @@ int TILED_CREATE() {
     tiled.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     TILED_SET_TITLE();
 
-    tiled.accel_group = gtk_accel_group_new();
-    tiled.menu_factory = gtk_item_factory_new(GTK_TYPE_MENU_BAR, "<main>", tiled.accel_group);
-    gtk_item_factory_create_items(tiled.menu_factory, G_N_ELEMENTS(menu_entries), menu_entries, nullptr);
-    gtk_window_add_accel_group(GTK_WINDOW(tiled.window), tiled.accel_group);
-    tiled.menu_bar = gtk_item_factory_get_widget(tiled.menu_factory, "<main>");
+    tiled.menu_bar = MENU_BUILD(tiled.window, "<main>", menu_entries, G_N_ELEMENTS(menu_entries),
+                                &tiled.accel_group, &tiled.menu_factory);
 
     tiled.drawing_area = gtk_drawing_area_new();
     request_area_size();
 
-    tiled.vbox_outer = gtk_vbox_new(FALSE, 0);
-    tiled.vbox_inner = gtk_vbox_new(FALSE, 0);
-    tiled.hbox = gtk_hbox_new(FALSE, 0);
-    gtk_container_set_border_width(GTK_CONTAINER(tiled.vbox_outer), 1);
-    gtk_container_set_border_width(GTK_CONTAINER(tiled.vbox_inner), 1);
-    gtk_container_set_border_width(GTK_CONTAINER(tiled.hbox), 1);
+    tiled.vbox_outer = COMMON_BOX(true);
+    tiled.vbox_inner = COMMON_BOX(true);
+    tiled.hbox = COMMON_BOX(false);
 
     // The inner box and the area are packed without fill, so the area keeps exactly its
     // requested size and sits in the middle when the menu bar is wider.
