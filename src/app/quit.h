@@ -3,6 +3,7 @@
 #pragma once
 #include <gtk/gtk.h>
 
+// The "Really quit?" dialog; null before QUIT_DIALOG_CREATE.
 extern GtkWidget* quit_dialog;
 
 // Builds the hidden "Really quit?" dialog, transient for the Memory window. Returns 1.
@@ -10,6 +11,8 @@ int QUIT_DIALOG_CREATE();
 // The quit command: asks first while the sheet is modified, else saves the settings and
 // leaves the main loop.
 void COMMON_QUIT();
+// "response" of the dialog (connected swapped, so dialog is the null user data): OK leaves,
+// anything else hides the dialog.
 void QUIT_DIALOG_RESPONSE(GtkWidget* dialog, gint response);
 // Hides the widget and returns TRUE so that GTK neither destroys it nor goes on.
 gboolean COMMON_HIDE_ON_DELETE(GtkWidget* widget);

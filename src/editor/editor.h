@@ -58,6 +58,8 @@ int EDITOR_REFRESH();
 void EDITOR_BLIT(int x, int y, int w, int h, GtkWidget* widget);
 // Draws the sheet's grid lines that cross the tile into the view buffer.
 void EDITOR_DRAW_GRID();
+// "expose_event" of the drawing area: the status label's text, the grid, then the whole view
+// on the screen; nothing before the view exists. FALSE.
 gboolean EDITOR_EXPOSE(GtkWidget* widget, GdkEventExpose* event);
 // Reallocate the view (for zoom z) or the pixels (w x h, filled with 255); on failure one
 // line, and the canvas keeps its buffers, size and zoom. 1 on success.

@@ -20,7 +20,7 @@
 MemoryWindow memory;
 static int32_t modified_flag = 0;
 const int32_t& modified = modified_flag;
-const char* const PRODUCT_TITLE = "Pavimo v2.1";
+static const char* const PRODUCT_TITLE = "Pavimo v2.1";  // starts the window title
 
 // The menu. The Decrease action is stored as the unsigned image of -1.
 static GtkItemFactoryEntry menu_entries[] = {

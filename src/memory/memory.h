@@ -38,9 +38,6 @@ extern MemoryWindow memory;
 // through MEMORY_SET_MODIFIED, which keeps the title and the Revert item in step.
 extern const int32_t& modified;
 
-// Product title shown at the start of the window title.
-extern const char* const PRODUCT_TITLE;
-
 // Sets the record to its start-up values (a 128x128 sheet at zoom 2, RGBA, 16x16 grid shown,
 // no widgets) and clears `modified`.
 void MEMORY_DEFAULTS();
