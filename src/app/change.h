@@ -16,7 +16,7 @@ enum ChangeFlag : unsigned {
     // The sheet's pixels: the sheet re-rendered, the tile copied out of it and redrawn.
     CHANGE_SHEET_PIXELS = 1u << 2,
     // The tile's origin or cell in the sheet: the tile copied out of the sheet, the outline
-    // shown at its place. The caller takes the old outline away before moving it.
+    // moved to its place.
     CHANGE_TILE_PLACE = 1u << 3,
     // The tile's size: copied out of the sheet (unless its pixels came along), the Editor's
     // drawing area resized, the whole sheet re-rendered with the new outline.

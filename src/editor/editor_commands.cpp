@@ -40,7 +40,6 @@ void EDITOR_SET_TOOL(gpointer, guint action, GtkWidget* item) {
 void EDITOR_UNDO(gpointer, guint, GtkWidget*) {
     Canvas& c = editor.canvas;
     const int old_width = c.width, old_height = c.height;
-    MEMORY_HIDE_TILE();  // the outline where it is now: the snapshot may hold another size
     UNDO_POP(&c, &editor.undo);
     const bool resized = c.width != old_width || c.height != old_height;
     CHANGE_NOTIFY(CHANGE_TILE_PIXELS | CHANGE_EDITOR_STATUS | (resized ? CHANGE_TILE_SIZE : 0u));

@@ -12,7 +12,6 @@
 #include "canvas/shared.h"
 #include "canvas/tile.h"
 #include "editor/editor_commands.h"
-#include "memory/memory.h"
 #include "ops/filter.h"
 #include "ops/flood.h"
 #include "palette/palette.h"
@@ -356,11 +355,10 @@ static int move_tile(guint key) {
         default: return 0;
     }
     if (x == c.x && y == c.y) return 0;
-    MEMORY_HIDE_TILE();
     c.x = x;
     c.y = y;
     // Onto its tile-sized cell. The views follow even when the cell's number did not
-    // change: the origin has moved, and the outline was taken away above.
+    // change: the origin has moved.
     COMMON_RESELECT_TILE(&c);
     CHANGE_NOTIFY(CHANGE_TILE_PLACE);
     return 1;

@@ -193,12 +193,18 @@ void MEMORY_DRAW_GRID() {
     for (int gy = memory.grid_h; gy < s.height; gy += memory.grid_h) COMMON_GRID_ROW(gy * s.zoom, &s);
 }
 
+// The sheet rectangle whose outline was drawn into the view last, so that showing the tile at
+// another place or size takes that outline away first. Re-rendering a rectangle that holds no
+// outline any more does no harm, so a view rendered anew elsewhere needs no bookkeeping.
+static struct { bool drawn; int x, y, w, h; } outline;
+
 void MEMORY_DRAW_SELECTION() {
     Canvas& s = memory.sheet;
     const Canvas* t = s.child;
     if (!t || !s.view) return;
     COMMON_SET_PLOT_MODE(PLOT_INVERT_VIEW_BLOCK);
     const int tx = t->x, ty = t->y, tw = t->width, th = t->height;
+    outline = {true, tx, ty, tw, th};
     for (int i = 0; i < tw; i++) COMMON_PLOT(tx + i, ty, nullptr, &s);
     for (int i = 0; i < tw; i++) COMMON_PLOT(tx + i, ty + th - 1, nullptr, &s);
     for (int i = 1; i < th - 1; i++) COMMON_PLOT(tx, ty + i, nullptr, &s);
@@ -218,16 +224,14 @@ static void draw_view_rect(int vx, int vy, int vw, int vh) {
     COMMON_DRAW_VIEW_RECT(memory.area, &memory.sheet, vx, vy, vw, vh);
 }
 
-// Re-renders the tile's rectangle (the part inside the sheet), optionally with the outline,
-// then the grid, and draws it at once.
-static int redraw_tile_rect(bool with_selection) {
+// Re-renders sheet rectangle x, y, w, h (the part inside the sheet), with the tile's outline
+// when with_selection (the rectangle is then the tile's), then the grid, and draws it at once.
+static void redraw_rect(int x, int y, int w, int h, bool with_selection) {
     Canvas& s = memory.sheet;
-    const Canvas* t = s.child;
-    if (!s.data || !s.view || !t) return 0;
-    int x0 = t->x < 0 ? 0 : t->x, y0 = t->y < 0 ? 0 : t->y;
-    int x1 = t->x + t->width > s.width ? s.width : t->x + t->width;
-    int y1 = t->y + t->height > s.height ? s.height : t->y + t->height;
-    if (x1 <= x0 || y1 <= y0) return 1;
+    int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
+    int x1 = x + w > s.width ? s.width : x + w;
+    int y1 = y + h > s.height ? s.height : y + h;
+    if (x1 <= x0 || y1 <= y0) return;
     COMMON_RENDER_VIEW_RECT(x0, y0, x1 - x0, y1 - y0, &s);
     if (with_selection) MEMORY_DRAW_SELECTION();
     // Only the re-rendered rectangle lost its grid; drawing every line whole here would cost
@@ -235,12 +239,26 @@ static int redraw_tile_rect(bool with_selection) {
     if (memory.show_grid) MEMORY_GRID_RECT(memory.grid_w, memory.grid_h, x0, y0, x1, y1, &s);
     const int z = s.zoom;
     draw_view_rect(x0 * z, y0 * z, (x1 - x0) * z, (y1 - y0) * z);
+}
+
+static bool has_view_and_tile() { return memory.sheet.data && memory.sheet.view && memory.sheet.child; }
+
+int MEMORY_SHOW_TILE() {
+    if (!has_view_and_tile()) return 0;
+    const Canvas* t = memory.sheet.child;
+    const bool moved = t->x != outline.x || t->y != outline.y || t->width != outline.w || t->height != outline.h;
+    if (outline.drawn && moved) redraw_rect(outline.x, outline.y, outline.w, outline.h, false);
+    redraw_rect(t->x, t->y, t->width, t->height, true);
     return 1;
 }
 
-int MEMORY_SHOW_TILE() { return redraw_tile_rect(true); }
-
-int MEMORY_HIDE_TILE() { return redraw_tile_rect(false); }
+int MEMORY_HIDE_TILE() {
+    if (!has_view_and_tile()) return 0;
+    const Canvas* t = memory.sheet.child;
+    redraw_rect(t->x, t->y, t->width, t->height, false);
+    if (t->x == outline.x && t->y == outline.y && t->width == outline.w && t->height == outline.h) outline.drawn = false;
+    return 1;
+}
 
 gboolean MEMORY_EXPOSE(GtkWidget*, GdkEventExpose* event) {
     Canvas& s = memory.sheet;

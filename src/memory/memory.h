@@ -64,8 +64,9 @@ void MEMORY_DRAW_SELECTION();
 // 0 without both buffers.
 int MEMORY_REFRESH();
 // Re-renders the tile's rectangle with (SHOW) or without (HIDE) the outline, and its grid,
-// and draws it on the screen at once. Call HIDE before the tile moves or changes size, so the
-// old outline goes. 0 without both buffers or a tile.
+// and draws it on the screen at once. SHOW first takes away an outline last drawn at another
+// place or size, so a moved or resized tile needs nothing more. 0 without both buffers or a
+// tile.
 int MEMORY_SHOW_TILE();
 int MEMORY_HIDE_TILE();
 // "expose_event" of the drawing area: the exposed part of the view with its grid (all of it

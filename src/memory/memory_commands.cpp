@@ -157,7 +157,6 @@ void MEMORY_TOGGLE_SNAP(gpointer, guint, GtkWidget*) {
         return;
     }
     shared.snap_to_grid = 1;
-    MEMORY_HIDE_TILE();  // the outline where it is now: snapping may move the tile
     COMMON_RESELECT_TILE(&memory.sheet);
     CHANGE_NOTIFY(CHANGE_TILE_PLACE);
 }

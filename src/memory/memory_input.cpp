@@ -10,26 +10,13 @@
 #include "memory/memory.h"
 #include "memory/memory_commands.h"
 
-// Hides the outline at (ox, oy) and shows it at the tile's current origin, drawing both
-// rectangles straight to the screen.
-static void move_outline(int ox, int oy) {
-    Canvas* t = memory.sheet.child;
-    const int nx = t->x, ny = t->y;
-    t->x = ox;
-    t->y = oy;
-    MEMORY_HIDE_TILE();
-    t->x = nx;
-    t->y = ny;
-    MEMORY_SHOW_TILE();
-}
-
 void MEMORY_MOVE_TILE_SNAPPED(int px, int py) {
     Canvas* t = memory.sheet.child;
     if (!t) return;
     const int ox = t->x, oy = t->y;
     COMMON_SELECT_TILE(px, py, &memory.sheet);
     if (t->x == ox && t->y == oy) return;
-    move_outline(ox, oy);
+    MEMORY_SHOW_TILE();  // the outline moves, straight on the screen
 }
 
 void MEMORY_FREE_ORIGIN(int px, int py, int zoom, int sheet_w, int sheet_h, int tile_w, int tile_h,
@@ -51,10 +38,9 @@ void MEMORY_MOVE_TILE_FREE(int px, int py) {
     int nx, ny;
     MEMORY_FREE_ORIGIN(px, py, s.zoom, s.width, s.height, t->width, t->height, &nx, &ny);
     if (nx == t->x && ny == t->y) return;
-    const int ox = t->x, oy = t->y;
     t->x = nx;
     t->y = ny;
-    move_outline(ox, oy);  // tile_index keeps the last chosen cell
+    MEMORY_SHOW_TILE();  // tile_index keeps the last chosen cell
 }
 
 static void move_tile_towards(double x, double y) {
