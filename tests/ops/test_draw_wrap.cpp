@@ -176,12 +176,17 @@ TEST(PlotWrap, OutOfMemoryForTheCoverRecord) {
     COMMON_SET_PLOT_MODE(PLOT_PIXEL);
 }
 
-TEST(PlotWrap, CanvasWithoutPixelsIsLeftAlone) {
-    Canvas c{};
-    c.width = 0;
-    c.height = 5;
-    COMMON_SET_PLOT_MODE(PLOT_PIXEL);
-    COMMON_PLOT_WRAP(3, 3, WHITE, &c);  // must not divide by zero or touch memory
-    COMMON_DRAW_LINE(COMMON_PLOT_WRAP, 0, 0, 9, 9, WHITE, &c);
-    EXPECT_EQ(c.data, nullptr);
+TEST(PlotWrap, CanvasOfNoWidthOrHeightIsLeftAlone) {
+    // There is no pixel to wrap onto: no division by zero, no write.
+    for (auto [w, h] : {std::make_pair(0, 5), std::make_pair(5, 0)}) {
+        uint8_t bytes[16] = {};
+        Canvas c{};
+        c.width = w;
+        c.height = h;
+        c.data = bytes;
+        COMMON_SET_PLOT_MODE(PLOT_PIXEL);
+        COMMON_PLOT_WRAP(3, 3, WHITE, &c);
+        COMMON_DRAW_LINE(COMMON_PLOT_WRAP, 0, 0, 9, 9, WHITE, &c);
+        for (uint8_t b : bytes) ASSERT_EQ(b, 0) << w << "x" << h;
+    }
 }
