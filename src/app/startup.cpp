@@ -30,11 +30,12 @@ int APP_STARTUP(int* argc, char*** argv) {
     PALETTE_CREATE();
     QUIT_DIALOG_CREATE();
     PREFS_APPLY();
-    // The windows' map requests go to the X server before the four file selections, which
+    // The windows' map requests go to the X server before the five file selections, which
     // take as long to build as everything else together, so the windows appear sooner.
     gdk_flush();
     MEMORY_CREATE_DIALOGS();
     EDITOR_CREATE_DIALOGS();
+    TILED_CREATE_DIALOGS();
     PREFS_PRIME_DIALOGS();
     MEMORY_SET_MODIFIED(0);  // whatever the menu activations did, start clean
     return 1;

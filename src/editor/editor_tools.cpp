@@ -136,7 +136,7 @@ static void blur_drag(TilePoint p, const ToolTarget& t) {
 static void fill_press(TilePoint p, const ToolTarget& t) {
     if (differs(p, t.tile)) {
         EDITOR_PUSH_UNDO();
-        COMMON_FLOOD_FILL(p.x, p.y, button_colour(), t.tile);
+        (t.fill ? t.fill : COMMON_FLOOD_FILL)(p.x, p.y, button_colour(), t.tile);
         CHANGE_NOTIFY(CHANGE_TILE_PIXELS | CHANGE_MODIFIED);
     }
     EDITOR_MARKER(p.x, p.y, t.widget);
@@ -169,17 +169,17 @@ static void draw_line(TilePoint p, TilePoint q, const ToolTarget& t) {
         if (dx > dy) y1 = p.y;
         else x1 = p.x;
     }
-    COMMON_DRAW_LINE(p.x, p.y, x1, y1, shape_colour(), t.tile);
+    COMMON_DRAW_LINE(t.plot, p.x, p.y, x1, y1, shape_colour(), t.tile);
 }
 
 static void draw_rect(TilePoint p, TilePoint q, const ToolTarget& t) {
-    COMMON_DRAW_RECT(p.x, p.y, q.x, q.y, shape_colour(), t.tile, editor.control_held);
+    COMMON_DRAW_RECT(t.plot, p.x, p.y, q.x, q.y, shape_colour(), t.tile, editor.control_held);
 }
 
 // Centred on p; q is a corner of the bounding box, not a point of the curve.
 static void draw_ellipse(TilePoint p, TilePoint q, const ToolTarget& t) {
     const int rx = p.x > q.x ? p.x - q.x : q.x - p.x, ry = p.y > q.y ? p.y - q.y : q.y - p.y;
-    COMMON_DRAW_ELLIPSE(p.x, p.y, rx, ry, shape_colour(), t.tile, editor.control_held);
+    COMMON_DRAW_ELLIPSE(t.plot, p.x, p.y, rx, ry, shape_colour(), t.tile, editor.control_held);
 }
 
 // The shape painted into the pixels, one snapshot first. It reaches the sheet at the release.
@@ -222,7 +222,9 @@ ToolShape EDITOR_ACTIVE_SHAPE() {
     return tool.shape_needs_shift && !editor.shift_held ? nullptr : tool.shape;
 }
 
-ToolTarget EDITOR_TARGET(GtkWidget* widget) { return ToolTarget{&editor.canvas, COMMON_PLOT, area(widget)}; }
+ToolTarget EDITOR_TARGET(GtkWidget* widget) {
+    return ToolTarget{&editor.canvas, COMMON_PLOT, area(widget), COMMON_FLOOD_FILL};
+}
 
 TilePoint EDITOR_MAP_POINT(double px, double py, int zoom) {
     if (zoom < 1) zoom = 1;
@@ -234,6 +236,15 @@ TilePoint EDITOR_MAP_POINT(double px, double py, int zoom) {
 }
 
 int EDITOR_VALID(TilePoint p) { return p.x >= 0 && p.y >= 0; }
+
+static int32_t wrap(int32_t a, int32_t n) {
+    const int32_t m = a % n;
+    return m < 0 ? m + n : m;
+}
+
+TilePoint EDITOR_WRAP_POINT(TilePoint p, const Canvas* tile) {
+    return TilePoint{wrap(p.x, tile->width), wrap(p.y, tile->height)};
+}
 
 void EDITOR_MARKER(int x, int y, GtkWidget* widget) {
     if (!has_buffers() || !inside(x, y)) return;
@@ -250,7 +261,7 @@ void EDITOR_MARKER(int x, int y, GtkWidget* widget) {
 }
 
 void EDITOR_TOOL_PRESS(TilePoint p, const ToolTarget& target) {
-    editor.last_cell = p;
+    editor.last_cell = EDITOR_WRAP_POINT(p, target.tile);
     editor.previous_anchor = editor.anchor;
     editor.anchor = p;
     // A shape is committed from the previous press's anchor (or the last release) to here.
@@ -259,12 +270,12 @@ void EDITOR_TOOL_PRESS(TilePoint p, const ToolTarget& target) {
         return;
     }
     const EditorTool& tool = EDITOR_TOOL(editor.tool);
-    if (tool.press) tool.press(p, target);
+    if (tool.press) tool.press(editor.last_cell, target);
 }
 
 void EDITOR_TOOL_DRAG(TilePoint p, const ToolTarget& target) {
     const EditorTool& tool = EDITOR_TOOL(editor.tool);
-    if (tool.drag) tool.drag(p, target);
+    if (tool.drag) tool.drag(EDITOR_WRAP_POINT(p, target.tile), target);
 }
 
 int EDITOR_TOOL_BAND(TilePoint p, const ToolTarget& target) {
@@ -283,7 +294,7 @@ void EDITOR_TOOL_HOVER(TilePoint p, const ToolTarget& target) {
         EDITOR_BLIT(0, 0, 0, 0, target.widget);
         return;
     }
-    EDITOR_TOOL(editor.tool).hover(p, target);
+    EDITOR_TOOL(editor.tool).hover(EDITOR_WRAP_POINT(p, target.tile), target);
 }
 
 void EDITOR_TOOL_RELEASE(TilePoint p, const ToolTarget& target) {

@@ -8,14 +8,19 @@
 #include "editor/editor.h"
 #include "ops/draw.h"
 
+// Flood fill of the region around tile pixel (x, y): COMMON_FLOOD_FILL or its wrap-around form.
+using FillFunction = void (*)(int x, int y, const uint8_t* colour, Canvas* canvas);
+
 // Where a tool works. Points are given in the tile plane: the Editor passes pixels of its
-// tile; a window showing the tile repeated may pass points outside the tile with a plot that
-// takes them modulo the tile's size. The pen, the shapes' commits and the fill write through
-// the tile; the pen's pixel goes through plot.
+// tile; a window showing the tile repeated may pass points anywhere in the plane, with a plot
+// that takes them modulo the tile's size. The pen, the blurs, the pick, the fill and the
+// marker work on the tile pixel the point lands on; the shapes are drawn between the points
+// as given, through plot, both into the pixels and as rubber bands into the views.
 struct ToolTarget {
     Canvas* tile;        // the tile whose pixels the tool reads and writes
     PlotFunction plot;   // writes one point of the tile plane (the Editor: COMMON_PLOT)
-    GtkWidget* widget;   // the drawing area that shows the tool's marks on the screen
+    GtkWidget* widget;   // the Editor's drawing area, which shows the tool's marks
+    FillFunction fill;   // the Fill tool's region; null: COMMON_FLOOD_FILL
 };
 
 typedef void (*ToolStep)(TilePoint p, const ToolTarget& target);
@@ -42,8 +47,8 @@ const EditorTool& EDITOR_TOOL(int tool);
 // The active tool's shape while it is active (Shift held where it needs it), else null.
 ToolShape EDITOR_ACTIVE_SHAPE();
 
-// The target of the Editor window: its tile, COMMON_PLOT, and widget (its drawing area when
-// null).
+// The target of the Editor window: its tile, COMMON_PLOT, COMMON_FLOOD_FILL, and widget (its
+// drawing area when null).
 ToolTarget EDITOR_TARGET(GtkWidget* widget);
 
 // The tile pixel under drawing-area point (px, py) at the given zoom (1 or more): each
@@ -54,8 +59,9 @@ TilePoint EDITOR_MAP_POINT(double px, double py, int zoom);
 // 1 when both coordinates are 0 or more.
 int EDITOR_VALID(TilePoint p);
 
-// The press, drag, hover and release of the active tool at tile point p, keeping the anchors
-// the shapes are drawn from. Unchecked: p must lie inside the target's tile.
+// The press, drag, hover and release of the active tool at tile-plane point p, keeping the
+// anchors the shapes are drawn from. A point outside the tile stands for the tile pixel it
+// lands on modulo the tile's size; the anchors keep it as given. The tile must have pixels.
 void EDITOR_TOOL_PRESS(TilePoint p, const ToolTarget& target);
 void EDITOR_TOOL_DRAG(TilePoint p, const ToolTarget& target);
 void EDITOR_TOOL_HOVER(TilePoint p, const ToolTarget& target);
@@ -64,6 +70,10 @@ void EDITOR_TOOL_RELEASE(TilePoint p, const ToolTarget& target);
 // Draws the active shape's rubber band from the anchor to p into the view only (the next
 // render wipes it): 1 when drawn, 0 when no shape is active or there is no anchor.
 int EDITOR_TOOL_BAND(TilePoint p, const ToolTarget& target);
+
+// The tile pixel that plane point p lands on: each coordinate modulo the tile's side, towards
+// minus infinity (-1 is the last column). The tile's sides must be 1 or more.
+TilePoint EDITOR_WRAP_POINT(TilePoint p, const Canvas* tile);
 
 // Shows the foreground colour at pixel (x, y) on screen; the pixel itself is unchanged.
 void EDITOR_MARKER(int x, int y, GtkWidget* widget);

@@ -1,5 +1,7 @@
 // The Tiled View window: its state record, construction and menu, the tiled canvas's buffers,
-// rebuilding it from the editor's tile, the zoom, size and view commands, and drawing.
+// rebuilding it from the editor's tile, the zoom, size and view commands, and drawing. The
+// pointer and keys are in tiled_tools.cpp, the seam meter in tiled_seams.cpp, the export in
+// tiled_export.cpp.
 #include "tiled/tiled.h"
 
 #include <climits>
@@ -18,6 +20,8 @@ TiledView tiled;
 
 // The menu. The Decrease action is stored as the unsigned image of -1.
 static GtkItemFactoryEntry menu_entries[] = {
+    MENU_ITEM("/_File", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/File/Export...", "<control>E", TILED_FILE_EXPORT, 0, nullptr),
     MENU_ITEM("/_Zoom", nullptr, nullptr, 0, "<Branch>"),
     MENU_ITEM("/Zoom/Decrease", "minus", TILED_ZOOM_STEP, 4294967295u, nullptr),
     MENU_ITEM("/Zoom/100%", "1", TILED_ZOOM_SET, 1, nullptr),
@@ -39,8 +43,13 @@ static GtkItemFactoryEntry menu_entries[] = {
     MENU_ITEM("/View/Alpha", "<alt>8", TILED_SET_VIEW_MODE, ALPHA, "/View/RGBA"),
     MENU_ITEM("/View/sep1", nullptr, nullptr, 0, "<Separator>"),
     MENU_ITEM("/View/Updated in Real-Time", nullptr, TILED_TOGGLE_REAL_TIME, 0, "<ToggleItem>"),
+    MENU_ITEM("/View/Show Seams", nullptr, TILED_TOGGLE_SEAMS, 0, "<ToggleItem>"),
 };
-static_assert(sizeof menu_entries / sizeof menu_entries[0] == 21, "the Tiled View menu has 21 entries");
+static_assert(sizeof menu_entries / sizeof menu_entries[0] == 24, "the Tiled View menu has 24 entries");
+
+// The longest status line, whose width the label keeps whatever its text, so that a change
+// of the ratios never resizes the window and moves the centred drawing area.
+static const double LONGEST_RATIO = 1000.0;
 
 static int clamp_zoom(int zoom) { return zoom < TILED_ZOOM_MIN ? TILED_ZOOM_MIN : zoom > TILED_ZOOM_MAX ? TILED_ZOOM_MAX : zoom; }
 
@@ -63,6 +72,9 @@ void TILED_DEFAULTS() {
     tiled.copies_y = 3;
     tiled.shown = 1;
     tiled.real_time = 1;
+    tiled.seam_vertical = 1.0;
+    tiled.seam_horizontal = 1.0;
+    tiled.pointer = tiled.marker = TilePoint{-1, -1};
 }
 
 int TILED_CREATE() {
@@ -78,6 +90,8 @@ int TILED_CREATE() {
 
     tiled.drawing_area = gtk_drawing_area_new();
     request_area_size();
+    gtk_widget_add_events(tiled.drawing_area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
+                                                  GDK_BUTTON_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK);
 
     tiled.vbox_outer = COMMON_BOX(true);
     tiled.vbox_inner = COMMON_BOX(true);
@@ -90,14 +104,28 @@ int TILED_CREATE() {
     gtk_container_add(GTK_CONTAINER(tiled.vbox_outer), tiled.hbox);
     gtk_box_pack_start(GTK_BOX(tiled.hbox), tiled.vbox_inner, TRUE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(tiled.vbox_inner), tiled.drawing_area, TRUE, FALSE, 0);
+    // The status line goes below the area, outside the boxes that centre it: the window's
+    // size request adds the line's height, so the area keeps its full size.
+    tiled.status_label = gtk_label_new(TILED_SEAM_TEXT(LONGEST_RATIO, LONGEST_RATIO));
+    GtkRequisition longest;
+    gtk_widget_size_request(tiled.status_label, &longest);
+    gtk_widget_set_size_request(tiled.status_label, longest.width, longest.height);
+    gtk_label_set_text(GTK_LABEL(tiled.status_label), TILED_SEAM_TEXT(tiled.seam_vertical, tiled.seam_horizontal));
+    gtk_box_pack_start(GTK_BOX(tiled.vbox_outer), tiled.status_label, FALSE, FALSE, 0);
 
     COMMON_CONNECT(tiled.drawing_area, "expose_event", G_CALLBACK(TILED_EXPOSE));
+    COMMON_CONNECT(tiled.drawing_area, "button_press_event", G_CALLBACK(TILED_BUTTON_PRESS));
+    COMMON_CONNECT(tiled.drawing_area, "button_release_event", G_CALLBACK(TILED_BUTTON_RELEASE));
+    COMMON_CONNECT(tiled.drawing_area, "motion_notify_event", G_CALLBACK(TILED_MOTION));
+    COMMON_CONNECT(tiled.drawing_area, "leave_notify_event", G_CALLBACK(TILED_LEAVE));
+    COMMON_CONNECT(tiled.window, "key_press_event", G_CALLBACK(TILED_KEY_PRESS));
+    COMMON_CONNECT(tiled.window, "key_release_event", G_CALLBACK(TILED_KEY_RELEASE));
     COMMON_CONNECT(tiled.window, "delete_event", G_CALLBACK(TILED_HIDE));
     COMMON_CONNECT(tiled.window, "destroy", G_CALLBACK(TILED_HIDE));
     // After TILED_HIDE, which still needs the window while it is being destroyed: the widgets
     // are then forgotten, so that later refreshes and title changes touch no freed widget.
-    GtkWidget** widgets[] = {&tiled.window, &tiled.vbox_outer, &tiled.vbox_inner, &tiled.hbox,
-                             &tiled.menu_bar, &tiled.drawing_area};
+    GtkWidget** widgets[] = {&tiled.window,   &tiled.vbox_outer,   &tiled.vbox_inner,  &tiled.hbox,
+                             &tiled.menu_bar, &tiled.drawing_area, &tiled.status_label};
     for (GtkWidget** w : widgets) MENU_FORGET_ON_DESTROY(w);
 
     gtk_window_set_resizable(GTK_WINDOW(tiled.window), FALSE);
@@ -156,19 +184,22 @@ int TILED_RESIZE_VIEW(int zoom) {
     return 1;
 }
 
-int TILED_BUILD() {
-    Canvas& c = tiled.canvas;
+void TILED_REPEAT_TILE(uint8_t* dst, int width, int height) {
     const Canvas& e = editor.canvas;
-    if (!c.data || !e.data || e.width < 1 || e.height < 1) return 1;
+    if (!dst || !e.data || e.width < 1 || e.height < 1) return;
     const size_t tile_row = (size_t)e.width * 4;
-    for (int y = 0; y < c.height; y++) {
+    for (int y = 0; y < height; y++) {
         const uint8_t* src = e.data + (size_t)(y % e.height) * tile_row;
-        uint8_t* dst = c.data + (size_t)y * c.width * 4;
-        for (int x = 0; x < c.width; x += e.width) {
-            const int n = c.width - x < e.width ? c.width - x : e.width;
-            memcpy(dst + (size_t)x * 4, src, (size_t)n * 4);
+        uint8_t* row = dst + (size_t)y * width * 4;
+        for (int x = 0; x < width; x += e.width) {
+            const int n = width - x < e.width ? width - x : e.width;
+            memcpy(row + (size_t)x * 4, src, (size_t)n * 4);
         }
     }
+}
+
+int TILED_BUILD() {
+    TILED_REPEAT_TILE(tiled.canvas.data, tiled.canvas.width, tiled.canvas.height);
     return 1;
 }
 
@@ -181,6 +212,8 @@ int TILED_REFRESH() {
         // The usual case after an edit: same buffers, one copy per cell, one render.
         TILED_BUILD();
         COMMON_RENDER_VIEW(&c);
+        tiled.marker = TilePoint{-1, -1};
+        TILED_MEASURE_SEAMS();
         if (tiled.drawing_area) gtk_widget_queue_draw(tiled.drawing_area);
         return 1;
     }
@@ -191,6 +224,8 @@ int TILED_REFRESH() {
     if (!TILED_RESIZE_DATA((int)width, (int)height)) return 0;
     TILED_BUILD();
     COMMON_RENDER_VIEW(&c);
+    tiled.marker = TilePoint{-1, -1};
+    TILED_MEASURE_SEAMS();
     request_area_size();
     return 1;
 }
@@ -199,6 +234,7 @@ int TILED_REFRESH() {
 static void apply_zoom(int z) {
     if (!TILED_RESIZE_VIEW(z)) return;
     render();
+    tiled.marker = TilePoint{-1, -1};
     request_area_size();
 }
 
@@ -235,6 +271,15 @@ void TILED_TOGGLE_REAL_TIME(gpointer, guint, GtkWidget*) {
     tiled.real_time = tiled.real_time == 0 ? 1 : 0;
 }
 
+void TILED_TOGGLE_SEAMS(gpointer, guint, GtkWidget*) {
+    tiled.show_seams = tiled.show_seams == 0 ? 1 : 0;
+    // Marks are drawn into the view at each expose; taking them away needs a fresh render.
+    TILED_MEASURE_SEAMS();
+    render();
+    tiled.marker = TilePoint{-1, -1};
+    if (tiled.drawing_area) gtk_widget_queue_draw(tiled.drawing_area);
+}
+
 gboolean TILED_HIDE(GtkWidget*, GdkEvent*) {
     // Unchecking the Memory window's item runs its toggle, which stores the position, clears
     // `shown` and hides this window.
@@ -257,6 +302,7 @@ gboolean TILED_EXPOSE(GtkWidget* widget, GdkEventExpose*) {
     if (!c.view || !c.data || !widget || !widget->window) return FALSE;
     const int w = c.width * c.zoom, h = c.height * c.zoom;
     if (w < 1 || h < 1) return FALSE;
+    TILED_DRAW_SEAM_MARKS();
     COMMON_DRAW_VIEW_RECT(widget, &c, 0, 0, w, h);
     return FALSE;
 }

@@ -1,0 +1,60 @@
+// /File/Export... of the Tiled View: the tile repeated as the window shows it (copies_x x
+// copies_y copies, one file pixel per tile pixel, RGBA as stored, without the checkerboard),
+// written through the PNG writer, which never leaves a half-written file over a good one.
+#include <cstdlib>
+#include <string>
+
+#include "app/message.h"
+#include "app/view_widget.h"
+#include "canvas/alloc.h"
+#include "canvas/report.h"
+#include "formats/png.h"
+#include "tiled/tiled.h"
+
+// The failure said twice: the line on stderr (given already) and the dialog.
+static int refuse(const char* path) {
+    const std::string text = std::string("Could not export ") + path + ".";
+    COMMON_MESSAGE(tiled.window, text.c_str());
+    return 0;
+}
+
+int TILED_EXPORT(const char* path) {
+    if (!path || !path[0]) {
+        COMMON_FAIL("TILED_EXPORT: No file name given.\n");
+        return refuse("");
+    }
+    const Canvas& tile = editor.canvas;
+    const long long width = (long long)tiled.copies_x * tile.width;
+    const long long height = (long long)tiled.copies_y * tile.height;
+    if (!tile.data || width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX) {
+        COMMON_FAIL("TILED_EXPORT: Bad size %lldx%lld.\n", width, height);
+        return refuse(path);
+    }
+    uint8_t* pixels = (uint8_t*)ALLOC_MALLOC(ALLOC_PRODUCT((size_t)width, (size_t)height, 4));
+    if (!pixels) {
+        COMMON_FAIL("TILED_EXPORT: Out of memory error.\n");
+        return refuse(path);
+    }
+    TILED_REPEAT_TILE(pixels, (int)width, (int)height);
+    const int written = PNG_SAVE(path, (int)width, (int)height, pixels);
+    free(pixels);
+    return written ? 1 : refuse(path);
+}
+
+void TILED_CREATE_DIALOGS() {
+    tiled.export_dialog =
+        COMMON_FILE_DIALOG("Export PNG Image", G_CALLBACK(TILED_EXPORT_OK), G_CALLBACK(TILED_EXPORT_CANCEL));
+}
+
+void TILED_FILE_EXPORT(gpointer, guint, GtkWidget*) {
+    if (tiled.export_dialog) gtk_widget_show(tiled.export_dialog);
+}
+
+void TILED_EXPORT_OK(GtkWidget*) {
+    // Copied: the dialog's text is only valid until it changes.
+    const std::string path = gtk_file_selection_get_filename(GTK_FILE_SELECTION(tiled.export_dialog));
+    gtk_widget_hide(tiled.export_dialog);
+    TILED_EXPORT(path.c_str());
+}
+
+void TILED_EXPORT_CANCEL(GtkWidget*) { gtk_widget_hide(tiled.export_dialog); }

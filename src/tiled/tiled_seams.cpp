@@ -1,0 +1,104 @@
+// The Tiled View's seam meter: the two seam ratios of the tile in the view's mode on the
+// status line, and with /View/Show Seams the pixels that stand out along each seam marked in
+// every copy, drawn into the view as the grid is, never into the pixels.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "canvas/alloc.h"
+#include "canvas/report.h"
+#include "ops/seams.h"
+#include "tiled/tiled.h"
+
+// The marks' dots alternate between these two, so that they show on any colour.
+static const uint8_t seam_dots[2][3] = {{255, 0, 0}, {0, 0, 0}};
+
+// Gives *marks room for n entries (n >= 1); false, with one line, when memory runs short.
+static bool fit_marks(uint8_t** marks, int32_t* size, int n) {
+    if (*marks && *size == n) return true;
+    void* grown = ALLOC_REALLOC(*marks, (size_t)n);
+    if (!grown) {
+        COMMON_FAIL("TILED_MEASURE_SEAMS: Out of memory error.\n");
+        return false;
+    }
+    *marks = (uint8_t*)grown;
+    *size = n;
+    return true;
+}
+
+// Forgets the marks, so that none is drawn.
+static void drop_marks() {
+    free(tiled.seam_rows);
+    free(tiled.seam_columns);
+    tiled.seam_rows = tiled.seam_columns = nullptr;
+    tiled.seam_height = tiled.seam_width = 0;
+}
+
+const char* TILED_SEAM_TEXT(double vertical, double horizontal) {
+    static char text[96];
+    snprintf(text, sizeof text, "Vertical seam: %.2f\nHorizontal seam: %.2f", vertical, horizontal);
+    return text;
+}
+
+void TILED_MEASURE_SEAMS() {
+    const Canvas& tile = editor.canvas;
+    const SeamRatios ratios = COMMON_SEAM_RATIOS(&tile, tiled.canvas.view_mode);
+    tiled.seam_vertical = ratios.vertical;
+    tiled.seam_horizontal = ratios.horizontal;
+    if (tiled.status_label)
+        gtk_label_set_text(GTK_LABEL(tiled.status_label), TILED_SEAM_TEXT(ratios.vertical, ratios.horizontal));
+    if (!tiled.show_seams || !tile.data || tile.width < 1 || tile.height < 1) {
+        drop_marks();
+        return;
+    }
+    if (!fit_marks(&tiled.seam_rows, &tiled.seam_height, tile.height) ||
+        !fit_marks(&tiled.seam_columns, &tiled.seam_width, tile.width)) {
+        drop_marks();
+        return;
+    }
+    COMMON_SEAM_MARKS(&tile, tiled.canvas.view_mode, tiled.seam_rows, tiled.seam_columns);
+}
+
+// A dotted line down view column u from view row v0, n rows long, clipped to the view.
+static void dots_down(Canvas& c, int u, int v0, int n) {
+    const int vw = c.width * c.zoom, vh = c.height * c.zoom;
+    if (u < 0 || u >= vw) return;
+    for (int v = v0; v < v0 + n && v < vh; v++) COMMON_PUT_VIEW_PIXEL(u, v, seam_dots[v & 1], &c);
+}
+
+// A dotted line along view row v from view column u0, n columns long, clipped to the view.
+static void dots_across(Canvas& c, int v, int u0, int n) {
+    const int vw = c.width * c.zoom, vh = c.height * c.zoom;
+    if (v < 0 || v >= vh) return;
+    for (int u = u0; u < u0 + n && u < vw; u++) COMMON_PUT_VIEW_PIXEL(u, v, seam_dots[u & 1], &c);
+}
+
+// A marked pair across the vertical seam, (w - 1, y) and (0, y), gets a dotted line on the
+// right edge of the first pixel's block and on the left edge of the second's, in every copy;
+// across the horizontal seam, on the bottom and top edges.
+void TILED_DRAW_SEAM_MARKS() {
+    Canvas& c = tiled.canvas;
+    const int w = editor.canvas.width, h = editor.canvas.height, z = c.zoom;
+    if (!tiled.show_seams || !c.view || w < 1 || h < 1) return;
+    // Marks measured for a tile of another size (a refresh still to come) are not drawn.
+    if (tiled.seam_rows && tiled.seam_height == h) {
+        for (int y = 0; y < h; y++) {
+            if (!tiled.seam_rows[y]) continue;
+            for (int top = y; top < c.height; top += h)
+                for (int left = 0; left < c.width; left += w) {
+                    dots_down(c, left * z, top * z, z);
+                    dots_down(c, (left + w) * z - 1, top * z, z);
+                }
+        }
+    }
+    if (tiled.seam_columns && tiled.seam_width == w) {
+        for (int x = 0; x < w; x++) {
+            if (!tiled.seam_columns[x]) continue;
+            for (int left = x; left < c.width; left += w)
+                for (int top = 0; top < c.height; top += h) {
+                    dots_across(c, top * z, left * z, z);
+                    dots_across(c, (top + h) * z - 1, left * z, z);
+                }
+        }
+    }
+}

@@ -1,0 +1,184 @@
+// Painting in the Tiled View: the pointer and keys drive the Editor's tool table on the
+// Editor's tile in the unbounded plane of the repeated tile. A view point stands for plane
+// point (vx / zoom, vy / zoom); strokes and shapes are drawn between plane points and each
+// painted point is taken modulo the tile's size, so that what crosses a copy's edge wraps
+// around into the tile. The marker and the rubber bands show in every copy. What an edit
+// means for the other windows is decided by the change notice, as for the Editor's own.
+#include <gdk/gdkkeysyms.h>
+
+#include "canvas/shared.h"
+#include "editor/editor_commands.h"
+#include "ops/draw.h"
+#include "ops/flood.h"
+#include "tiled/tiled.h"
+
+static const TilePoint NO_POINT = {-1, -1};
+
+static bool has_buffers() {
+    return tiled.canvas.data && tiled.canvas.view && editor.canvas.data && editor.canvas.view &&
+           editor.canvas.width > 0 && editor.canvas.height > 0;
+}
+
+static bool on_canvas(TilePoint p) {
+    return p.x >= 0 && p.y >= 0 && p.x < tiled.canvas.width && p.y < tiled.canvas.height;
+}
+
+static bool same(TilePoint a, TilePoint b) { return a.x == b.x && a.y == b.y; }
+
+static bool is_shift(guint key) { return key == GDK_Shift_L || key == GDK_Shift_R; }
+static bool is_control(guint key) { return key == GDK_Control_L || key == GDK_Control_R; }
+
+// Calls f(x, y) for the tiled-canvas pixel of every copy of tile pixel t, within the canvas.
+template <class F>
+static void each_copy(TilePoint t, F f) {
+    const int w = editor.canvas.width, h = editor.canvas.height;
+    for (int y = t.y; y < tiled.canvas.height; y += h)
+        for (int x = t.x; x < tiled.canvas.width; x += w) f(x, y);
+}
+
+// Whether the active tool shows a rubber band while the pointer moves without a button.
+static bool band_active() { return EDITOR_ACTIVE_SHAPE() && EDITOR_VALID(editor.anchor); }
+
+// Whether the marker shows under the pointer: always without a button; with one held only for
+// the tools whose drag shows it in the Editor too (Fill, Pick), not over a pen or blur stroke.
+static bool marker_wanted() {
+    return !editor.button_down || editor.tool == FILL || editor.tool == PICK;
+}
+
+// ---- The marker: the foreground colour shown at a tile pixel in every copy.
+
+static void hide_marker() {
+    if (!EDITOR_VALID(tiled.marker)) return;
+    each_copy(tiled.marker, [](int x, int y) { COMMON_RENDER_VIEW_PIXEL(x, y, &tiled.canvas); });
+    tiled.marker = NO_POINT;
+}
+
+static void show_marker(TilePoint t) {
+    Canvas* c = &tiled.canvas;
+    COMMON_SET_PLOT_MODE(PLOT_PIXEL);
+    each_copy(t, [c](int x, int y) {
+        uint8_t saved[4] = {0, 0, 0, 0};
+        COMMON_GET_PIXEL(x, y, saved, c);
+        COMMON_PLOT(x, y, shared.foreground, c);
+        COMMON_RENDER_VIEW_PIXEL(x, y, c);
+        // Only the view mode's channels were written, and exactly those were saved.
+        COMMON_PLOT(x, y, saved, c);
+    });
+    tiled.marker = t;
+}
+
+// After a tool step: the marker moved to the pointer (unless a rubber band is showing, which
+// the step has drawn), and the view shown again.
+static void show_feedback(bool band_shown) {
+    if (!band_shown) {
+        hide_marker();
+        if (marker_wanted() && on_canvas(tiled.pointer)) show_marker(EDITOR_WRAP_POINT(tiled.pointer, &editor.canvas));
+    }
+    if (tiled.drawing_area) gtk_widget_queue_draw(tiled.drawing_area);
+}
+
+// A clean view, without marker or band, here and in the Editor.
+static void clear_marks() {
+    COMMON_RENDER_VIEW(&tiled.canvas);
+    tiled.marker = NO_POINT;
+    if (tiled.drawing_area) gtk_widget_queue_draw(tiled.drawing_area);
+}
+
+// ---- The target.
+
+TilePoint TILED_MAP_POINT(double px, double py) { return EDITOR_MAP_POINT(px, py, tiled.canvas.zoom); }
+
+void TILED_PLOT(int x, int y, const uint8_t* colour, Canvas* tile) {
+    COMMON_PLOT_WRAP(x, y, colour, tile);
+    // The pixel modes end there; a view mode (a rubber band) shows in every copy here too.
+    // The tools draw their bands with PLOT_VIEW_BLOCK only: an invert mode would invert a
+    // block once per point that lands on it.
+    if (!(COMMON_GET_PLOT_MODE() & PLOT_VIEW_PIXEL) || !tiled.canvas.view || tile->width < 1 || tile->height < 1)
+        return;
+    const TilePoint t = EDITOR_WRAP_POINT(TilePoint{x, y}, tile);
+    each_copy(t, [colour](int cx, int cy) { COMMON_PLOT(cx, cy, colour, &tiled.canvas); });
+}
+
+ToolTarget TILED_TARGET() { return ToolTarget{&editor.canvas, TILED_PLOT, editor.drawing_area, COMMON_FLOOD_FILL_WRAP}; }
+
+// ---- GTK handlers.
+
+gboolean TILED_BUTTON_PRESS(GtkWidget*, GdkEventButton* event) {
+    // A double or triple click comes again after its single presses: acting on it would paint
+    // or commit a second time for the same press.
+    if (!event || event->type != GDK_BUTTON_PRESS) return FALSE;
+    editor.button_down = 1;
+    editor.right_button = event->button == 3 ? 1 : 0;
+    if (!has_buffers()) return FALSE;
+    const TilePoint p = TILED_MAP_POINT(event->x, event->y);
+    if (!on_canvas(p)) return FALSE;
+    tiled.pointer = p;
+    editor.pointer = EDITOR_WRAP_POINT(p, &editor.canvas);
+    EDITOR_TOOL_PRESS(p, TILED_TARGET());
+    show_feedback(false);
+    return FALSE;
+}
+
+gboolean TILED_BUTTON_RELEASE(GtkWidget*, GdkEventButton* event) {
+    editor.button_down = 0;
+    if (!event || !has_buffers()) return FALSE;
+    EDITOR_TOOL_RELEASE(TILED_MAP_POINT(event->x, event->y), TILED_TARGET());
+    show_feedback(false);
+    return FALSE;
+}
+
+gboolean TILED_MOTION(GtkWidget*, GdkEventMotion* event) {
+    if (!event || !has_buffers()) return FALSE;
+    const TilePoint p = TILED_MAP_POINT(event->x, event->y);
+    if (!on_canvas(p) || same(p, tiled.pointer)) return FALSE;
+    tiled.pointer = p;
+    const TilePoint cell = EDITOR_WRAP_POINT(p, &editor.canvas);
+    editor.pointer = cell;
+    const bool band = !editor.button_down && band_active();
+    // The previous band goes before the table draws the next one into every copy.
+    if (band) clear_marks();
+    if (editor.button_down) {
+        // Each tile pixel once per visit, as in the Editor: a pen stroke does not paint the
+        // same pixel again, and a blur does not blur it twice over.
+        if (!same(cell, editor.last_cell)) EDITOR_TOOL_DRAG(p, TILED_TARGET());
+    } else {
+        EDITOR_TOOL_HOVER(p, TILED_TARGET());
+    }
+    editor.last_cell = cell;
+    show_feedback(band);
+    return FALSE;
+}
+
+gboolean TILED_LEAVE(GtkWidget*, GdkEventCrossing*) {
+    if (!has_buffers()) return FALSE;
+    // The Editor showed the marker and band at the tile pixel too: its leave takes them away.
+    EDITOR_LEAVE(nullptr, nullptr);
+    tiled.pointer = NO_POINT;
+    clear_marks();
+    return FALSE;
+}
+
+gboolean TILED_KEY_PRESS(GtkWidget*, GdkEventKey* event) {
+    if (!event) return FALSE;
+    if (is_control(event->keyval)) editor.control_held = 1;
+    if (!is_shift(event->keyval)) return FALSE;
+    editor.shift_held = 1;
+    if (!has_buffers() || !on_canvas(tiled.pointer) || editor.button_down || !band_active()) return FALSE;
+    clear_marks();
+    if (EDITOR_TOOL_BAND(tiled.pointer, TILED_TARGET())) EDITOR_BLIT(0, 0, 0, 0, editor.drawing_area);
+    return FALSE;
+}
+
+gboolean TILED_KEY_RELEASE(GtkWidget*, GdkEventKey* event) {
+    if (!event) return FALSE;
+    if (is_control(event->keyval)) editor.control_held = 0;
+    if (!is_shift(event->keyval)) return FALSE;
+    const bool was_held = editor.shift_held;
+    editor.shift_held = 0;
+    if (!was_held || !has_buffers()) return FALSE;
+    // A band drawn while Shift was held goes, here and in the Editor; the marker comes back.
+    EDITOR_REFRESH();
+    clear_marks();
+    show_feedback(false);
+    return FALSE;
+}
