@@ -1,10 +1,31 @@
-// Entry point: the start-up sequence, then the GTK main loop.
-#include "app/startup.h"
-
+// Entry point: the command line, the start-up sequence, the file named on the command line,
+// then the GTK main loop.
 #include <gtk/gtk.h>
 
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "app/startup.h"
+#include "memory/memory.h"
+
 int main(int argc, char** argv) {
+    // GTK's own options (--display and the like) go first, without opening a display, so
+    // that what is left is ours and --help answers on a machine without one.
+    gtk_parse_args(&argc, &argv);
+    const CommandLine line = APP_READ_COMMAND_LINE(argc, argv);
+    switch (line.action) {
+        case COMMAND_HELP: fputs(APP_USAGE(), stdout); return 0;
+        case COMMAND_VERSION: fputs(APP_VERSION(), stdout); return 0;
+        case COMMAND_BAD:
+            fprintf(stderr, "pavimo: unrecognised argument '%s'\n%s", line.bad, APP_USAGE());
+            return 2;
+        default: break;
+    }
     APP_STARTUP(&argc, &argv);
+    if (line.file) {
+        APP_OPEN_FILE(line.file);
+        MEMORY_SET_MODIFIED(0);  // the sheet is the file's, or the usual new one
+    }
     gtk_main();
     return 0;
 }
