@@ -5,7 +5,9 @@
 # the Palette to Background and take another swatch; fill with the right button; undo; make the
 # Tiled View 5x5 through its menu (F10 and arrows), RGB, zoom 3; zoom the Editor out; open a
 # BMP into the sheet through the open dialog; save it as a PNG through the save dialog; make one
-# more edit; quit, confirming "Quit without saving?"; start again and find everything restored.
+# more edit; quit, confirming "Quit without saving?"; start again and find everything restored;
+# start a third time with the saved PNG named on the command line, paint a pen stroke across
+# a copy's edge in the Tiled View, turn on its seam marks and export what it shows.
 # Checked: the saved PNG's pixels, the titles, pavimo.conf, and each window's drawing area on
 # the screen against the view computed from the known pixels (the rendering rules, zoom, grid
 # and outline). Usage: user_journey.sh PAVIMO_BINARY X_WM_DELETE_BINARY (DISPLAY must be set).
@@ -141,8 +143,55 @@ def sheet_b(s):
     return [bmp_pixel(x, y) + (255,) if x < BMP_W and y < BMP_H else bg
             for y in range(256) for x in range(256)]
 
+# The pen stroke painted in the Tiled View in the third run: along plane row 21 from column
+# 14 to 18, across the edge between two copies, so tile row 5 columns 14, 15, 0, 1, 2.
+TILED_STROKE = [(x % 16, 5) for x in range(14, 19)]
+def tile_d(s):
+    tile = tile_of(sheet_b(s), 256, 0, 0)
+    for x, y in TILED_STROKE:
+        tile[y * 16 + x] = tuple(s["fg"])
+    return tile
+
+def seam_marks(tile, w, h, channels):
+    """The seam pixels to mark: pairs across a seam differing by more than the 95th
+    percentile (nearest rank) of the neighbouring pairs inside."""
+    def diff(a, b): return sum(abs(a[c] - b[c]) for c in channels)
+    def limit(values):
+        values = sorted(values)
+        return values[(95 * len(values) + 99) // 100 - 1]
+    across = limit(diff(tile[y * w + x], tile[y * w + x + 1]) for y in range(h) for x in range(w - 1))
+    down = limit(diff(tile[y * w + x], tile[(y + 1) * w + x]) for y in range(h - 1) for x in range(w))
+    rows = [y for y in range(h) if diff(tile[y * w + w - 1], tile[y * w]) > across]
+    columns = [x for x in range(w) if diff(tile[(h - 1) * w + x], tile[x]) > down]
+    return rows, columns
+
+def draw_seam_marks(view, vw, rows, columns, copies, zoom, w=16, h=16):
+    """A dotted line (red, black) on the seam side of each marked pixel's block, every copy."""
+    dots = [(255, 0, 0), (0, 0, 0)]
+    for cy in range(copies):
+        for cx in range(copies):
+            for y in rows:
+                for v in range((cy * h + y) * zoom, (cy * h + y + 1) * zoom):
+                    put(view, vw, cx * w * zoom, v, dots[v & 1])
+                    put(view, vw, (cx * w + w) * zoom - 1, v, dots[v & 1])
+            for x in columns:
+                for u in range((cx * w + x) * zoom, (cx * w + x + 1) * zoom):
+                    put(view, vw, u, cy * h * zoom, dots[u & 1])
+                    put(view, vw, u, (cy * h + h) * zoom - 1, dots[u & 1])
+
 def model(name):
     s = state()
+    if name == "tiled_d":
+        return tiled_view(tile_d(s), 5, 3, 0)
+    if name == "editor_d":
+        return editor_view(tile_d(s), 9, (0, 0))
+    if name == "tiled_d_seams":
+        view, vw, vh = tiled_view(tile_d(s), 5, 3, 0)
+        rows, columns = seam_marks(tile_d(s), 16, 16, (0, 1, 2))
+        if not rows and not columns:
+            raise SystemExit("the painted tile has no seam marks to show")
+        draw_seam_marks(view, vw, rows, columns, 5, 3)
+        return view, vw, vh
     if name == "memory_start":
         return memory_view([WHITE] * (128 * 128), 128, 2, (0, 0, 16, 16))
     if name == "editor_start":
@@ -287,6 +336,17 @@ def cmd_check_png(path):
     if bad: print("%d saved pixels differ" % bad)
     return 1 if bad else 0
 
+def cmd_check_export(path):
+    """The exported file: the painted tile repeated 5 x 5, 1:1, RGBA as stored."""
+    w, h, rows = read_png(path)
+    if (w, h) != (80, 80):
+        print("the exported PNG is %dx%d, want 80x80" % (w, h)); return 1
+    tile = tile_d(state())
+    bad = [(x, y) for y in range(h) for x in range(w)
+           if tuple(rows[y][x * 4:x * 4 + 4]) != tuple(tile[(y % 16) * 16 + x % 16])]
+    if bad: print("%d exported pixels differ, first %s" % (len(bad), bad[:3]))
+    return 1 if bad else 0
+
 def cmd_set(key, *values):
     s = state(); s[key] = [int(v) for v in values]; save_state(s)
     return 0
@@ -294,7 +354,8 @@ def cmd_set(key, *values):
 if __name__ == "__main__":
     cmd = sys.argv[1]
     sys.exit({"check": cmd_check, "swatch": cmd_swatch, "write_bmp": cmd_write_bmp,
-              "check_png": cmd_check_png, "set": cmd_set}[cmd](*sys.argv[2:]))
+              "check_png": cmd_check_png, "check_export": cmd_check_export,
+              "set": cmd_set}[cmd](*sys.argv[2:]))
 PY
 
 # ---------------------------------------------------------------------------------------------
@@ -480,14 +541,17 @@ wait_title "$editor" '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 1000% \| Undo:
 wait_pixel $((MX + 86)) $((MY + 72)) "254 254 254" "the sheet after the undo"
 step "undone"
 
-# 8. The Tiled View to 5x5 through its menu: F10 opens Zoom, Right moves to Size, Down three
-# times passes 1x1 and 3x3 to 5x5, Return. Then RGB (Alt+7) and one zoom step up (plus).
+# 8. The Tiled View to 5x5 through its menu: F10 opens File, Right twice moves through Zoom to
+# Size, Down three times passes 1x1 and 3x3 to 5x5, Return. Then RGB (Alt+7) and one zoom step
+# up (plus).
 before=$(popups)
 keys_to "$tiled" F10
 wait_new_popup "$before"
-before=$(popups)
-xdotool key Right
-wait_new_popup "$before"
+for _ in 1 2; do
+  before=$(popups)
+  xdotool key Right
+  wait_new_popup "$before"
+done
 xdotool key Down Down Down Return
 wait_title "$tiled" '^Tiled View \| 5x5 \| RGBA$'
 keys_to "$tiled" alt+7
@@ -620,4 +684,64 @@ keys_to "$memory" ctrl+q
 wait_exit
 [ ! -s stderr.txt ] || fail "the second run wrote to stderr: $(head -c 2000 stderr.txt)"
 cmp -s first.conf pavimo.conf || fail "the second run's pavimo.conf differs: $(diff first.conf pavimo.conf || true)"
+step "second run quit"
+
+# 16. A third run with the saved PNG named on the command line: it is the sheet at once, and
+# the Editor and the Tiled View (5x5, RGB, zoom 3, as configured) show its top-left tile.
+${PAVIMO_WRAPPER:-} "$PAVIMO" out.png 2>"$WORK/stderr.txt" &
+PAVIMO_PID=$!
+memory=$(wait_window '^Pavimo v2\.1 \| out\.png \| 256x256 \| RGBA$')
+editor=$(wait_window '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 900% \| Undo: 0$')
+tiled=$(wait_window '^Tiled View \| 5x5 \| RGB$')
+wait_geometry "$tiled" "580 280 - -"
+park_pointer
+wait_view memory_b "$memory" >/dev/null
+pos=$(wait_view tiled_b "$tiled"); read -r TX TY <<<"$pos"
+step "opened from the command line"
+
+# 17. The Pen (Alt+4 in the Editor), then a stroke in the Tiled View along plane row 21 from
+# column 14 to 18: across the edge between two copies, it paints both edges of the tile.
+keys_to "$editor" alt+4
+wait_title "$editor" '^TILE: \? \| 16x16 \| RGBA \| Pen \| Zoom: 900% \| Undo: 0$'
+tiled_xy() { echo $((TX + $1 * 3 + 1)) $((TY + $2 * 3 + 1)); }
+moves=()
+for x in $(seq 15 18); do moves+=(mousemove $(tiled_xy "$x" 21)); done
+move_to $(tiled_xy 14 21); xdotool mousedown 1 "${moves[@]}" mouseup 1
+park_pointer
+wait_title "$memory" '^Pavimo v2\.1 \| \*out\.png \| 256x256 \| RGBA$'
+wait_view tiled_d "$tiled" >/dev/null
+wait_view editor_d "$editor" >/dev/null
+step "painted in the tiled view"
+
+# 18. The seam meter: /View/Show Seams (F10 opens File, Right three times to View, Down five
+# times past RGBA, RGB, Alpha and Updated in Real-Time) marks the seam pixels in every copy.
+before=$(popups)
+keys_to "$tiled" F10
+wait_new_popup "$before"
+for _ in 1 2 3; do
+  before=$(popups)
+  xdotool key Right
+  wait_new_popup "$before"
+done
+xdotool key Down Down Down Down Down Return
+park_pointer
+wait_view tiled_d_seams "$tiled" >/dev/null
+step "seams marked"
+
+# 19. /File/Export... (Ctrl+E) writes the 5x5 copies at 1:1, without the marks.
+keys_to "$tiled" ctrl+e
+dialog=$(wait_dialog '^Export PNG Image$')
+keys_to "$dialog" ctrl+a
+xdotool type --delay 5 "$WORK/tiled.png"
+xdotool key Return
+for _ in $(seq "$polls"); do [ -s tiled.png ] && break; sleep 0.01; done
+out=$(python3 jv.py check_export tiled.png) || fail "$out"
+step "exported"
+
+# 20. Quit, confirming: the stroke is not saved.
+keys_to "$memory" ctrl+q
+dialog=$(wait_dialog '^Really quit\?$')
+keys_to "$dialog" Return
+wait_exit
+[ ! -s stderr.txt ] || fail "the third run wrote to stderr: $(head -c 2000 stderr.txt)"
 echo "user_journey: ok"
