@@ -6,7 +6,6 @@
 
 #include "app/command_line.h"
 #include "app/startup.h"
-#include "memory/memory.h"
 
 int main(int argc, char** argv) {
     // GTK's own options (--display and the like) go first, without opening a display, so
@@ -22,10 +21,7 @@ int main(int argc, char** argv) {
         default: break;
     }
     APP_STARTUP(&argc, &argv);
-    if (line.file) {
-        APP_OPEN_FILE(line.file);
-        MEMORY_SET_MODIFIED(0);  // the sheet is the file's, or the usual new one
-    }
+    if (line.file) APP_OPEN_FILE(line.file);
     gtk_main();
     return 0;
 }

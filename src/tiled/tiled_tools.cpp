@@ -165,7 +165,10 @@ gboolean TILED_KEY_PRESS(GtkWidget*, GdkEventKey* event) {
     editor.shift_held = 1;
     if (!has_buffers() || !on_canvas(tiled.pointer) || editor.button_down || !band_active()) return FALSE;
     clear_marks();
-    if (EDITOR_TOOL_BAND(tiled.pointer, TILED_TARGET())) EDITOR_BLIT(0, 0, 0, 0, editor.drawing_area);
+    if (EDITOR_TOOL_BAND(tiled.pointer, TILED_TARGET())) {
+        EDITOR_DRAW_GRID();
+        EDITOR_BLIT(0, 0, 0, 0, editor.drawing_area);
+    }
     return FALSE;
 }
 
