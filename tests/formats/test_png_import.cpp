@@ -140,7 +140,7 @@ TEST(PngLoad, NotAPngAndMissingFile) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(0, PNG_LOAD(path.c_str(), &w, &h, &c, &p));
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, err.find("libpng error: Not a PNG file")) << err;
+    EXPECT_EQ("PNG_LOAD: File \"" + path + "\": Not a PNG file.\n", err);
     EXPECT_EQ(nullptr, p);
     EXPECT_EQ(-7, w);  // outputs untouched on failure
     testing::internal::CaptureStderr();
@@ -222,7 +222,7 @@ TEST(ImportHelpers, LoadImageTriesOnlyTheChosenReaders) {
         }
         free(p);
     }
-    // Unreadable under an unknown extension: every one of the five readers says why.
+    // Unreadable under an unknown extension: every one of the five readers says why, in one line.
     std::string junk = dir.file("junk.dat");
     ASSERT_TRUE(write_bytes(junk, Bytes(10, 0x55)));
     int w, h, ch, set;
@@ -230,8 +230,8 @@ TEST(ImportHelpers, LoadImageTriesOnlyTheChosenReaders) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(0, COMMON_LOAD_IMAGE(junk.c_str(), &w, &h, &ch, &p, &set));
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_GE(count_lines(err), 5) << err;
-    for (const char* who : {"libpng", "JPEG", "BMP_LOAD", "PCX_LOAD", "TGA_LOAD"})
+    EXPECT_EQ(5, count_lines(err)) << err;
+    for (const char* who : {"PNG_LOAD", "JPG_LOAD", "BMP_LOAD", "PCX_LOAD", "TGA_LOAD"})
         EXPECT_NE(std::string::npos, err.find(who)) << who;
 }
 

@@ -115,7 +115,7 @@ TEST(BmpLoad, Refusals) {
          "BMP_LOAD: Compressed images are not supported. File \"%s\" has compression 4.\n"},
         {"zero width", bmp_header(0, 2, 24), "BMP_LOAD: Invalid image size 0 x 2 in file \"%s\".\n"},
         {"negative width", bmp_header(-3, 2, 24), "BMP_LOAD: Invalid image size -3 x 2 in file \"%s\".\n"},
-        {"too large", bmp_header(40000, 40000, 24), "BMP_LOAD: Image of 40000 x 40000 pixels is too large.\n"},
+        {"too large", bmp_header(40000, 40000, 24), "BMP_LOAD: Image too large (40000 x 40000).\n"},
         {"empty file", Bytes(), "BMP_LOAD: File \"%s\" is not a BMP image.\n"},
     });
     int w, h, c;
@@ -270,7 +270,7 @@ TEST(TgaLoad, Refusals) {
          "_TGA_LOAD_10: Alpha channel bits == 8 is the only supported size, not 4.\n"},
         {"16-bit", tga_header(2, 2, 2, 16, 0), "_TGA_LOAD_2: Pixel depth 16 is not supported.\n"},
         {"zero width", tga_header(10, 0, 2, 24, 0), "_TGA_LOAD_10: Invalid image size 0 x 2.\n"},
-        {"too large", tga_header(2, 65535, 65535, 32, 8), "_TGA_LOAD_2: Image of 65535 x 65535 pixels is too large.\n"},
+        {"too large", tga_header(2, 65535, 65535, 32, 8), "_TGA_LOAD_2: Image too large (65535 x 65535).\n"},
     });
 }
 
