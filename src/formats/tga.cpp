@@ -58,6 +58,18 @@ static int read_header(FileInput* input, const char* name, int id_length, int ma
     return 1;
 }
 
+// Stores count copies of the pixel value (converted) from out. Runs are short (128 pixels at
+// most) and many, so a plain loop beats PIXELS_REPEAT's doubling copies here.
+static void fill_run(uint8_t* out, const uint8_t* value, size_t count, int c) {
+    if (c == 3) {
+        for (size_t i = 0; i < count; i++, out += 3) { out[0] = value[0]; out[1] = value[1]; out[2] = value[2]; }
+        return;
+    }
+    uint32_t v;
+    memcpy(&v, value, 4);
+    for (size_t i = 0; i < count; i++, out += 4) memcpy(out, &v, 4);
+}
+
 // Decodes run-length packets: a header byte, then one pixel repeated (top bit set) or that
 // many raw pixels, count = low seven bits + 1. A packet that passes the last pixel is cut.
 static void read_packets(const PixelRows* rows, FileInput* input) {
@@ -84,8 +96,7 @@ static void read_packets(const PixelRows* rows, FileInput* input) {
             size_t k = w - x < count ? w - x : count;
             uint8_t* out = row + x * c;
             if (repeated) {
-                memcpy(out, value, c);
-                PIXELS_REPEAT(out, c, k * c);
+                fill_run(out, value, k, c);
             } else {
                 size_t buffered = (input->length - input->position) / c;
                 if (buffered > 0) {
