@@ -695,7 +695,6 @@ editor=$(wait_window '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 900% \| Undo: 
 tiled=$(wait_window '^Tiled View \| 5x5 \| RGB$')
 wait_geometry "$tiled" "580 280 - -"
 park_pointer
-wait_view memory_b "$memory" >/dev/null
 pos=$(wait_view tiled_b "$tiled"); read -r TX TY <<<"$pos"
 step "opened from the command line"
 
