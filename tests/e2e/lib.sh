@@ -8,8 +8,6 @@ X_WM_DELETE=$(realpath "${2:-/bin/false}")
 # pngfile.py beside this file reads and writes PNG files for the scripts' Python checks;
 # journey_views.py holds the user journey's picture checks.
 export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
-# Nothing is written into the source tree (no __pycache__ beside the modules).
-export PYTHONDONTWRITEBYTECODE=1
 WORK=$(mktemp -d)
 PAVIMO_PID=
 PAVIMO_POLLS=$((1000 * ${PAVIMO_TIMEOUT_SCALE:-1}))
