@@ -39,7 +39,7 @@ static void recording_plot(int x, int y, const uint8_t* colour, Canvas* canvas) 
 TEST(EditorToolTable, PenPaintsThroughTheCallersPlotTarget) {
     start_editor();
     choose_tool("/Tools/Pen");
-    const ToolTarget target = {&editor.canvas, recording_plot, editor.drawing_area};
+    const ToolTarget target = {&editor.canvas, recording_plot, editor.drawing_area, nullptr};
     plotted.clear();
     editor.button_down = 1;
     editor.right_button = 0;
