@@ -1,6 +1,7 @@
 // JPEG reader: drives libjpeg's standard decompression sequence and copies the scan lines
 // into one buffer. libjpeg's errors come back through a longjmp from our error exit, after
-// the library's own message went to stderr through its standard output_message.
+// the library's own message went to stderr, as its standard output_message prints it, but
+// through COMMON_FAIL, so that a window can show the same text.
 #include "formats/jpg.h"
 
 #include <algorithm>
@@ -23,7 +24,9 @@ struct JpegError {
 
 static void jpeg_error_exit(j_common_ptr cinfo) {
     JpegError* error = (JpegError*)cinfo->err;
-    (*cinfo->err->output_message)(cinfo);
+    char message[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, message);
+    COMMON_FAIL("%s\n", message);
     longjmp(error->jump, 1);
 }
 

@@ -1,5 +1,6 @@
 // PNG reader and writer: thin drivers of libpng with its stdio input and output and its
-// default error and warning handlers (libpng prints "libpng error: ..." itself).
+// default warning handler. Its errors print the line libpng's own handler would,
+// "libpng error: ...", through COMMON_FAIL, so that a window can show the same text.
 //
 // libpng reports fatal errors by longjmp to the jump buffer armed with setjmp. Everything
 // that must survive the jump is volatile, and no object with a destructor lives between the
@@ -16,13 +17,19 @@
 #include "canvas/report.h"
 #include "formats/safe_write.h"
 
+// libpng's error handler: the failure line, then back to the caller's setjmp.
+static void report_error(png_structp png, png_const_charp message) {
+    COMMON_FAIL("libpng error: %s\n", message);
+    png_longjmp(png, 1);
+}
+
 int PNG_LOAD(const char* path, int* width, int* height, int* channels, uint8_t** pixels) {
     if (!path || !width || !height || !channels || !pixels) return 0;
 
     FILE* volatile file = fopen(path, "rb");
     if (!file) return COMMON_FAIL("PNG_LOAD: Can't open file \"%s\"\n", path);
 
-    png_structp volatile png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp volatile png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, report_error, nullptr);
     png_infop volatile info = png ? png_create_info_struct(png) : nullptr;
     png_infop volatile end_info = png ? png_create_info_struct(png) : nullptr;
     uint8_t* volatile data = nullptr;
@@ -132,7 +139,7 @@ struct PngImage {
 // libpng's default handler has printed its message when it jumps back here.
 static int write_png(FILE* file, void* context) {
     const PngImage* image = (const PngImage*)context;
-    png_structp volatile png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp volatile png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, report_error, nullptr);
     if (!png) return 0;
     png_infop volatile info = png_create_info_struct(png);
     if (!info) {

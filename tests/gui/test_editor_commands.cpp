@@ -249,17 +249,24 @@ TEST(EditorFiles, OpenLargerAndSmallerImagesIntoTheTile) {
         }
 }
 
-TEST(EditorFiles, FailedOpenKeepsTheTileButLeavesTheSnapshot) {
+// A failed open changes nothing (no snapshot, no modified mark) and says why on screen with
+// the stderr line's text.
+TEST(EditorFiles, FailedOpenChangesNothingAndShowsTheFailure) {
     const std::string dir = start_editor();
     noisy_tile(2);
     const std::vector<uint8_t> before = tile_pixels();
     FILE* f = fopen((dir + "/broken.png").c_str(), "wb");
     fputs("not a png", f);
     fclose(f);
+    testing::internal::CaptureStderr();
     open_file(dir + "/broken.png");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string shown = answer_message();
+    EXPECT_EQ(shown, "libpng error: Not a PNG file");
+    EXPECT_EQ(shown + "\n", err);
     EXPECT_EQ(tile_pixels(), before);
-    EXPECT_EQ(editor.undo.count, 1);
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(editor.undo.count, 0);
+    EXPECT_EQ(modified, 0);
     EXPECT_EQ(editor.has_save_path, 0);
 }
 
@@ -337,6 +344,8 @@ TEST(EditorFiles, OverLongNamesAreRefused) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("EDITOR_SAVE_OK: ", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_EQ(answer_message() + "\n", err);
+    gtk_widget_hide(editor.save_dialog);  // left up for another name
     EXPECT_EQ(read_file(name), "");
     EXPECT_EQ(editor.has_save_path, 0);
     EXPECT_STREQ(editor.save_path, "");
@@ -349,6 +358,7 @@ TEST(EditorFiles, OverLongNamesAreRefused) {
     open_file(name);
     const std::string err2 = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err2.rfind("EDITOR_OPEN_OK: ", 0), 0u) << err2;
+    EXPECT_EQ(answer_message() + "\n", err2);
     EXPECT_STREQ(editor.save_path, "");
     EXPECT_EQ(tile_pixels(), before);
 }

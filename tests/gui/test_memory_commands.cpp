@@ -408,6 +408,7 @@ TEST(MemoryFiles, OpenThroughDialogThenSaveAsAndRevert) {
     EXPECT_EQ(title(), "Pavimo v2.1 | *grass.PNG | 512x512 | RGBA");
     EXPECT_TRUE(GTK_WIDGET_SENSITIVE(memory.revert_item));
     activate("/File/Revert");
+    ASSERT_TRUE(answer_discard(true));  // the scaled sheet is unsaved
     EXPECT_EQ(memory.undo.count, 3);
     EXPECT_EQ(modified, 0);
     EXPECT_EQ(0, memcmp(memory.sheet.data + (512 * 7 + 5) * 4, &image[(300 * 7 + 5) * 4], 4));
@@ -476,7 +477,7 @@ TEST(MemoryFiles, BmpOpenLeavesSaveDirectClearAndCtrlSAsksOnItsFolder) {
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(memory.save_dialog));
 }
 
-TEST(MemoryFiles, UnreadableFileChangesNothingButTheUndoEntry) {
+TEST(MemoryFiles, UnreadableFileChangesNothingAndIsShownOnScreen) {
     std::string dir = start_with();
     noise_sheet(8);
     const std::vector<uint8_t> before = sheet_pixels();
@@ -485,10 +486,11 @@ TEST(MemoryFiles, UnreadableFileChangesNothingButTheUndoEntry) {
     through_dialog("/File/Open", memory.open_dialog, dir + "/missing.png");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("PNG_LOAD:"), std::string::npos) << err;
+    EXPECT_EQ(answer_message() + "\n", err);
     EXPECT_EQ(sheet_pixels(), before);
     EXPECT_EQ(title(), t);
     EXPECT_EQ(memory.has_file, 0);
-    EXPECT_EQ(memory.undo.count, 1);
+    EXPECT_EQ(memory.undo.count, 0);
 }
 
 // The mended fault: a failed write does not count as saved.
@@ -508,6 +510,7 @@ TEST(MemoryFiles, FailedSaveKeepsModifiedAndTheNameForTheNextSave) {
     drain();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("PNG_SAVE"), std::string::npos) << err;
+    EXPECT_EQ(answer_message() + "\n", err);  // the same line, on screen
     EXPECT_EQ(modified, 1);
     EXPECT_EQ(title(), "Pavimo v2.1 | *sheet.png | 128x128 | RGBA");
     EXPECT_EQ(std::string(memory.file_path), path);
@@ -515,7 +518,8 @@ TEST(MemoryFiles, FailedSaveKeepsModifiedAndTheNameForTheNextSave) {
     // Direct Save fails the same way, then succeeds once the folder exists.
     testing::internal::CaptureStderr();
     activate("/File/Save");
-    testing::internal::GetCapturedStderr();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer_message() + "\n", err);  // every failing Save says so
     EXPECT_EQ(modified, 1);
     ASSERT_EQ(rmdir(path.c_str()), 0);
     activate("/File/Save");
@@ -594,7 +598,7 @@ TEST(MemoryCommands, SizeRefusedBelowTileAndRadioRestored) {
     EXPECT_EQ(modified, 0);
 }
 
-TEST(MemoryCommands, SizeGrowsKeepingImageTopLeftWithoutUndoEntry) {
+TEST(MemoryCommands, SizeGrowsKeepingImageTopLeftAfterAnUndoSnapshot) {
     start_with();
     noise_sheet(6);
     const std::vector<uint8_t> before = sheet_pixels();
@@ -610,7 +614,7 @@ TEST(MemoryCommands, SizeGrowsKeepingImageTopLeftWithoutUndoEntry) {
         }
     EXPECT_EQ(origin().x, 0);
     EXPECT_EQ(origin().y, 0);
-    EXPECT_EQ(memory.undo.count, 0);
+    EXPECT_EQ(memory.undo.count, 1);
     EXPECT_EQ(modified, 1);
     EXPECT_EQ(title(), "Pavimo v2.1 | ? | 256x256 | RGBA");
     GtkRequisition r;
