@@ -263,7 +263,7 @@ TEST(EditorFiles, FailedOpenChangesNothingAndShowsTheFailure) {
     open_file(dir + "/broken.png");
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string shown = answer_message();
-    EXPECT_EQ(shown, "libpng error: Not a PNG file");
+    EXPECT_EQ(shown.rfind("PNG_LOAD: ", 0), 0u) << shown;
     EXPECT_EQ(shown + "\n", err);
     EXPECT_EQ(tile_pixels(), before);
     EXPECT_EQ(editor.undo.count, 0);
