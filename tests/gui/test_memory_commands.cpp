@@ -811,7 +811,7 @@ TEST(MemoryHistory, SizeChangeIsUndoneAndRedone) {
         EXPECT_TRUE(tile_matches_sheet());
     }
     drain();
-    expect_screen_is_view();
+    expect_screen_equals_view(memory.area, memory.sheet);
 }
 
 // A size whose snapshot cannot be kept is refused: a crop could not be undone.
@@ -988,7 +988,7 @@ TEST(MemorySelection, SnapOnMovesATileInsideCellZeroOntoIt) {
     EXPECT_EQ(origin().y, 0);
     EXPECT_TRUE(tile_matches_sheet());
     drain();
-    expect_screen_is_view();
+    expect_screen_equals_view(memory.area, memory.sheet);
     // The cell next to it is chosen by a click.
     pointer_to(40, 4);
     button(true);
