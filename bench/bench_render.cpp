@@ -1,6 +1,8 @@
 // Rendering the sheet's view: COMMON_RENDER_VIEW of a 2048 x 2048 sheet at zoom 4 in each
 // view mode beside a memset of the same 201,326,592 bytes, interleaved round by round, and
 // COMMON_RENDER_VIEW_RECT of one 16 x 16 tile (what every pen dab costs the Memory window).
+// memset runs the way it is fastest, on the same view buffer, already touched, again and
+// again; the renderers write that same buffer, allocated as the program allocates views.
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "canvas/alloc.h"
 #include "canvas/canvas.h"
 
 namespace {
@@ -20,7 +23,7 @@ struct Sheet {
         c.zoom = 4;
         c.view_mode = RGBA;
         c.data = (uint8_t*)malloc((size_t)2048 * 2048 * 4);
-        c.view = (uint8_t*)malloc(COMMON_VIEW_BYTES(2048, 2048, 4));
+        c.view = (uint8_t*)ALLOC_VIEW(COMMON_VIEW_BYTES(2048, 2048, 4));
         uint32_t seed = 1;
         for (size_t i = 0; i < (size_t)2048 * 2048 * 4; i++) {
             seed = seed * 1103515245u + 12345u;

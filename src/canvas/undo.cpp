@@ -65,7 +65,7 @@ int UNDO_POP(Canvas* canvas, UndoStack* stack) {
     UndoEntry* entry = stack->head;
     // Allocate the new view before anything is given up, so that a failure leaves the
     // canvas whole with a view that matches its fields.
-    uint8_t* view = (uint8_t*)ALLOC_MALLOC(COMMON_VIEW_BYTES(entry->width, entry->height, canvas->zoom));
+    uint8_t* view = (uint8_t*)ALLOC_VIEW(COMMON_VIEW_BYTES(entry->width, entry->height, canvas->zoom));
     if (!view) return COMMON_FAIL("UNDO_POP: Out of memory error.\n");
     free(canvas->data);
     free(canvas->view);

@@ -43,7 +43,7 @@ int MEMORY_LOAD(const char* path) {
     if (!COMMON_REFORMAT_IMAGE(&width, &height, &channels, &pixels)) return 0;
     Canvas& s = memory.sheet;
     // The view for the new size comes first: without it nothing changes.
-    uint8_t* view = (uint8_t*)ALLOC_MALLOC(COMMON_VIEW_BYTES(width, height, s.zoom));
+    uint8_t* view = (uint8_t*)ALLOC_VIEW(COMMON_VIEW_BYTES(width, height, s.zoom));
     if (!view) {
         free(pixels);
         return COMMON_FAIL("MEMORY_LOAD: Out of memory error.\n");
