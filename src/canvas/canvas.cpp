@@ -220,11 +220,30 @@ static inline void copy_streamed(uint8_t* dest, const uint8_t* src, size_t n) {
     copy_cached(dest, src, n);
 }
 
+#if defined(__SSE2__)
+// Streams a whole piece to rows rows of stride bytes from dest, 16-byte aligned: the piece is
+// read into registers once and written from there to every row.
+static inline void stream_whole_piece(uint8_t* dest, size_t stride, int rows, const uint8_t* piece) {
+    enum { VECTORS = PIECE_PIXELS * 3 / 16 };
+    __m128i v[VECTORS];
+    for (int k = 0; k < VECTORS; k++) v[k] = _mm_load_si128((const __m128i*)(piece + 16 * k));
+    for (int row = 0; row < rows; row++, dest += stride)
+        for (int k = 0; k < VECTORS; k++) _mm_stream_si128((__m128i*)(dest + 16 * k), v[k]);
+}
+#endif
+
 // Copies the piece built for view columns vx .. vx + pixels - 1 to view rows vy .. vy_end - 1.
 static inline void copy_piece(const uint8_t* piece, int vx, int pixels, int vy, int vy_end, bool stream, Canvas* canvas) {
     const size_t stride = (size_t)canvas->width * canvas->zoom * 3;
     const size_t bytes = (size_t)pixels * 3;
     uint8_t* dest = canvas->view + (size_t)vy * stride + (size_t)vx * 3;
+#if defined(__SSE2__)
+    // The usual case for a large view: a whole piece, every row of it 16-byte aligned.
+    if (stream && pixels == PIECE_PIXELS && (((uintptr_t)dest | stride) & 15) == 0) {
+        stream_whole_piece(dest, stride, vy_end - vy, piece);
+        return;
+    }
+#endif
     for (int row = vy; row < vy_end; row++, dest += stride) {
         if (stream) copy_streamed(dest, piece, bytes);
         else copy_cached(dest, piece, bytes);
