@@ -55,10 +55,9 @@ gboolean COMMON_QUIT_ON_DELETE(GtkWidget*) {
     return TRUE;
 }
 
-void COMMON_QUIT_ON_DESTROY(GtkWidget* widget) {
-    // The window is gone: forget it so that nothing reads its geometry or draws into it,
-    // and leave without a dialog that could no longer be answered for this window.
-    if (widget == memory.window) memory.window = nullptr;
-    if (widget == editor.window) editor.window = nullptr;
+void COMMON_QUIT_ON_DESTROY(GtkWidget*) {
+    // The window has already been forgotten (MENU_FORGET_ON_DESTROY runs first), so nothing
+    // reads its geometry or draws into it; leave without a dialog that could no longer be
+    // answered for this window.
     leave();
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/quit.h"
+#include "canvas/shared.h"
 #include "editor/editor.h"
 #include "memory/memory.h"
 #include "palette/palette.h"
@@ -17,6 +18,7 @@ int APP_STARTUP(int* argc, char*** argv) {
     srand(1);  // the stochastic operations repeat from run to run
     gtk_set_locale();
     gtk_init(argc, argv);
+    SHARED_DEFAULTS();
     MEMORY_DEFAULTS();
     EDITOR_DEFAULTS();
     TILED_DEFAULTS();
@@ -34,6 +36,6 @@ int APP_STARTUP(int* argc, char*** argv) {
     MEMORY_CREATE_DIALOGS();
     EDITOR_CREATE_DIALOGS();
     PREFS_PRIME_DIALOGS();
-    modified = 0;  // directly: whatever the menu activations did, start clean
+    MEMORY_SET_MODIFIED(0);  // whatever the menu activations did, start clean
     return 1;
 }

@@ -10,6 +10,12 @@ void COMMON_DRAW_VIEW_RECT(GtkWidget* widget, const Canvas* canvas, int vx, int 
                        canvas->view + (size_t)vy * stride + (size_t)vx * 3, stride);
 }
 
+GtkWidget* COMMON_BOX(bool vertical) {
+    GtkWidget* box = vertical ? gtk_vbox_new(FALSE, 0) : gtk_hbox_new(FALSE, 0);
+    gtk_container_set_border_width(GTK_CONTAINER(box), 1);
+    return box;
+}
+
 void COMMON_CONNECT(gpointer object, const char* signal, GCallback handler) {
     gtk_signal_connect_full(GTK_OBJECT(object), signal, GTK_SIGNAL_FUNC(handler), nullptr, nullptr, nullptr, FALSE,
                             FALSE);

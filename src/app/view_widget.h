@@ -11,5 +11,8 @@ void COMMON_DRAW_VIEW_RECT(GtkWidget* widget, const Canvas* canvas, int vx, int 
 // A hidden file selection dialog with the title, its OK and Cancel buttons connected, and
 // closing it through the window manager only hiding it.
 GtkWidget* COMMON_FILE_DIALOG(const char* title, GCallback ok, GCallback cancel);
+// A vertical or horizontal box with no spacing and a border of 1 pixel, as the windows lay
+// out their menu bar and drawing area.
+GtkWidget* COMMON_BOX(bool vertical);
 // Connects a signal handler with no user data, not swapped, not after.
 void COMMON_CONNECT(gpointer object, const char* signal, GCallback handler);

@@ -12,5 +12,5 @@ struct SharedSettings {
 
 extern SharedSettings shared;
 
-// Restores the start-up values above.
+// Restores the start-up values above; start-up calls it before the windows' defaults.
 void SHARED_DEFAULTS();

@@ -1,4 +1,8 @@
-// The undo stack: a singly linked list of snapshots from newest to oldest.
+// The undo stack: a singly linked list of snapshots from newest to oldest, and beside it the
+// redo list of the states that Undo took back, the one Redo restores first at its head.
+// Undo and Redo move one entry from one list to the other: the entry's record and the
+// canvas's pixel buffer change places, so neither ever copies pixels or allocates more than
+// the new view.
 #include "canvas/undo.h"
 
 #include <cstdlib>
@@ -12,10 +16,42 @@ void UNDO_INIT(int depth, UndoStack* stack) {
     stack->head = nullptr;
     stack->count = 0;
     stack->depth = depth;
+    stack->redo = nullptr;
+    stack->redo_count = 0;
+}
+
+static void free_entries(UndoEntry* entry, int32_t* count) {
+    while (entry) {
+        UndoEntry* next = entry->next;
+        free(entry->pixels);
+        free(entry);
+        (*count)--;
+        entry = next;
+    }
+}
+
+// Cuts the list after its first `depth` entries (at least 1) and frees the rest.
+static void trim_list(UndoEntry* head, int32_t* count, int depth) {
+    if (*count <= depth) return;
+    int keep = depth < 1 ? 1 : depth;
+    UndoEntry* last = head;
+    for (int i = 1; i < keep && last; i++) last = last->next;
+    if (!last) return;
+    UndoEntry* dropped = last->next;
+    last->next = nullptr;
+    free_entries(dropped, count);
+}
+
+void UNDO_CLEAR_REDO(UndoStack* stack) {
+    if (!stack) return;
+    free_entries(stack->redo, &stack->redo_count);
+    stack->redo = nullptr;
+    stack->redo_count = 0;
 }
 
 void UNDO_PUSH(Canvas* canvas, UndoStack* stack) {
     if (!canvas || !stack) return;
+    UNDO_CLEAR_REDO(stack);
     UndoEntry* entry = (UndoEntry*)ALLOC_MALLOC(sizeof(UndoEntry));
     if (!entry) {
         COMMON_FAIL("UNDO_PUSH: Out of memory error.\n");
@@ -39,35 +75,18 @@ void UNDO_PUSH(Canvas* canvas, UndoStack* stack) {
     UNDO_TRIM(stack);
 }
 
-static void free_entries(UndoEntry* entry, UndoStack* stack) {
-    while (entry) {
-        UndoEntry* next = entry->next;
-        free(entry->pixels);
-        free(entry);
-        stack->count--;
-        entry = next;
-    }
-}
-
 void UNDO_TRIM(UndoStack* stack) {
-    if (!stack || stack->count <= stack->depth) return;
-    int keep = stack->depth < 1 ? 1 : stack->depth;
-    UndoEntry* last = stack->head;
-    for (int i = 1; i < keep && last; i++) last = last->next;
-    if (!last) return;
-    UndoEntry* dropped = last->next;
-    last->next = nullptr;
-    free_entries(dropped, stack);
+    if (!stack) return;
+    trim_list(stack->head, &stack->count, stack->depth);
+    trim_list(stack->redo, &stack->redo_count, stack->depth);
 }
 
-int UNDO_POP(Canvas* canvas, UndoStack* stack) {
-    if (!canvas || !stack || !stack->head) return 0;
-    UndoEntry* entry = stack->head;
-    // Allocate the new view before anything is given up, so that a failure leaves the
-    // canvas whole with a view that matches its fields.
-    uint8_t* view = (uint8_t*)ALLOC_VIEW(COMMON_VIEW_BYTES(entry->width, entry->height, canvas->zoom));
-    if (!view) return COMMON_FAIL("UNDO_POP: Out of memory error.\n");
-    free(canvas->data);
+// Gives the canvas the state held by `entry` with `view` as its view buffer, and leaves in
+// `entry` the state the canvas had, its old view freed. The two hold pixel buffers the other
+// gives up, so nothing is copied.
+static void exchange_state(Canvas* canvas, UndoEntry* entry, uint8_t* view) {
+    uint8_t* pixels = canvas->data;
+    const int32_t width = canvas->width, height = canvas->height, x = canvas->x, y = canvas->y;
     free(canvas->view);
     canvas->data = entry->pixels;
     canvas->view = view;
@@ -75,15 +94,53 @@ int UNDO_POP(Canvas* canvas, UndoStack* stack) {
     canvas->height = entry->height;
     canvas->x = entry->x;
     canvas->y = entry->y;
-    stack->head = entry->next;
-    free(entry);
-    stack->count--;
+    entry->pixels = pixels;
+    entry->width = width;
+    entry->height = height;
+    entry->x = x;
+    entry->y = y;
+}
+
+// Moves the head entry of list `from` into the canvas and the canvas's state onto list `to`;
+// `name` heads the failure line. The move in either direction, Undo or Redo.
+static int move_state(Canvas* canvas, UndoEntry** from, int32_t* from_count, UndoEntry** to, int32_t* to_count,
+                      const char* name) {
+    UndoEntry* entry = *from;
+    // Allocate the new view before anything is given up, so that a failure leaves the
+    // canvas whole with a view that matches its fields.
+    uint8_t* view = (uint8_t*)ALLOC_VIEW(COMMON_VIEW_BYTES(entry->width, entry->height, canvas->zoom));
+    if (!view) return COMMON_FAIL("%s: Out of memory error.\n", name);
+    *from = entry->next;
+    (*from_count)--;
+    exchange_state(canvas, entry, view);
+    if (!entry->pixels) {  // the canvas had no pixels: no state to go back to
+        free(entry);
+        return 1;
+    }
+    entry->next = *to;
+    *to = entry;
+    (*to_count)++;
+    return 1;
+}
+
+int UNDO_POP(Canvas* canvas, UndoStack* stack) {
+    if (!canvas || !stack || !stack->head) return 0;
+    if (!move_state(canvas, &stack->head, &stack->count, &stack->redo, &stack->redo_count, "UNDO_POP")) return 0;
+    UNDO_TRIM(stack);
+    return 1;
+}
+
+int UNDO_REDO(Canvas* canvas, UndoStack* stack) {
+    if (!canvas || !stack || !stack->redo) return 0;
+    if (!move_state(canvas, &stack->redo, &stack->redo_count, &stack->head, &stack->count, "UNDO_REDO")) return 0;
+    UNDO_TRIM(stack);
     return 1;
 }
 
 void UNDO_CLEAR(UndoStack* stack) {
     if (!stack) return;
-    free_entries(stack->head, stack);
+    free_entries(stack->head, &stack->count);
     stack->head = nullptr;
     stack->count = 0;
+    UNDO_CLEAR_REDO(stack);
 }

@@ -1,29 +1,47 @@
-// Bounded stacks of whole-canvas snapshots (pixels, size and origin); nothing is redone.
+// Bounded stacks of whole-canvas snapshots (pixels, size and origin), with the states that
+// Undo took back kept for Redo.
 #pragma once
 #include <cstdint>
 
 #include "canvas/canvas.h"
 
 struct UndoEntry {
-    UndoEntry* next;   // the next older entry
+    UndoEntry* next;   // the next older entry (on the redo list: the next later state)
     uint8_t*   pixels; // copy of the canvas's data, width*height*4 bytes
     int32_t    width, height, x, y;
 };
 
 struct UndoStack {
-    UndoEntry* head;   // newest entry
-    int32_t    count;  // always the length of the list
-    int32_t    depth;  // most entries kept, at least 1
+    UndoEntry* head;        // newest entry
+    int32_t    count;       // always the length of the list
+    int32_t    depth;       // most entries kept, at least 1
+    UndoEntry* redo;        // the state the last Undo took back, then the one before it, ...
+    int32_t    redo_count;  // always the length of the redo list; at most depth
 };
 
+// An empty stack of the given depth, with nothing to redo.
 void UNDO_INIT(int depth, UndoStack* stack);
-// Snapshots the canvas; on failure prints one line and pushes nothing.
+// Snapshots the canvas; on failure prints one line and pushes nothing. Either way it clears
+// what can be redone: it comes before a new change.
 void UNDO_PUSH(Canvas* canvas, UndoStack* stack);
-// Drops the entries beyond depth, oldest first.
+// Drops the entries beyond depth, the oldest first, and likewise the redo entries beyond
+// depth, the latest states first.
 void UNDO_TRIM(UndoStack* stack);
-// Restores the newest snapshot with a view buffer of the restored size at the current zoom
-// (contents undefined). 0 when empty, or when that view cannot be allocated: the canvas
-// and the stack are then left as they were.
+// Undo: restores the newest snapshot with a view buffer of the restored size at the current
+// zoom (contents undefined), and keeps the state it replaces (pixels, size, origin) as the
+// newest redo entry. Keeping it takes no memory (the popped entry's record and the canvas's
+// own pixel buffer are reused), so it cannot fail. 0 when empty, or when that view cannot be
+// allocated (one line on stderr): the canvas and both lists are then left as they were.
+// Every caller of Undo offers Redo, so this is the only form; one that cannot be redone is
+// UNDO_POP followed by UNDO_CLEAR_REDO.
 int UNDO_POP(Canvas* canvas, UndoStack* stack);
-// Frees every entry.
+// Redo: reapplies what the last UNDO_POP took back, restoring the newest redo entry with a
+// view buffer of its size at the current zoom (contents undefined), and puts the state it
+// replaces back on the undo stack. 0 when there is nothing to redo, or when that view cannot
+// be allocated (one line on stderr): the canvas and both lists are then left as they were.
+// A canvas without pixels leaves nothing to undo to.
+int UNDO_REDO(Canvas* canvas, UndoStack* stack);
+// Forgets what can be redone, for a change made to the canvas without an UNDO_PUSH.
+void UNDO_CLEAR_REDO(UndoStack* stack);
+// Frees every entry, the redo entries too.
 void UNDO_CLEAR(UndoStack* stack);

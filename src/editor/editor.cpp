@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/menu.h"
 #include "app/quit.h"
 #include "app/view_widget.h"
 #include "canvas/alloc.h"
 #include "canvas/report.h"
 #include "canvas/shared.h"
 #include "editor/editor_commands.h"
+#include "editor/editor_tools.h"
 #include "memory/memory.h"
 #include "ops/draw.h"
 
@@ -18,90 +20,86 @@ EditorState editor;
 
 static char status_text[512];
 
-#define CB(f) ((GtkItemFactoryCallback)(f))
-#define ITEM(path, accel, cb, action, type) \
-    {(gchar*)(path), (gchar*)(accel), CB(cb), (guint)(action), (gchar*)(type), nullptr}
-
 // The menu. Every tool entry shares EDITOR_SET_TOOL, every fixed zoom EDITOR_ZOOM_SET, and
 // so on: the action value tells them apart (-1 is stored as its unsigned image).
 static GtkItemFactoryEntry menu_entries[] = {
-    ITEM("/_File", nullptr, nullptr, 0, "<Branch>"),
-    ITEM("/File/_Open", "<control>O", EDITOR_FILE_OPEN, 0, nullptr),
-    ITEM("/File/_Save", "<control>S", EDITOR_FILE_SAVE, 0, nullptr),
-    ITEM("/File/Save As", nullptr, EDITOR_FILE_SAVE_AS, 0, nullptr),
-    ITEM("/_Tools", nullptr, nullptr, 0, "<Branch>"),
-    ITEM("/Tools/Blur", nullptr, nullptr, 0, "<Branch>"),
-    ITEM("/Tools/Blur/Gaussian", "<alt>1", EDITOR_SET_TOOL, BLUR_GAUSSIAN, "<RadioItem>"),
-    ITEM("/Tools/Blur/Normal", "<alt>2", EDITOR_SET_TOOL, BLUR_NORMAL, "/Tools/Blur/Gaussian"),
-    ITEM("/Tools/Fill", "<alt>3", EDITOR_SET_TOOL, FILL, "/Tools/Blur/Gaussian"),
-    ITEM("/Tools/Pen", "<alt>4", EDITOR_SET_TOOL, PEN, "/Tools/Blur/Gaussian"),
-    ITEM("/Tools/Pick", "<alt>5", EDITOR_SET_TOOL, PICK, "/Tools/Blur/Gaussian"),
-    ITEM("/Tools/Line", "<alt>6", EDITOR_SET_TOOL, LINE, "/Tools/Blur/Gaussian"),
-    ITEM("/Tools/Rectangle", "<alt>7", EDITOR_SET_TOOL, RECTANGLE, "/Tools/Blur/Gaussian"),
-    ITEM("/Tools/Circle", "<alt>8", EDITOR_SET_TOOL, CIRCLE, "/Tools/Blur/Gaussian"),
-    ITEM("/_Edit", nullptr, nullptr, 0, "<Branch>"),
-    ITEM("/Edit/Undo", "<control>Z", EDITOR_UNDO, 0, nullptr),
-    ITEM("/Edit/sep1", nullptr, nullptr, 0, "<Separator>"),
-    ITEM("/Edit/_Copy", "<control>C", EDITOR_COPY, 0, nullptr),
-    ITEM("/Edit/Paste", "<control>V", EDITOR_PASTE, 0, nullptr),
-    ITEM("/Edit/sep2", nullptr, nullptr, 0, "<Separator>"),
-    ITEM("/Edit/Erosion", nullptr, EDITOR_EROSION, 0, nullptr),
-    ITEM("/Edit/Flip", nullptr, nullptr, 0, "<Branch>"),
-    ITEM("/Edit/Flip/X-Axis", "x", EDITOR_FLIP_X_AXIS, 0, nullptr),
-    ITEM("/Edit/Flip/Y-Axis", "y", EDITOR_FLIP_Y_AXIS, 0, nullptr),
-    ITEM("/Edit/Mirror", nullptr, nullptr, 0, "<Branch>"),
-    ITEM("/Edit/Mirror/Left->Right", nullptr, EDITOR_MIRROR_LEFT_RIGHT, 0, nullptr),
-    ITEM("/Edit/Mirror/Top->Bottom", nullptr, EDITOR_MIRROR_TOP_BOTTOM, 0, nullptr),
-    ITEM("/Edit/Mirror & Blend", nullptr, nullptr, 0, "<Branch>"),
-    ITEM("/Edit/Mirror & Blend/Left->Right (Lin)", nullptr, EDITOR_MIRROR_BLEND_LEFT_RIGHT_LIN, 0, nullptr),
-    ITEM("/Edit/Mirror & Blend/Left->Right (Sto)", nullptr, EDITOR_MIRROR_BLEND_LEFT_RIGHT_STO, 0, nullptr),
-    ITEM("/Edit/Mirror & Blend/Top->Bottom (Lin)", nullptr, EDITOR_MIRROR_BLEND_TOP_BOTTOM_LIN, 0, nullptr),
-    ITEM("/Edit/Mirror & Blend/Top->Bottom (Sto)", nullptr, EDITOR_MIRROR_BLEND_TOP_BOTTOM_STO, 0, nullptr),
-    ITEM("/Edit/Rotate", nullptr, nullptr, 0, "<Branch>"),
-    ITEM("/Edit/Rotate/Left", "q", EDITOR_ROTATE_LEFT, 0, nullptr),
-    ITEM("/Edit/Rotate/Right", "e", EDITOR_ROTATE_RIGHT, 0, nullptr),
-    ITEM("/Edit/Scale", nullptr, nullptr, 0, "<Branch>"),
-    ITEM("/Edit/Scale/50%", nullptr, EDITOR_SCALE, 2, nullptr),
-    ITEM("/Edit/Scale/25%", nullptr, EDITOR_SCALE, 4, nullptr),
-    ITEM("/Edit/Scale/12.5%", nullptr, EDITOR_SCALE, 8, nullptr),
-    ITEM("/Edit/Shift", nullptr, nullptr, 0, "<Branch>"),
-    ITEM("/Edit/Shift/Left", "a", EDITOR_SHIFT_LEFT, 0, nullptr),
-    ITEM("/Edit/Shift/Right", "d", EDITOR_SHIFT_RIGHT, 0, nullptr),
-    ITEM("/Edit/Shift/Up", "w", EDITOR_SHIFT_UP, 0, nullptr),
-    ITEM("/Edit/Shift/Down", "s", EDITOR_SHIFT_DOWN, 0, nullptr),
-    ITEM("/Edit/sep8", nullptr, nullptr, 0, "<Separator>"),
-    ITEM("/Edit/Clear", "<control>K", EDITOR_CLEAR, 0, nullptr),
-    ITEM("/_Filters", nullptr, nullptr, 0, "<Branch>"),
-    ITEM("/Filters/Blur", nullptr, nullptr, 0, "<Branch>"),
-    ITEM("/Filters/Blur/Gaussian", nullptr, EDITOR_FILTER_GAUSSIAN, 0, nullptr),
-    ITEM("/Filters/Blur/Normal", nullptr, EDITOR_FILTER_NORMAL, 0, nullptr),
-    ITEM("/Filters/Build Alpha", nullptr, EDITOR_BUILD_ALPHA, 0, nullptr),
-    ITEM("/Filters/Negate", nullptr, EDITOR_NEGATE, 0, nullptr),
-    ITEM("/_Zoom", nullptr, nullptr, 0, "<Branch>"),
-    ITEM("/Zoom/Decrease", "minus", EDITOR_ZOOM_STEP, 4294967295u, nullptr),
-    ITEM("/Zoom/100%", "1", EDITOR_ZOOM_SET, 1, nullptr),
-    ITEM("/Zoom/200%", nullptr, EDITOR_ZOOM_SET, 2, nullptr),
-    ITEM("/Zoom/400%", nullptr, EDITOR_ZOOM_SET, 4, nullptr),
-    ITEM("/Zoom/600%", nullptr, EDITOR_ZOOM_SET, 6, nullptr),
-    ITEM("/Zoom/1000%", "0", EDITOR_ZOOM_SET, 10, nullptr),
-    ITEM("/Zoom/1500%", nullptr, EDITOR_ZOOM_SET, 15, nullptr),
-    ITEM("/Zoom/2000%", nullptr, EDITOR_ZOOM_SET, 20, nullptr),
-    ITEM("/Zoom/Increase", "plus", EDITOR_ZOOM_STEP, 1, nullptr),
-    ITEM("/_Size", nullptr, nullptr, 0, "<Branch>"),
-    ITEM("/Size/8x8", nullptr, EDITOR_SET_SIZE, 8, "<RadioItem>"),
-    ITEM("/Size/16x16", nullptr, EDITOR_SET_SIZE, 16, "/Size/8x8"),
-    ITEM("/Size/32x32", nullptr, EDITOR_SET_SIZE, 32, "/Size/8x8"),
-    ITEM("/Size/64x64", nullptr, EDITOR_SET_SIZE, 64, "/Size/8x8"),
-    ITEM("/Size/128x128", nullptr, EDITOR_SET_SIZE, 128, "/Size/8x8"),
-    ITEM("/Size/256x256", nullptr, EDITOR_SET_SIZE, 256, "/Size/8x8"),
-    ITEM("/Size/512x512", nullptr, EDITOR_SET_SIZE, 512, "/Size/8x8"),
-    ITEM("/Size/1024x1024", nullptr, EDITOR_SET_SIZE, 1024, "/Size/8x8"),
-    ITEM("/_View", nullptr, nullptr, 0, "<Branch>"),
-    ITEM("/View/RGBA", nullptr, EDITOR_SET_VIEW_MODE, RGBA, "<RadioItem>"),
-    ITEM("/View/RGB", nullptr, EDITOR_SET_VIEW_MODE, RGB, "/View/RGBA"),
-    ITEM("/View/Alpha", nullptr, EDITOR_SET_VIEW_MODE, ALPHA, "/View/RGBA"),
-    ITEM("/View/sep3", nullptr, nullptr, 0, "<Separator>"),
-    ITEM("/View/Show Grid", nullptr, EDITOR_TOGGLE_GRID, 0, "<ToggleItem>"),
+    MENU_ITEM("/_File", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/File/_Open", "<control>O", EDITOR_FILE_OPEN, 0, nullptr),
+    MENU_ITEM("/File/_Save", "<control>S", EDITOR_FILE_SAVE, 0, nullptr),
+    MENU_ITEM("/File/Save As", nullptr, EDITOR_FILE_SAVE_AS, 0, nullptr),
+    MENU_ITEM("/_Tools", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Tools/Blur", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Tools/Blur/Gaussian", "<alt>1", EDITOR_SET_TOOL, BLUR_GAUSSIAN, "<RadioItem>"),
+    MENU_ITEM("/Tools/Blur/Normal", "<alt>2", EDITOR_SET_TOOL, BLUR_NORMAL, "/Tools/Blur/Gaussian"),
+    MENU_ITEM("/Tools/Fill", "<alt>3", EDITOR_SET_TOOL, FILL, "/Tools/Blur/Gaussian"),
+    MENU_ITEM("/Tools/Pen", "<alt>4", EDITOR_SET_TOOL, PEN, "/Tools/Blur/Gaussian"),
+    MENU_ITEM("/Tools/Pick", "<alt>5", EDITOR_SET_TOOL, PICK, "/Tools/Blur/Gaussian"),
+    MENU_ITEM("/Tools/Line", "<alt>6", EDITOR_SET_TOOL, LINE, "/Tools/Blur/Gaussian"),
+    MENU_ITEM("/Tools/Rectangle", "<alt>7", EDITOR_SET_TOOL, RECTANGLE, "/Tools/Blur/Gaussian"),
+    MENU_ITEM("/Tools/Circle", "<alt>8", EDITOR_SET_TOOL, CIRCLE, "/Tools/Blur/Gaussian"),
+    MENU_ITEM("/_Edit", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Edit/Undo", "<control>Z", EDITOR_UNDO, 0, nullptr),
+    MENU_ITEM("/Edit/sep1", nullptr, nullptr, 0, "<Separator>"),
+    MENU_ITEM("/Edit/_Copy", "<control>C", EDITOR_COPY, 0, nullptr),
+    MENU_ITEM("/Edit/Paste", "<control>V", EDITOR_PASTE, 0, nullptr),
+    MENU_ITEM("/Edit/sep2", nullptr, nullptr, 0, "<Separator>"),
+    MENU_ITEM("/Edit/Erosion", nullptr, EDITOR_EROSION, 0, nullptr),
+    MENU_ITEM("/Edit/Flip", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Edit/Flip/X-Axis", "x", EDITOR_FLIP_X_AXIS, 0, nullptr),
+    MENU_ITEM("/Edit/Flip/Y-Axis", "y", EDITOR_FLIP_Y_AXIS, 0, nullptr),
+    MENU_ITEM("/Edit/Mirror", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Edit/Mirror/Left->Right", nullptr, EDITOR_MIRROR_LEFT_RIGHT, 0, nullptr),
+    MENU_ITEM("/Edit/Mirror/Top->Bottom", nullptr, EDITOR_MIRROR_TOP_BOTTOM, 0, nullptr),
+    MENU_ITEM("/Edit/Mirror & Blend", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Edit/Mirror & Blend/Left->Right (Lin)", nullptr, EDITOR_MIRROR_BLEND_LEFT_RIGHT_LIN, 0, nullptr),
+    MENU_ITEM("/Edit/Mirror & Blend/Left->Right (Sto)", nullptr, EDITOR_MIRROR_BLEND_LEFT_RIGHT_STO, 0, nullptr),
+    MENU_ITEM("/Edit/Mirror & Blend/Top->Bottom (Lin)", nullptr, EDITOR_MIRROR_BLEND_TOP_BOTTOM_LIN, 0, nullptr),
+    MENU_ITEM("/Edit/Mirror & Blend/Top->Bottom (Sto)", nullptr, EDITOR_MIRROR_BLEND_TOP_BOTTOM_STO, 0, nullptr),
+    MENU_ITEM("/Edit/Rotate", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Edit/Rotate/Left", "q", EDITOR_ROTATE_LEFT, 0, nullptr),
+    MENU_ITEM("/Edit/Rotate/Right", "e", EDITOR_ROTATE_RIGHT, 0, nullptr),
+    MENU_ITEM("/Edit/Scale", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Edit/Scale/50%", nullptr, EDITOR_SCALE, 2, nullptr),
+    MENU_ITEM("/Edit/Scale/25%", nullptr, EDITOR_SCALE, 4, nullptr),
+    MENU_ITEM("/Edit/Scale/12.5%", nullptr, EDITOR_SCALE, 8, nullptr),
+    MENU_ITEM("/Edit/Shift", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Edit/Shift/Left", "a", EDITOR_SHIFT_LEFT, 0, nullptr),
+    MENU_ITEM("/Edit/Shift/Right", "d", EDITOR_SHIFT_RIGHT, 0, nullptr),
+    MENU_ITEM("/Edit/Shift/Up", "w", EDITOR_SHIFT_UP, 0, nullptr),
+    MENU_ITEM("/Edit/Shift/Down", "s", EDITOR_SHIFT_DOWN, 0, nullptr),
+    MENU_ITEM("/Edit/sep8", nullptr, nullptr, 0, "<Separator>"),
+    MENU_ITEM("/Edit/Clear", "<control>K", EDITOR_CLEAR, 0, nullptr),
+    MENU_ITEM("/_Filters", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Filters/Blur", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Filters/Blur/Gaussian", nullptr, EDITOR_FILTER_GAUSSIAN, 0, nullptr),
+    MENU_ITEM("/Filters/Blur/Normal", nullptr, EDITOR_FILTER_NORMAL, 0, nullptr),
+    MENU_ITEM("/Filters/Build Alpha", nullptr, EDITOR_BUILD_ALPHA, 0, nullptr),
+    MENU_ITEM("/Filters/Negate", nullptr, EDITOR_NEGATE, 0, nullptr),
+    MENU_ITEM("/_Zoom", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Zoom/Decrease", "minus", EDITOR_ZOOM_STEP, 4294967295u, nullptr),
+    MENU_ITEM("/Zoom/100%", "1", EDITOR_ZOOM_SET, 1, nullptr),
+    MENU_ITEM("/Zoom/200%", nullptr, EDITOR_ZOOM_SET, 2, nullptr),
+    MENU_ITEM("/Zoom/400%", nullptr, EDITOR_ZOOM_SET, 4, nullptr),
+    MENU_ITEM("/Zoom/600%", nullptr, EDITOR_ZOOM_SET, 6, nullptr),
+    MENU_ITEM("/Zoom/1000%", "0", EDITOR_ZOOM_SET, 10, nullptr),
+    MENU_ITEM("/Zoom/1500%", nullptr, EDITOR_ZOOM_SET, 15, nullptr),
+    MENU_ITEM("/Zoom/2000%", nullptr, EDITOR_ZOOM_SET, 20, nullptr),
+    MENU_ITEM("/Zoom/Increase", "plus", EDITOR_ZOOM_STEP, 1, nullptr),
+    MENU_ITEM("/_Size", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Size/8x8", nullptr, EDITOR_SET_SIZE, 8, "<RadioItem>"),
+    MENU_ITEM("/Size/16x16", nullptr, EDITOR_SET_SIZE, 16, "/Size/8x8"),
+    MENU_ITEM("/Size/32x32", nullptr, EDITOR_SET_SIZE, 32, "/Size/8x8"),
+    MENU_ITEM("/Size/64x64", nullptr, EDITOR_SET_SIZE, 64, "/Size/8x8"),
+    MENU_ITEM("/Size/128x128", nullptr, EDITOR_SET_SIZE, 128, "/Size/8x8"),
+    MENU_ITEM("/Size/256x256", nullptr, EDITOR_SET_SIZE, 256, "/Size/8x8"),
+    MENU_ITEM("/Size/512x512", nullptr, EDITOR_SET_SIZE, 512, "/Size/8x8"),
+    MENU_ITEM("/Size/1024x1024", nullptr, EDITOR_SET_SIZE, 1024, "/Size/8x8"),
+    MENU_ITEM("/_View", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/View/RGBA", nullptr, EDITOR_SET_VIEW_MODE, RGBA, "<RadioItem>"),
+    MENU_ITEM("/View/RGB", nullptr, EDITOR_SET_VIEW_MODE, RGB, "/View/RGBA"),
+    MENU_ITEM("/View/Alpha", nullptr, EDITOR_SET_VIEW_MODE, ALPHA, "/View/RGBA"),
+    MENU_ITEM("/View/sep3", nullptr, nullptr, 0, "<Separator>"),
+    MENU_ITEM("/View/Show Grid", nullptr, EDITOR_TOGGLE_GRID, 0, "<ToggleItem>"),
 };
 static_assert(sizeof menu_entries / sizeof menu_entries[0] == 77, "the Editor menu has 77 entries");
 
@@ -116,40 +114,28 @@ void EDITOR_DEFAULTS() {
     editor.undo_depth = 100;
     const TilePoint none = {-1, -1};
     editor.last_cell = editor.previous_anchor = editor.anchor = editor.pointer = none;
-    const uint8_t black[4] = {0, 0, 0, 255}, white[4] = {255, 255, 255, 255};
-    memcpy(shared.foreground, black, 4);
-    memcpy(shared.background, white, 4);
-    modified = 0;
-}
-
-static GtkWidget* new_box(bool vertical) {
-    GtkWidget* box = vertical ? gtk_vbox_new(FALSE, 0) : gtk_hbox_new(FALSE, 0);
-    gtk_container_set_border_width(GTK_CONTAINER(box), 1);
-    return box;
 }
 
 int EDITOR_CREATE() {
     editor.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     EDITOR_SET_TITLE();
 
-    editor.accel_group = gtk_accel_group_new();
     // Each window's menu has its own accelerator path prefix: the same item paths recur in
     // the three windows (/View/RGBA, /Zoom/...), and GTK's accelerator map is global, so a
     // shared prefix would hand the Memory window's Alt+6 (/View/RGBA) to this window's
     // /View/RGBA too, where Alt+6 already chooses the Line tool.
-    editor.menu_factory = gtk_item_factory_new(GTK_TYPE_MENU_BAR, "<editor>", editor.accel_group);
-    gtk_item_factory_create_items(editor.menu_factory, G_N_ELEMENTS(menu_entries), menu_entries, nullptr);
-    gtk_window_add_accel_group(GTK_WINDOW(editor.window), editor.accel_group);
-    editor.menu_bar = gtk_item_factory_get_widget(editor.menu_factory, "<editor>");
+    editor.menu_bar = MENU_BUILD(editor.window, "<editor>", menu_entries, G_N_ELEMENTS(menu_entries),
+                                 &editor.accel_group, &editor.menu_factory);
 
     editor.drawing_area = gtk_drawing_area_new();
     EDITOR_REQUEST_SIZE();
-    // Pointer motion, button press and release, key press and release, leave notify.
-    gtk_widget_add_events(editor.drawing_area, 0x2F04);
+    gtk_widget_add_events(editor.drawing_area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
+                                                   GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK |
+                                                   GDK_KEY_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK);
 
-    editor.vbox_outer = new_box(true);
-    editor.vbox_inner = new_box(true);
-    editor.hbox = new_box(false);
+    editor.vbox_outer = COMMON_BOX(true);
+    editor.vbox_inner = COMMON_BOX(true);
+    editor.hbox = COMMON_BOX(false);
     gtk_container_add(GTK_CONTAINER(editor.window), editor.vbox_outer);
     gtk_box_pack_start(GTK_BOX(editor.vbox_outer), editor.menu_bar, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(editor.vbox_outer), editor.hbox);
@@ -174,6 +160,9 @@ int EDITOR_CREATE() {
     COMMON_CONNECT(editor.window, "key_press_event", G_CALLBACK(EDITOR_KEY_PRESS));
     COMMON_CONNECT(editor.window, "key_release_event", G_CALLBACK(EDITOR_KEY_RELEASE));
     COMMON_CONNECT(editor.window, "delete_event", G_CALLBACK(COMMON_QUIT_ON_DELETE));
+    GtkWidget** widgets[] = {&editor.window,   &editor.vbox_outer,   &editor.vbox_inner, &editor.hbox,
+                             &editor.menu_bar, &editor.drawing_area, &editor.status_label};
+    for (GtkWidget** w : widgets) MENU_FORGET_ON_DESTROY(w);
     COMMON_CONNECT(editor.window, "destroy", G_CALLBACK(COMMON_QUIT_ON_DESTROY));
 
     gtk_window_set_resizable(GTK_WINDOW(editor.window), FALSE);
@@ -190,27 +179,13 @@ void EDITOR_CREATE_DIALOGS() {
                                             G_CALLBACK(EDITOR_OPEN_CANCEL));
 }
 
-static const char* view_mode_part(int mode) {
-    switch (mode) {
-        case RGBA: return " | RGBA";
-        case RGB: return " | RGB";
-        case ALPHA: return " | Alpha";
-        default: return "";
-    }
-}
-
+// " | " and the tool's name in the status text; nothing for a number that is no tool.
 static const char* tool_part(int tool, bool shift) {
-    switch (tool) {
-        case BLUR_GAUSSIAN: return " | Blur (Gaussian)";
-        case BLUR_NORMAL: return " | Blur (Normal)";
-        case FILL: return " | Fill";
-        case PEN: return shift ? " | Line" : " | Pen";
-        case PICK: return " | Pick";
-        case LINE: return " | Line";
-        case RECTANGLE: return " | Rect";
-        case CIRCLE: return " | Circle";
-        default: return "";
-    }
+    static char part[64];
+    const EditorTool& entry = EDITOR_TOOL(tool);
+    const char* name = shift && entry.shift_name ? entry.shift_name : entry.name;
+    snprintf(part, sizeof part, "%s%s", name[0] ? " | " : "", name);
+    return part;
 }
 
 const char* EDITOR_STATUS_TEXT() {
@@ -218,7 +193,8 @@ const char* EDITOR_STATUS_TEXT() {
     int n = shared.snap_to_grid == 1
                 ? snprintf(status_text, sizeof status_text, "TILE: %d | %dx%d", c.tile_index, c.width, c.height)
                 : snprintf(status_text, sizeof status_text, "TILE: ? | %dx%d", c.width, c.height);
-    snprintf(status_text + n, sizeof status_text - n, "%s%s | Zoom: %i%% | Undo: %i", view_mode_part(c.view_mode),
+    const char* mode = MENU_VIEW_MODE_WORD(c.view_mode);
+    snprintf(status_text + n, sizeof status_text - n, "%s%s%s | Zoom: %i%% | Undo: %i", mode[0] ? " | " : "", mode,
              tool_part(editor.tool, editor.shift_held), c.zoom * 100, editor.undo.count);
     return status_text;
 }

@@ -41,7 +41,7 @@ struct EditorState {
 
 extern EditorState editor;
 
-// Sets the record's defaults; also clears the shared modified flag.
+// Sets the record to its start-up values: a 16x16 tile at zoom 10, RGBA, the Pen, no widgets.
 void EDITOR_DEFAULTS();
 // Builds the window, menu and status label (hidden); creates the undo stack.
 int EDITOR_CREATE();
@@ -58,6 +58,8 @@ int EDITOR_REFRESH();
 void EDITOR_BLIT(int x, int y, int w, int h, GtkWidget* widget);
 // Draws the sheet's grid lines that cross the tile into the view buffer.
 void EDITOR_DRAW_GRID();
+// "expose_event" of the drawing area: the status label's text, the grid, then the whole view
+// on the screen; nothing before the view exists. FALSE.
 gboolean EDITOR_EXPOSE(GtkWidget* widget, GdkEventExpose* event);
 // Reallocate the view (for zoom z) or the pixels (w x h, filled with 255); on failure one
 // line, and the canvas keeps its buffers, size and zoom. 1 on success.

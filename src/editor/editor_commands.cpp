@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/menu.h"
+#include "app/change.h"
 #include "canvas/alloc.h"
+#include "canvas/limits.h"
 #include "canvas/report.h"
 #include "canvas/shared.h"
 #include "canvas/tile.h"
@@ -18,47 +21,28 @@
 #include "ops/filter.h"
 #include "ops/geometry.h"
 #include "ops/scale.h"
-#include "tiled/tiled.h"
 
-// Writes the changed tile back and brings the three views up to date.
-static void store_and_refresh() {
-    COMMON_COPY_TILE_IN(&editor.canvas);
-    EDITOR_REFRESH();
-    MEMORY_SHOW_TILE();
-    TILED_REFRESH();
-}
-
-// The pattern of every whole-tile edit: one snapshot, the modified mark, the operation,
-// then the tile written back and every view refreshed (also when the operation failed).
+// The pattern of every whole-tile edit: one snapshot, the operation, then the notice of new
+// tile pixels and the modified mark (also when the operation failed).
 template <typename Operation>
 static void edit_tile(Operation operation) {
     EDITOR_PUSH_UNDO();
-    MEMORY_SET_MODIFIED(1);
     operation(&editor.canvas);
-    store_and_refresh();
-}
-
-// Radio items also call their handler when they lose the mark; only the item that gains it acts.
-static bool losing_mark(GtkWidget* item) {
-    return item && GTK_IS_CHECK_MENU_ITEM(item) && !GTK_CHECK_MENU_ITEM(item)->active;
+    CHANGE_NOTIFY(CHANGE_TILE_PIXELS | CHANGE_MODIFIED);
 }
 
 void EDITOR_SET_TOOL(gpointer, guint action, GtkWidget* item) {
-    if (losing_mark(item)) return;
+    if (MENU_RADIO_LOSING_MARK(item)) return;
     editor.tool = (int)action;
     EDITOR_SET_TITLE();
 }
 
 void EDITOR_UNDO(gpointer, guint, GtkWidget*) {
-    MEMORY_HIDE_TILE();
-    UNDO_POP(&editor.canvas, &editor.undo);
-    EDITOR_SET_TITLE();
-    COMMON_COPY_TILE_IN(&editor.canvas);
-    COMMON_RENDER_VIEW(&editor.canvas);
-    EDITOR_REFRESH();
-    MEMORY_SHOW_TILE();
-    TILED_REFRESH();
-    EDITOR_REQUEST_SIZE();
+    Canvas& c = editor.canvas;
+    const int old_width = c.width, old_height = c.height;
+    UNDO_POP(&c, &editor.undo);
+    const bool resized = c.width != old_width || c.height != old_height;
+    CHANGE_NOTIFY(CHANGE_TILE_PIXELS | CHANGE_EDITOR_STATUS | (resized ? CHANGE_TILE_SIZE : 0u));
 }
 
 void EDITOR_COPY(gpointer, guint, GtkWidget*) {
@@ -82,14 +66,14 @@ void EDITOR_COPY(gpointer, guint, GtkWidget*) {
 void EDITOR_PASTE(gpointer, guint, GtkWidget*) {
     Canvas& c = editor.canvas;
     if (!editor.clipboard || editor.clipboard_width != c.width || editor.clipboard_height != c.height) return;
-    EDITOR_PUSH_UNDO();
-    MEMORY_SET_MODIFIED(1);
-    const uint32_t mask = COMMON_CHANNEL_MASK(c.view_mode);
-    for (size_t i = 0; i < (size_t)c.width * c.height * 4; i += 4) {
-        uint32_t merged = COMMON_MERGE_WORD(COMMON_LOAD_WORD(c.data + i), COMMON_LOAD_WORD(editor.clipboard + i), mask);
-        COMMON_STORE_WORD(c.data + i, merged);
-    }
-    store_and_refresh();
+    edit_tile([](Canvas* c) {
+        const uint32_t mask = COMMON_CHANNEL_MASK(c->view_mode);
+        for (size_t i = 0; i < (size_t)c->width * c->height * 4; i += 4) {
+            const uint32_t merged =
+                COMMON_MERGE_WORD(COMMON_LOAD_WORD(c->data + i), COMMON_LOAD_WORD(editor.clipboard + i), mask);
+            COMMON_STORE_WORD(c->data + i, merged);
+        }
+    });
 }
 
 void EDITOR_CLEAR(gpointer, guint, GtkWidget*) {
@@ -145,18 +129,14 @@ void EDITOR_ZOOM_SET(gpointer, guint action, GtkWidget*) {
 
 void EDITOR_ZOOM_STEP(gpointer, guint action, GtkWidget*) {
     int z = editor.canvas.zoom + (int)action;
-    if (z < 1) z = 1;
-    if (z > 20) z = 20;
+    if (z < EDITOR_ZOOM_MIN) z = EDITOR_ZOOM_MIN;
+    if (z > EDITOR_ZOOM_MAX) z = EDITOR_ZOOM_MAX;
     apply_zoom(z);
 }
 
 // The /Size item for a width, or null when no item shows it.
 static GtkWidget* size_item(int width) {
-    char path[32];
-    snprintf(path, sizeof path, "/Size/%dx%d", width, width);
-    for (int n = 8; n <= 1024; n *= 2)
-        if (n == width) return gtk_item_factory_get_widget(editor.menu_factory, path);
-    return nullptr;
+    return MENU_SIZE_ITEM(editor.menu_factory, width, TILE_SIZES, G_N_ELEMENTS(TILE_SIZES));
 }
 
 int EDITOR_RESIZE(int width, int height) {
@@ -171,7 +151,7 @@ int EDITOR_RESIZE(int width, int height) {
 void EDITOR_SET_SIZE(gpointer, guint action, GtkWidget* item) {
     Canvas& c = editor.canvas;
     const int n = (int)action;
-    if (losing_mark(item)) return;
+    if (MENU_RADIO_LOSING_MARK(item)) return;
     if (c.width == n && c.height == n) return;
     const Canvas& sheet = memory.sheet;
     if (sheet.width < n || sheet.height < n) {
@@ -183,16 +163,11 @@ void EDITOR_SET_SIZE(gpointer, guint action, GtkWidget* item) {
     if (c.x + c.width > sheet.width) c.x = sheet.width - c.width;
     if (c.y + c.height > sheet.height) c.y = sheet.height - c.height;
     if (shared.snap_to_grid == 1) COMMON_RESELECT_TILE(&c);
-    COMMON_COPY_TILE_OUT(&c);
-    COMMON_RENDER_VIEW(&c);
-    MEMORY_REFRESH();
-    EDITOR_SET_TITLE();
-    TILED_REFRESH();
-    EDITOR_REQUEST_SIZE();
+    CHANGE_NOTIFY(CHANGE_TILE_SIZE);
 }
 
 void EDITOR_SET_VIEW_MODE(gpointer, guint action, GtkWidget* item) {
-    if (losing_mark(item)) return;
+    if (MENU_RADIO_LOSING_MARK(item)) return;
     if ((int)action == editor.canvas.view_mode) return;
     editor.canvas.view_mode = (int)action;
     EDITOR_REFRESH();

@@ -2,8 +2,12 @@
 #pragma once
 #include <gtk/gtk.h>
 
-// Menu callbacks: (callback data, the entry's action, the menu item).
+// Menu callbacks: (callback data, the entry's action, the menu item). They may be called from
+// code with a null item. The whole-tile edits (Paste, Clear, Erosion to Negate) each take one
+// snapshot, mark the sheet modified and report new tile pixels to the change notice.
+// Radio handler: action is a ToolMode.
 void EDITOR_SET_TOOL(gpointer, guint action, GtkWidget* item);
+// Pops the tile's undo stack; the tile (possibly of another size) is written into the sheet.
 void EDITOR_UNDO(gpointer, guint action, GtkWidget* item);
 void EDITOR_COPY(gpointer, guint action, GtkWidget* item);
 void EDITOR_PASTE(gpointer, guint action, GtkWidget* item);
@@ -47,7 +51,9 @@ void EDITOR_SAVE_CANCEL(GtkWidget* button);
 void EDITOR_OPEN_OK(GtkWidget* button);
 void EDITOR_OPEN_CANCEL(GtkWidget* button);
 
-// Drawing area and window input.
+// Drawing area and window input (editor_tools.cpp): each maps the pointer to a tile pixel and
+// calls the active tool's entry (EDITOR_TOOL_PRESS and the others); the key handlers move the
+// tile with the arrows and follow Shift and Control. All return FALSE, so accelerators work.
 gboolean EDITOR_BUTTON_PRESS(GtkWidget* widget, GdkEventButton* event);
 gboolean EDITOR_BUTTON_RELEASE(GtkWidget* widget, GdkEventButton* event);
 gboolean EDITOR_MOTION(GtkWidget* widget, GdkEventMotion* event);

@@ -3,14 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/change.h"
 #include "canvas/report.h"
 #include "canvas/tile.h"
 #include "editor/editor.h"
 #include "editor/editor_commands.h"
 #include "formats/image.h"
 #include "formats/png.h"
-#include "memory/memory.h"
-#include "tiled/tiled.h"
 
 // save_path and file_directory hold 255 characters and the terminator. A longer name is
 // refused as a whole: cut short it would name another file, which a later Save would write.
@@ -60,7 +59,7 @@ void EDITOR_OPEN_OK(GtkWidget*) {
     Canvas& c = editor.canvas;
     // Snapshot and mark first: an open that fails still leaves both.
     EDITOR_PUSH_UNDO();
-    MEMORY_SET_MODIFIED(1);
+    CHANGE_NOTIFY(CHANGE_MODIFIED);
     const char* given = gtk_file_selection_get_filename(GTK_FILE_SELECTION(editor.open_dialog));
     if (!given || !fits(given, "EDITOR_OPEN_OK")) return;  // the dialog stays for another name
     char name[sizeof editor.save_path];
@@ -87,8 +86,5 @@ void EDITOR_OPEN_OK(GtkWidget*) {
     // The tile keeps its size and place: the image's top-left corner, margins in background.
     if (c.data) COMMON_PASTE_IMAGE(c.data, c.width, c.height, image, width, height);
     free(image);
-    COMMON_COPY_TILE_IN(&c);
-    EDITOR_REFRESH();
-    MEMORY_SHOW_TILE();
-    TILED_REFRESH();
+    CHANGE_NOTIFY(CHANGE_TILE_PIXELS);
 }

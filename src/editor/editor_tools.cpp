@@ -1,27 +1,24 @@
-// The Editor window's pointer and key input: the eight tools (pen, the two point blurs, fill,
-// pick, line, rectangle, circle), their hover marker and rubber-band previews, the live and
-// full updates of the sheet and the Tiled View, and the arrow keys that move the tile.
+// The Editor window's tools: the table of the eight tools (pen, the two point blurs, fill,
+// pick, line, rectangle, circle), the steps they share, their hover marker and rubber bands,
+// and the pointer and key handlers that drive the active tool. What an edit means for the
+// sheet and the Tiled View is decided by the change notice.
+#include "editor/editor_tools.h"
+
 #include <gdk/gdkkeysyms.h>
 
 #include <cstring>
 
+#include "app/change.h"
 #include "canvas/shared.h"
 #include "canvas/tile.h"
-#include "editor/editor.h"
 #include "editor/editor_commands.h"
-#include "editor/editor_tools.h"
-#include "memory/memory.h"
-#include "ops/draw.h"
 #include "ops/filter.h"
 #include "ops/flood.h"
 #include "palette/palette.h"
-#include "tiled/tiled.h"
 
 // Far enough outside any tile (1024 at most) and any screen, small enough that the
 // shapes drawn from such a point stay cheap and their arithmetic cannot overflow.
 static const double FAR_POINT = 1 << 20;
-
-static Canvas* tile() { return &editor.canvas; }
 
 static bool has_buffers() { return editor.canvas.data && editor.canvas.view; }
 
@@ -38,82 +35,194 @@ static void queue_draw() {
 static bool is_shift(guint key) { return key == GDK_Shift_L || key == GDK_Shift_R; }
 static bool is_control(guint key) { return key == GDK_Control_L || key == GDK_Control_R; }
 
+// ---- Colours: a button paints its own colour; a shape keeps the colour of the button that
+// started it.
+
+static const uint8_t* button_colour() { return editor.right_button ? shared.background : shared.foreground; }
+
+static void choose_shape_colour() { editor.active_is_background = editor.right_button ? 1 : 0; }
+
+static const uint8_t* shape_colour() { return editor.active_is_background ? shared.background : shared.foreground; }
+
+// 1 when pixel p differs from the pressed button's colour in a channel of the view mode.
+// Unchecked: p must lie inside the tile.
+static bool differs(TilePoint p, Canvas* tile) {
+    const uint8_t* c = button_colour();
+    uint8_t pixel[4];
+    memcpy(pixel, c, 4);
+    COMMON_GET_PIXEL(p.x, p.y, pixel, tile);
+    return memcmp(pixel, c, 4) != 0;
+}
+
+// ---- Screen feedback in the Editor's drawing area.
+
 // The true pixel shown again in its block, which also takes a marker away.
-static void refresh_cell(int x, int y, GtkWidget* widget) {
-    COMMON_RENDER_VIEW_PIXEL(x, y, tile());
+static void refresh_cell(int x, int y, const ToolTarget& t) {
+    COMMON_RENDER_VIEW_PIXEL(x, y, t.tile);
     EDITOR_DRAW_GRID();
-    EDITOR_BLIT(x, y, 1, 1, widget);
+    EDITOR_BLIT(x, y, 1, 1, t.widget);
 }
 
-// During a stroke: the Tiled View and the sheet take the dab only while their own flag is set.
-static void live_update() {
-    if (tiled.real_time == 1) TILED_REFRESH();
-    if (memory.real_time == 1) {
-        COMMON_COPY_TILE_IN(tile());
-        MEMORY_SHOW_TILE();
+// The last pixel reached shown as it is again, and the marker at p.
+static void move_marker(TilePoint p, const ToolTarget& t) {
+    if (EDITOR_VALID(editor.last_cell)) refresh_cell(editor.last_cell.x, editor.last_cell.y, t);
+    EDITOR_MARKER(p.x, p.y, t.widget);
+}
+
+// ---- The steps the tools are made of.
+
+static void paint(TilePoint p, const ToolTarget& t) {
+    CHANGE_NOTIFY(CHANGE_MODIFIED);
+    COMMON_SET_PLOT_MODE(PLOT_PIXEL);
+    t.plot(p.x, p.y, button_colour(), t.tile);
+}
+
+// Blurs pixel p from its 3x3 neighbourhood with the active blur tool's kernel.
+static void blur(TilePoint p, const ToolTarget& t) {
+    CHANGE_NOTIFY(CHANGE_MODIFIED);
+    if (editor.tool == BLUR_GAUSSIAN) COMMON_BLUR_GAUSSIAN_AT(p.x, p.y, t.tile);
+    else COMMON_BLUR_NORMAL_AT(p.x, p.y, t.tile);
+}
+
+// Reads pixel p's view-mode channels into the pressed button's colour; the Palette shows it.
+static void pick(TilePoint p, const ToolTarget& t) {
+    COMMON_GET_PIXEL(p.x, p.y, editor.right_button ? shared.background : shared.foreground, t.tile);
+    PALETTE_SYNC();
+}
+
+// A pixel changed on a press: shown at the next expose; the other windows follow the stroke.
+static void show_pressed_pixel(TilePoint p, const ToolTarget& t) {
+    COMMON_RENDER_VIEW_PIXEL(p.x, p.y, t.tile);
+    CHANGE_NOTIFY(CHANGE_TILE_STROKE);
+    queue_draw();
+}
+
+// A pixel changed on a drag: shown at once; the other windows follow the stroke.
+static void show_dragged_pixel(TilePoint p, const ToolTarget& t) {
+    refresh_cell(p.x, p.y, t);
+    CHANGE_NOTIFY(CHANGE_TILE_STROKE);
+}
+
+// ---- Each tool's press and drag.
+
+static void pen_press(TilePoint p, const ToolTarget& t) {
+    COMMON_SET_PLOT_MODE(PLOT_PIXEL);
+    if (!differs(p, t.tile)) {
+        refresh_cell(p.x, p.y, t);
+        return;
     }
+    EDITOR_PUSH_UNDO();
+    paint(p, t);
+    show_pressed_pixel(p, t);
 }
 
-static void full_update() {
-    COMMON_COPY_TILE_IN(tile());
-    EDITOR_REFRESH();
-    MEMORY_SHOW_TILE();
-    TILED_REFRESH();
+static void pen_drag(TilePoint p, const ToolTarget& t) {
+    if (!differs(p, t.tile)) return;
+    paint(p, t);
+    show_dragged_pixel(p, t);
 }
 
-// The three shapes from p to q in the current plot mode and the active colour. A line with
+static void blur_press(TilePoint p, const ToolTarget& t) {
+    EDITOR_PUSH_UNDO();
+    blur(p, t);
+    show_pressed_pixel(p, t);
+}
+
+static void blur_drag(TilePoint p, const ToolTarget& t) {
+    blur(p, t);
+    show_dragged_pixel(p, t);
+}
+
+static void fill_press(TilePoint p, const ToolTarget& t) {
+    if (differs(p, t.tile)) {
+        EDITOR_PUSH_UNDO();
+        COMMON_FLOOD_FILL(p.x, p.y, button_colour(), t.tile);
+        CHANGE_NOTIFY(CHANGE_TILE_PIXELS | CHANGE_MODIFIED);
+    }
+    EDITOR_MARKER(p.x, p.y, t.widget);
+}
+
+static void pick_press(TilePoint p, const ToolTarget& t) {
+    pick(p, t);
+    EDITOR_MARKER(p.x, p.y, t.widget);
+}
+
+static void pick_drag(TilePoint p, const ToolTarget& t) {
+    pick(p, t);
+    move_marker(p, t);
+}
+
+// Every release writes the tile back: this is how strokes drawn with the real-time flags off
+// and committed shapes reach the other windows.
+static void write_back(TilePoint, const ToolTarget& t) {
+    if (EDITOR_VALID(editor.last_cell)) EDITOR_MARKER(editor.last_cell.x, editor.last_cell.y, t.widget);
+    CHANGE_NOTIFY(CHANGE_TILE_PIXELS | CHANGE_EDITOR_DRAWN);
+}
+
+// ---- The shapes, from p to q in the current plot mode and the shape colour. A line with
 // Control held keeps to the axis with the larger extent (a tie goes vertical).
-static void draw_line(TilePoint p, TilePoint q) {
+
+static void draw_line(TilePoint p, TilePoint q, const ToolTarget& t) {
     int x1 = q.x, y1 = q.y;
     if (editor.control_held) {
         const int dx = q.x > p.x ? q.x - p.x : p.x - q.x, dy = q.y > p.y ? q.y - p.y : p.y - q.y;
         if (dx > dy) y1 = p.y;
         else x1 = p.x;
     }
-    COMMON_DRAW_LINE(p.x, p.y, x1, y1, EDITOR_ACTIVE_COLOUR(), tile());
+    COMMON_DRAW_LINE(p.x, p.y, x1, y1, shape_colour(), t.tile);
 }
 
-static void draw_rect(TilePoint p, TilePoint q) {
-    COMMON_DRAW_RECT(p.x, p.y, q.x, q.y, EDITOR_ACTIVE_COLOUR(), tile(), editor.control_held);
+static void draw_rect(TilePoint p, TilePoint q, const ToolTarget& t) {
+    COMMON_DRAW_RECT(p.x, p.y, q.x, q.y, shape_colour(), t.tile, editor.control_held);
 }
 
 // Centred on p; q is a corner of the bounding box, not a point of the curve.
-static void draw_ellipse(TilePoint p, TilePoint q) {
+static void draw_ellipse(TilePoint p, TilePoint q, const ToolTarget& t) {
     const int rx = p.x > q.x ? p.x - q.x : q.x - p.x, ry = p.y > q.y ? p.y - q.y : q.y - p.y;
-    COMMON_DRAW_ELLIPSE(p.x, p.y, rx, ry, EDITOR_ACTIVE_COLOUR(), tile(), editor.control_held);
-}
-
-typedef void (*ShapeDraw)(TilePoint, TilePoint);
-
-// A rubber band: drawn into the view only, wiped by the next render.
-static void preview(ShapeDraw shape, TilePoint p, TilePoint q) {
-    COMMON_RENDER_VIEW(tile());
-    EDITOR_CHOOSE_COLOUR();
-    COMMON_SET_PLOT_MODE(PLOT_VIEW_BLOCK);
-    shape(p, q);
+    COMMON_DRAW_ELLIPSE(p.x, p.y, rx, ry, shape_colour(), t.tile, editor.control_held);
 }
 
 // The shape painted into the pixels, one snapshot first. It reaches the sheet at the release.
-static void commit(ShapeDraw shape, TilePoint p, TilePoint q) {
+static void commit(ToolShape shape, TilePoint p, TilePoint q, const ToolTarget& t) {
     EDITOR_PUSH_UNDO();
-    MEMORY_SET_MODIFIED(1);
-    EDITOR_CHOOSE_COLOUR();
+    CHANGE_NOTIFY(CHANGE_MODIFIED);
+    choose_shape_colour();
     COMMON_SET_PLOT_MODE(PLOT_PIXEL);
-    shape(p, q);
-    COMMON_RENDER_VIEW(tile());
+    shape(p, q, t);
+    COMMON_RENDER_VIEW(t.tile);
+    // The circle shows the grid at once; line and rectangle get it back at the next expose.
+    if (shape == draw_ellipse) EDITOR_DRAW_GRID();
+    EDITOR_BLIT(0, 0, 0, 0, t.widget);
 }
 
-// The shape a tool draws between two anchors, or null for the tools that draw none. The Pen
-// draws lines while Shift is held; Rectangle and Circle need Shift.
-static ShapeDraw shape_of_tool() {
-    switch (editor.tool) {
-        case LINE: return draw_line;
-        case PEN: return editor.shift_held ? draw_line : nullptr;
-        case RECTANGLE: return editor.shift_held ? draw_rect : nullptr;
-        case CIRCLE: return editor.shift_held ? draw_ellipse : nullptr;
-        default: return nullptr;
-    }
+// ---- The table. Press and drag are each tool's own; hover (the marker) and release (the
+// write-back) are the same for all. Pen, Rectangle and Circle draw their shape only with
+// Shift held; Line always.
+
+const EditorTool EDITOR_TOOLS[8] = {
+    // menu path               name               shift   press       drag        hover        release     shape         shift
+    {"/Tools/Blur/Gaussian", "Blur (Gaussian)", nullptr, blur_press, blur_drag, move_marker, write_back, nullptr, 0},
+    {"/Tools/Blur/Normal",   "Blur (Normal)",   nullptr, blur_press, blur_drag, move_marker, write_back, nullptr, 0},
+    {"/Tools/Fill",          "Fill",            nullptr, fill_press, move_marker, move_marker, write_back, nullptr, 0},
+    {"/Tools/Pen",           "Pen",             "Line",  pen_press,  pen_drag,  move_marker, write_back, draw_line, 1},
+    {"/Tools/Pick",          "Pick",            nullptr, pick_press, pick_drag, move_marker, write_back, nullptr, 0},
+    {"/Tools/Line",          "Line",            nullptr, nullptr,    nullptr,   move_marker, write_back, draw_line, 0},
+    {"/Tools/Rectangle",     "Rect",            nullptr, nullptr,    nullptr,   move_marker, write_back, draw_rect, 1},
+    {"/Tools/Circle",        "Circle",          nullptr, nullptr,    nullptr,   move_marker, write_back, draw_ellipse, 1},
+};
+static_assert(sizeof EDITOR_TOOLS / sizeof EDITOR_TOOLS[0] == CIRCLE + 1, "one entry per ToolMode");
+
+// A tool number from a hand-edited file outside ToolMode: marks and writes back, nothing more.
+static const EditorTool NO_TOOL = {nullptr, "", nullptr, nullptr, nullptr, move_marker, write_back, nullptr, 0};
+
+const EditorTool& EDITOR_TOOL(int tool) { return tool >= 0 && tool <= CIRCLE ? EDITOR_TOOLS[tool] : NO_TOOL; }
+
+ToolShape EDITOR_ACTIVE_SHAPE() {
+    const EditorTool& tool = EDITOR_TOOL(editor.tool);
+    return tool.shape_needs_shift && !editor.shift_held ? nullptr : tool.shape;
 }
+
+ToolTarget EDITOR_TARGET(GtkWidget* widget) { return ToolTarget{&editor.canvas, COMMON_PLOT, area(widget)}; }
 
 TilePoint EDITOR_MAP_POINT(double px, double py, int zoom) {
     if (zoom < 1) zoom = 1;
@@ -126,101 +235,64 @@ TilePoint EDITOR_MAP_POINT(double px, double py, int zoom) {
 
 int EDITOR_VALID(TilePoint p) { return p.x >= 0 && p.y >= 0; }
 
-const uint8_t* EDITOR_BUTTON_COLOUR() { return editor.right_button ? shared.background : shared.foreground; }
-
-void EDITOR_CHOOSE_COLOUR() { editor.active_is_background = editor.right_button ? 1 : 0; }
-
-const uint8_t* EDITOR_ACTIVE_COLOUR() { return editor.active_is_background ? shared.background : shared.foreground; }
-
-int EDITOR_DIFFERS(int x, int y) {
-    const uint8_t* c = EDITOR_BUTTON_COLOUR();
-    uint8_t pixel[4];
-    memcpy(pixel, c, 4);
-    COMMON_GET_PIXEL(x, y, pixel, tile());
-    return memcmp(pixel, c, 4) != 0;
-}
-
-void EDITOR_PAINT(int x, int y) {
-    MEMORY_SET_MODIFIED(1);
-    COMMON_SET_PLOT_MODE(PLOT_PIXEL);
-    COMMON_PLOT(x, y, EDITOR_BUTTON_COLOUR(), tile());
-}
-
-void EDITOR_BLUR_GAUSSIAN(int x, int y) {
-    MEMORY_SET_MODIFIED(1);
-    COMMON_BLUR_GAUSSIAN_AT(x, y, tile());
-}
-
-void EDITOR_BLUR_NORMAL(int x, int y) {
-    MEMORY_SET_MODIFIED(1);
-    COMMON_BLUR_NORMAL_AT(x, y, tile());
-}
-
-void EDITOR_PICK(int x, int y) {
-    COMMON_GET_PIXEL(x, y, editor.right_button ? shared.background : shared.foreground, tile());
-    PALETTE_SYNC();
-}
-
 void EDITOR_MARKER(int x, int y, GtkWidget* widget) {
     if (!has_buffers() || !inside(x, y)) return;
+    Canvas* tile = &editor.canvas;
     uint8_t saved[4] = {0, 0, 0, 0};
-    COMMON_GET_PIXEL(x, y, saved, tile());
+    COMMON_GET_PIXEL(x, y, saved, tile);
     COMMON_SET_PLOT_MODE(PLOT_PIXEL);
-    COMMON_PLOT(x, y, shared.foreground, tile());
-    COMMON_RENDER_VIEW_PIXEL(x, y, tile());
+    COMMON_PLOT(x, y, shared.foreground, tile);
+    COMMON_RENDER_VIEW_PIXEL(x, y, tile);
     // Only the view mode's channels were written, and exactly those were saved.
-    COMMON_PLOT(x, y, saved, tile());
+    COMMON_PLOT(x, y, saved, tile);
     EDITOR_DRAW_GRID();
     EDITOR_BLIT(x, y, 1, 1, widget);
 }
 
-// What a press does with each tool at tile pixel (x, y).
-static void press_tool(int x, int y, GtkWidget* widget) {
-    switch (editor.tool) {
-        case FILL:
-            if (EDITOR_DIFFERS(x, y)) {
-                EDITOR_PUSH_UNDO();
-                MEMORY_SET_MODIFIED(1);
-                COMMON_FLOOD_FILL(x, y, EDITOR_BUTTON_COLOUR(), tile());
-                full_update();
-            }
-            EDITOR_MARKER(x, y, widget);
-            return;
-        case BLUR_GAUSSIAN:
-        case BLUR_NORMAL:
-            EDITOR_PUSH_UNDO();
-            if (editor.tool == BLUR_GAUSSIAN) EDITOR_BLUR_GAUSSIAN(x, y);
-            else EDITOR_BLUR_NORMAL(x, y);
-            COMMON_RENDER_VIEW_PIXEL(x, y, tile());
-            live_update();
-            queue_draw();
-            return;
-        case PICK:
-            EDITOR_PICK(x, y);
-            EDITOR_MARKER(x, y, widget);
-            return;
-        default: break;
-    }
-    if (editor.tool == PEN && !editor.shift_held) {
-        COMMON_SET_PLOT_MODE(PLOT_PIXEL);
-        if (EDITOR_DIFFERS(x, y)) {
-            EDITOR_PUSH_UNDO();
-            EDITOR_PAINT(x, y);
-            COMMON_RENDER_VIEW_PIXEL(x, y, tile());
-            live_update();
-            queue_draw();
-        } else {
-            refresh_cell(x, y, widget);
-        }
+void EDITOR_TOOL_PRESS(TilePoint p, const ToolTarget& target) {
+    editor.last_cell = p;
+    editor.previous_anchor = editor.anchor;
+    editor.anchor = p;
+    // A shape is committed from the previous press's anchor (or the last release) to here.
+    if (ToolShape shape = EDITOR_ACTIVE_SHAPE()) {
+        if (EDITOR_VALID(editor.previous_anchor)) commit(shape, editor.previous_anchor, p, target);
         return;
     }
-    ShapeDraw shape = shape_of_tool();
-    if (!shape || !EDITOR_VALID(editor.previous_anchor)) return;
-    commit(shape, editor.previous_anchor, TilePoint{x, y});
-    // The circle shows the grid at once; line and rectangle get it back at the next expose.
-    if (shape == draw_ellipse) EDITOR_DRAW_GRID();
-    EDITOR_BLIT(0, 0, 0, 0, widget);
+    const EditorTool& tool = EDITOR_TOOL(editor.tool);
+    if (tool.press) tool.press(p, target);
 }
+
+void EDITOR_TOOL_DRAG(TilePoint p, const ToolTarget& target) {
+    const EditorTool& tool = EDITOR_TOOL(editor.tool);
+    if (tool.drag) tool.drag(p, target);
+}
+
+int EDITOR_TOOL_BAND(TilePoint p, const ToolTarget& target) {
+    ToolShape shape = EDITOR_ACTIVE_SHAPE();
+    if (!shape || !EDITOR_VALID(editor.anchor)) return 0;
+    COMMON_RENDER_VIEW(target.tile);  // the previous band goes
+    choose_shape_colour();
+    COMMON_SET_PLOT_MODE(PLOT_VIEW_BLOCK);
+    shape(editor.anchor, p, target);
+    return 1;
+}
+
+void EDITOR_TOOL_HOVER(TilePoint p, const ToolTarget& target) {
+    if (EDITOR_TOOL_BAND(p, target)) {
+        EDITOR_DRAW_GRID();
+        EDITOR_BLIT(0, 0, 0, 0, target.widget);
+        return;
+    }
+    EDITOR_TOOL(editor.tool).hover(p, target);
+}
+
+void EDITOR_TOOL_RELEASE(TilePoint p, const ToolTarget& target) {
+    EDITOR_TOOL(editor.tool).release(p, target);
+    editor.previous_anchor = editor.anchor;
+    editor.anchor = p;
+}
+
+// ---- GTK handlers: unpack the event, map the pointer to a tile pixel, call the tool.
 
 gboolean EDITOR_BUTTON_PRESS(GtkWidget* widget, GdkEventButton* event) {
     // A double or triple click is reported again after its single presses: acting on it
@@ -231,67 +303,15 @@ gboolean EDITOR_BUTTON_PRESS(GtkWidget* widget, GdkEventButton* event) {
     if (!has_buffers()) return FALSE;
     const TilePoint p = EDITOR_MAP_POINT(event->x, event->y, editor.canvas.zoom);
     if (!inside(p.x, p.y)) return FALSE;
-    editor.last_cell = p;
-    editor.previous_anchor = editor.anchor;
-    editor.anchor = p;
-    press_tool(p.x, p.y, area(widget));
+    EDITOR_TOOL_PRESS(p, EDITOR_TARGET(widget));
     return FALSE;
 }
 
 gboolean EDITOR_BUTTON_RELEASE(GtkWidget* widget, GdkEventButton* event) {
     editor.button_down = 0;
     if (!event || !has_buffers()) return FALSE;
-    if (EDITOR_VALID(editor.last_cell)) EDITOR_MARKER(editor.last_cell.x, editor.last_cell.y, area(widget));
-    // Every release writes the tile back: this is how strokes drawn with the real-time
-    // flags off and committed shapes reach the other windows.
-    COMMON_COPY_TILE_IN(tile());
-    MEMORY_SHOW_TILE();
-    TILED_REFRESH();
-    editor.previous_anchor = editor.anchor;
-    editor.anchor = EDITOR_MAP_POINT(event->x, event->y, editor.canvas.zoom);
+    EDITOR_TOOL_RELEASE(EDITOR_MAP_POINT(event->x, event->y, editor.canvas.zoom), EDITOR_TARGET(widget));
     return FALSE;
-}
-
-// A drag step with a button held, at a new pixel inside the tile.
-static void drag_tool(int x, int y, GtkWidget* widget) {
-    switch (editor.tool) {
-        case PEN:
-            if (!EDITOR_DIFFERS(x, y)) return;
-            EDITOR_PAINT(x, y);
-            refresh_cell(x, y, widget);
-            live_update();
-            return;
-        case BLUR_GAUSSIAN:
-        case BLUR_NORMAL:
-            if (editor.tool == BLUR_GAUSSIAN) EDITOR_BLUR_GAUSSIAN(x, y);
-            else EDITOR_BLUR_NORMAL(x, y);
-            refresh_cell(x, y, widget);
-            live_update();
-            return;
-        case PICK:
-            EDITOR_PICK(x, y);
-            if (EDITOR_VALID(editor.last_cell)) refresh_cell(editor.last_cell.x, editor.last_cell.y, widget);
-            EDITOR_MARKER(x, y, widget);
-            return;
-        case FILL:
-            if (EDITOR_VALID(editor.last_cell)) refresh_cell(editor.last_cell.x, editor.last_cell.y, widget);
-            EDITOR_MARKER(x, y, widget);
-            return;
-        default: return;  // the shape tools do nothing while a button is held
-    }
-}
-
-// A move without a button: a rubber band from the anchor, or the hover marker.
-static void hover(int x, int y, GtkWidget* widget) {
-    ShapeDraw shape = shape_of_tool();
-    if (shape && EDITOR_VALID(editor.anchor)) {
-        preview(shape, editor.anchor, TilePoint{x, y});
-        EDITOR_DRAW_GRID();
-        EDITOR_BLIT(0, 0, 0, 0, widget);
-        return;
-    }
-    if (EDITOR_VALID(editor.last_cell)) refresh_cell(editor.last_cell.x, editor.last_cell.y, widget);
-    EDITOR_MARKER(x, y, widget);
 }
 
 gboolean EDITOR_MOTION(GtkWidget* widget, GdkEventMotion* event) {
@@ -299,22 +319,24 @@ gboolean EDITOR_MOTION(GtkWidget* widget, GdkEventMotion* event) {
     const TilePoint p = EDITOR_MAP_POINT(event->x, event->y, editor.canvas.zoom);
     editor.pointer = p;
     if (!inside(p.x, p.y) || (p.x == editor.last_cell.x && p.y == editor.last_cell.y)) return FALSE;
-    if (editor.button_down) drag_tool(p.x, p.y, area(widget));
-    else hover(p.x, p.y, area(widget));
+    if (editor.button_down) EDITOR_TOOL_DRAG(p, EDITOR_TARGET(widget));
+    else EDITOR_TOOL_HOVER(p, EDITOR_TARGET(widget));
     editor.last_cell = p;
     return FALSE;
 }
 
 gboolean EDITOR_LEAVE(GtkWidget* widget, GdkEventCrossing*) {
     if (!has_buffers()) return FALSE;
-    widget = area(widget);
-    if (EDITOR_VALID(editor.last_cell)) refresh_cell(editor.last_cell.x, editor.last_cell.y, widget);
+    const ToolTarget target = EDITOR_TARGET(widget);
+    if (EDITOR_VALID(editor.last_cell)) refresh_cell(editor.last_cell.x, editor.last_cell.y, target);
     editor.last_cell = TilePoint{-1, -1};
-    const bool shape_tool = editor.tool == LINE || editor.tool == RECTANGLE || editor.tool == CIRCLE;
-    if ((shape_tool || editor.shift_held) && EDITOR_VALID(editor.pointer) && EDITOR_VALID(editor.anchor)) {
-        COMMON_RENDER_VIEW(tile());
+    // A rubber band may be showing: a tool that only draws shapes, or any with Shift held.
+    const EditorTool& tool = EDITOR_TOOL(editor.tool);
+    const bool shape_only = tool.shape && !tool.press;
+    if ((shape_only || editor.shift_held) && EDITOR_VALID(editor.pointer) && EDITOR_VALID(editor.anchor)) {
+        COMMON_RENDER_VIEW(target.tile);
         EDITOR_DRAW_GRID();
-        EDITOR_BLIT(0, 0, 0, 0, widget);
+        EDITOR_BLIT(0, 0, 0, 0, target.widget);
     }
     editor.pointer = TilePoint{-1, -1};
     return FALSE;
@@ -333,17 +355,12 @@ static int move_tile(guint key) {
         default: return 0;
     }
     if (x == c.x && y == c.y) return 0;
-    MEMORY_HIDE_TILE();
     c.x = x;
     c.y = y;
     // Onto its tile-sized cell. The views follow even when the cell's number did not
-    // change: the origin has moved, and the outline was taken away above.
+    // change: the origin has moved.
     COMMON_RESELECT_TILE(&c);
-    EDITOR_SET_TITLE();
-    COMMON_COPY_TILE_OUT(&c);
-    EDITOR_REFRESH();
-    MEMORY_SHOW_TILE();
-    TILED_REFRESH();
+    CHANGE_NOTIFY(CHANGE_TILE_PLACE);
     return 1;
 }
 
@@ -354,11 +371,8 @@ gboolean EDITOR_KEY_PRESS(GtkWidget*, GdkEventKey* event) {
     if (is_control(key)) editor.control_held = 1;
     if (!is_shift(key)) return FALSE;
     editor.shift_held = 1;
-    if (!has_buffers() || !EDITOR_VALID(editor.anchor) || !EDITOR_VALID(editor.pointer)) return FALSE;
-    ShapeDraw shape = shape_of_tool();
-    if (!shape) return FALSE;
-    preview(shape, editor.anchor, editor.pointer);
-    queue_draw();
+    if (!has_buffers() || !EDITOR_VALID(editor.pointer)) return FALSE;
+    if (EDITOR_TOOL_BAND(editor.pointer, EDITOR_TARGET(nullptr))) queue_draw();
     return FALSE;
 }
 
@@ -366,7 +380,7 @@ gboolean EDITOR_KEY_RELEASE(GtkWidget*, GdkEventKey* event) {
     if (!event) return FALSE;
     if (is_shift(event->keyval)) {
         if (editor.shift_held && has_buffers()) {
-            COMMON_RENDER_VIEW(tile());
+            COMMON_RENDER_VIEW(&editor.canvas);
             queue_draw();
         }
         editor.shift_held = 0;

@@ -1,9 +1,50 @@
-// The Editor window's tools: pointer position to tile pixel, and the small operations the
-// pointer and key handlers (editor_commands.h) share. All work on the editor's tile canvas.
+// The Editor window's tools as one table: what each does when a button is pressed, when the
+// pointer is dragged or hovers, at the release, and which rubber band (shape) it draws. The
+// pointer and key handlers (editor_commands.h) only map the pointer to a tile point and call
+// the active tool's entry.
 #pragma once
 #include <gtk/gtk.h>
 
 #include "editor/editor.h"
+#include "ops/draw.h"
+
+// Where a tool works. Points are given in the tile plane: the Editor passes pixels of its
+// tile; a window showing the tile repeated may pass points outside the tile with a plot that
+// takes them modulo the tile's size. The pen, the shapes' commits and the fill write through
+// the tile; the pen's pixel goes through plot.
+struct ToolTarget {
+    Canvas* tile;        // the tile whose pixels the tool reads and writes
+    PlotFunction plot;   // writes one point of the tile plane (the Editor: COMMON_PLOT)
+    GtkWidget* widget;   // the drawing area that shows the tool's marks on the screen
+};
+
+typedef void (*ToolStep)(TilePoint p, const ToolTarget& target);
+// Draws the shape from anchor `from` to point `to` under the current plot mode.
+typedef void (*ToolShape)(TilePoint from, TilePoint to, const ToolTarget& target);
+
+struct EditorTool {
+    const char* menu_path;   // the tool's /Tools item
+    const char* name;        // in the status text
+    const char* shift_name;  // in the status text while Shift is held; null: name
+    ToolStep press;          // a button pressed on p while no shape is active; null: nothing
+    ToolStep drag;           // p reached with a button held (each new pixel once); null: nothing
+    ToolStep hover;          // p reached without a button, when no rubber band is shown
+    ToolStep release;        // the button released; p is the last pixel reached
+    ToolShape shape;         // the shape drawn between the last anchor and p, or null
+    int shape_needs_shift;   // the shape is active only while Shift is held
+};
+
+// One entry per ToolMode, in the order of its values.
+extern const EditorTool EDITOR_TOOLS[8];
+
+// The entry of a tool number; an entry that does nothing for a number outside ToolMode.
+const EditorTool& EDITOR_TOOL(int tool);
+// The active tool's shape while it is active (Shift held where it needs it), else null.
+ToolShape EDITOR_ACTIVE_SHAPE();
+
+// The target of the Editor window: its tile, COMMON_PLOT, and widget (its drawing area when
+// null).
+ToolTarget EDITOR_TARGET(GtkWidget* widget);
 
 // The tile pixel under drawing-area point (px, py) at the given zoom (1 or more): each
 // coordinate divided by the zoom and truncated toward zero, so a point just left of or above
@@ -13,21 +54,16 @@ TilePoint EDITOR_MAP_POINT(double px, double py, int zoom);
 // 1 when both coordinates are 0 or more.
 int EDITOR_VALID(TilePoint p);
 
-// The colour of the pressed button: background for button 3, else foreground.
-const uint8_t* EDITOR_BUTTON_COLOUR();
-// The shape tools' colour follows the pressed button.
-void EDITOR_CHOOSE_COLOUR();
-const uint8_t* EDITOR_ACTIVE_COLOUR();
-// 1 when pixel (x, y) differs from the pressed button's colour in a channel of the view
-// mode. Unchecked: (x, y) must lie inside the tile.
-int EDITOR_DIFFERS(int x, int y);
-// Marks the sheet modified and writes the pressed button's colour into pixel (x, y).
-void EDITOR_PAINT(int x, int y);
-// Marks the sheet modified and blurs pixel (x, y) from its 3x3 neighbourhood.
-void EDITOR_BLUR_GAUSSIAN(int x, int y);
-void EDITOR_BLUR_NORMAL(int x, int y);
-// Reads pixel (x, y)'s view-mode channels into the pressed button's colour; the Palette
-// window then shows it.
-void EDITOR_PICK(int x, int y);
+// The press, drag, hover and release of the active tool at tile point p, keeping the anchors
+// the shapes are drawn from. Unchecked: p must lie inside the target's tile.
+void EDITOR_TOOL_PRESS(TilePoint p, const ToolTarget& target);
+void EDITOR_TOOL_DRAG(TilePoint p, const ToolTarget& target);
+void EDITOR_TOOL_HOVER(TilePoint p, const ToolTarget& target);
+// p is where the pointer was released, inside the tile or not.
+void EDITOR_TOOL_RELEASE(TilePoint p, const ToolTarget& target);
+// Draws the active shape's rubber band from the anchor to p into the view only (the next
+// render wipes it): 1 when drawn, 0 when no shape is active or there is no anchor.
+int EDITOR_TOOL_BAND(TilePoint p, const ToolTarget& target);
+
 // Shows the foreground colour at pixel (x, y) on screen; the pixel itself is unchanged.
 void EDITOR_MARKER(int x, int y, GtkWidget* widget);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "canvas/alloc.h"
+#include "canvas/limits.h"
 #include "canvas/report.h"
 #include "canvas/shared.h"
 #include "formats/bmp.h"
@@ -13,9 +14,6 @@
 #include "formats/pcx.h"
 #include "formats/png.h"
 #include "formats/tga.h"
-
-static const int SHEET_SIZES[] = {64, 128, 256, 512, 1024, 2048};
-static const int LARGEST_SHEET = 2048;
 
 // The smallest sheet size not below value; the largest for anything above it.
 static int sheet_size_for(int value) {

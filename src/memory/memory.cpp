@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/menu.h"
 #include "app/quit.h"
 #include "app/view_widget.h"
 #include "canvas/alloc.h"
@@ -17,72 +18,62 @@
 #include "ops/draw.h"
 
 MemoryWindow memory;
-int32_t modified = 0;
-const char* const PRODUCT_TITLE = "Pavimo v2.1";
-
-#define CB(f) ((GtkItemFactoryCallback)(f))
+static int32_t modified_flag = 0;
+const int32_t& modified = modified_flag;
+static const char* const PRODUCT_TITLE = "Pavimo v2.1";  // starts the window title
 
 // The menu. The Decrease action is stored as the unsigned image of -1.
 static GtkItemFactoryEntry menu_entries[] = {
-    {(gchar*)"/_File", nullptr, nullptr, 0, (gchar*)"<Branch>", nullptr},
-    {(gchar*)"/File/New", nullptr, CB(MEMORY_FILE_NEW), 0, nullptr, nullptr},
-    {(gchar*)"/File/sep1", nullptr, nullptr, 0, (gchar*)"<Separator>", nullptr},
-    {(gchar*)"/File/_Open", (gchar*)"<control>O", CB(MEMORY_FILE_OPEN), 0, nullptr, nullptr},
-    {(gchar*)"/File/_Save", (gchar*)"<control>S", CB(MEMORY_FILE_SAVE), 0, nullptr, nullptr},
-    {(gchar*)"/File/Save As", nullptr, CB(MEMORY_FILE_SAVE_AS), 0, nullptr, nullptr},
-    {(gchar*)"/File/Revert", nullptr, CB(MEMORY_FILE_REVERT), 0, nullptr, nullptr},
-    {(gchar*)"/File/sep2", nullptr, nullptr, 0, (gchar*)"<Separator>", nullptr},
-    {(gchar*)"/File/_Quit", (gchar*)"<control>Q", CB(COMMON_QUIT), 0, nullptr, nullptr},
-    {(gchar*)"/_Edit", nullptr, nullptr, 0, (gchar*)"<Branch>", nullptr},
-    {(gchar*)"/Edit/Undo", (gchar*)"<control>Z", CB(MEMORY_EDIT_UNDO), 0, nullptr, nullptr},
-    {(gchar*)"/Edit/sep3", nullptr, nullptr, 0, (gchar*)"<Separator>", nullptr},
-    {(gchar*)"/Edit/Scale", nullptr, nullptr, 0, (gchar*)"<Branch>", nullptr},
-    {(gchar*)"/Edit/Scale/50%", nullptr, CB(MEMORY_EDIT_SCALE), 2, nullptr, nullptr},
-    {(gchar*)"/Edit/Scale/25%", nullptr, CB(MEMORY_EDIT_SCALE), 4, nullptr, nullptr},
-    {(gchar*)"/Edit/Scale/12.5%", nullptr, CB(MEMORY_EDIT_SCALE), 8, nullptr, nullptr},
-    {(gchar*)"/_Zoom", nullptr, nullptr, 0, (gchar*)"<Branch>", nullptr},
-    {(gchar*)"/Zoom/Decrease", (gchar*)"minus", CB(MEMORY_ZOOM_STEP), 4294967295u, nullptr, nullptr},
-    {(gchar*)"/Zoom/100%", (gchar*)"1", CB(MEMORY_ZOOM_SET), 1, nullptr, nullptr},
-    {(gchar*)"/Zoom/200%", nullptr, CB(MEMORY_ZOOM_SET), 2, nullptr, nullptr},
-    {(gchar*)"/Zoom/300%", nullptr, CB(MEMORY_ZOOM_SET), 3, nullptr, nullptr},
-    {(gchar*)"/Zoom/400%", nullptr, CB(MEMORY_ZOOM_SET), 4, nullptr, nullptr},
-    {(gchar*)"/Zoom/Increase", (gchar*)"plus", CB(MEMORY_ZOOM_STEP), 1, nullptr, nullptr},
-    {(gchar*)"/_Size", nullptr, nullptr, 0, (gchar*)"<Branch>", nullptr},
-    {(gchar*)"/Size/64x64", nullptr, CB(MEMORY_SET_SIZE), 64, (gchar*)"<RadioItem>", nullptr},
-    {(gchar*)"/Size/128x128", nullptr, CB(MEMORY_SET_SIZE), 128, (gchar*)"/Size/64x64", nullptr},
-    {(gchar*)"/Size/256x256", nullptr, CB(MEMORY_SET_SIZE), 256, (gchar*)"/Size/64x64", nullptr},
-    {(gchar*)"/Size/512x512", nullptr, CB(MEMORY_SET_SIZE), 512, (gchar*)"/Size/64x64", nullptr},
-    {(gchar*)"/Size/1024x1024", nullptr, CB(MEMORY_SET_SIZE), 1024, (gchar*)"/Size/64x64", nullptr},
-    {(gchar*)"/Size/2048x2048", nullptr, CB(MEMORY_SET_SIZE), 2048, (gchar*)"/Size/64x64", nullptr},
-    {(gchar*)"/_View", nullptr, nullptr, 0, (gchar*)"<Branch>", nullptr},
-    {(gchar*)"/View/RGBA", (gchar*)"<alt>6", CB(MEMORY_SET_VIEW_MODE), RGBA, (gchar*)"<RadioItem>", nullptr},
-    {(gchar*)"/View/RGB", (gchar*)"<alt>7", CB(MEMORY_SET_VIEW_MODE), RGB, (gchar*)"/View/RGBA", nullptr},
-    {(gchar*)"/View/Alpha", (gchar*)"<alt>8", CB(MEMORY_SET_VIEW_MODE), ALPHA, (gchar*)"/View/RGBA", nullptr},
-    {(gchar*)"/View/sep4", nullptr, nullptr, 0, (gchar*)"<Separator>", nullptr},
-    {(gchar*)"/View/Snap to Grid", nullptr, CB(MEMORY_TOGGLE_SNAP), 0, (gchar*)"<ToggleItem>", nullptr},
-    {(gchar*)"/View/Show Grid", nullptr, CB(MEMORY_TOGGLE_GRID), 0, (gchar*)"<ToggleItem>", nullptr},
-    {(gchar*)"/View/Grid Size", nullptr, nullptr, 0, (gchar*)"<Branch>", nullptr},
-    {(gchar*)"/View/Grid Size/8x8", nullptr, CB(MEMORY_SET_GRID_SIZE), 8, (gchar*)"<RadioItem>", nullptr},
-    {(gchar*)"/View/Grid Size/16x16", nullptr, CB(MEMORY_SET_GRID_SIZE), 16, (gchar*)"/View/Grid Size/8x8", nullptr},
-    {(gchar*)"/View/Grid Size/32x32", nullptr, CB(MEMORY_SET_GRID_SIZE), 32, (gchar*)"/View/Grid Size/8x8", nullptr},
-    {(gchar*)"/View/Grid Size/64x64", nullptr, CB(MEMORY_SET_GRID_SIZE), 64, (gchar*)"/View/Grid Size/8x8", nullptr},
-    {(gchar*)"/View/Grid Size/128x128", nullptr, CB(MEMORY_SET_GRID_SIZE), 128, (gchar*)"/View/Grid Size/8x8", nullptr},
-    {(gchar*)"/View/sep5", nullptr, nullptr, 0, (gchar*)"<Separator>", nullptr},
-    {(gchar*)"/View/Updated in Real-Time", nullptr, CB(MEMORY_TOGGLE_REAL_TIME), 0, (gchar*)"<ToggleItem>", nullptr},
-    {(gchar*)"/_Windows", nullptr, nullptr, 0, (gchar*)"<Branch>", nullptr},
-    {(gchar*)"/Windows/Tiled View", nullptr, CB(MEMORY_TOGGLE_WINDOW), 0, (gchar*)"<ToggleItem>", nullptr},
-    {(gchar*)"/Windows/Palette", nullptr, CB(MEMORY_TOGGLE_WINDOW), 1, (gchar*)"<ToggleItem>", nullptr},
+    MENU_ITEM("/_File", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/File/New", nullptr, MEMORY_FILE_NEW, 0, nullptr),
+    MENU_ITEM("/File/sep1", nullptr, nullptr, 0, "<Separator>"),
+    MENU_ITEM("/File/_Open", "<control>O", MEMORY_FILE_OPEN, 0, nullptr),
+    MENU_ITEM("/File/_Save", "<control>S", MEMORY_FILE_SAVE, 0, nullptr),
+    MENU_ITEM("/File/Save As", nullptr, MEMORY_FILE_SAVE_AS, 0, nullptr),
+    MENU_ITEM("/File/Revert", nullptr, MEMORY_FILE_REVERT, 0, nullptr),
+    MENU_ITEM("/File/sep2", nullptr, nullptr, 0, "<Separator>"),
+    MENU_ITEM("/File/_Quit", "<control>Q", COMMON_QUIT, 0, nullptr),
+    MENU_ITEM("/_Edit", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Edit/Undo", "<control>Z", MEMORY_EDIT_UNDO, 0, nullptr),
+    MENU_ITEM("/Edit/sep3", nullptr, nullptr, 0, "<Separator>"),
+    MENU_ITEM("/Edit/Scale", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Edit/Scale/50%", nullptr, MEMORY_EDIT_SCALE, 2, nullptr),
+    MENU_ITEM("/Edit/Scale/25%", nullptr, MEMORY_EDIT_SCALE, 4, nullptr),
+    MENU_ITEM("/Edit/Scale/12.5%", nullptr, MEMORY_EDIT_SCALE, 8, nullptr),
+    MENU_ITEM("/_Zoom", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Zoom/Decrease", "minus", MEMORY_ZOOM_STEP, 4294967295u, nullptr),
+    MENU_ITEM("/Zoom/100%", "1", MEMORY_ZOOM_SET, 1, nullptr),
+    MENU_ITEM("/Zoom/200%", nullptr, MEMORY_ZOOM_SET, 2, nullptr),
+    MENU_ITEM("/Zoom/300%", nullptr, MEMORY_ZOOM_SET, 3, nullptr),
+    MENU_ITEM("/Zoom/400%", nullptr, MEMORY_ZOOM_SET, 4, nullptr),
+    MENU_ITEM("/Zoom/Increase", "plus", MEMORY_ZOOM_STEP, 1, nullptr),
+    MENU_ITEM("/_Size", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Size/64x64", nullptr, MEMORY_SET_SIZE, 64, "<RadioItem>"),
+    MENU_ITEM("/Size/128x128", nullptr, MEMORY_SET_SIZE, 128, "/Size/64x64"),
+    MENU_ITEM("/Size/256x256", nullptr, MEMORY_SET_SIZE, 256, "/Size/64x64"),
+    MENU_ITEM("/Size/512x512", nullptr, MEMORY_SET_SIZE, 512, "/Size/64x64"),
+    MENU_ITEM("/Size/1024x1024", nullptr, MEMORY_SET_SIZE, 1024, "/Size/64x64"),
+    MENU_ITEM("/Size/2048x2048", nullptr, MEMORY_SET_SIZE, 2048, "/Size/64x64"),
+    MENU_ITEM("/_View", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/View/RGBA", "<alt>6", MEMORY_SET_VIEW_MODE, RGBA, "<RadioItem>"),
+    MENU_ITEM("/View/RGB", "<alt>7", MEMORY_SET_VIEW_MODE, RGB, "/View/RGBA"),
+    MENU_ITEM("/View/Alpha", "<alt>8", MEMORY_SET_VIEW_MODE, ALPHA, "/View/RGBA"),
+    MENU_ITEM("/View/sep4", nullptr, nullptr, 0, "<Separator>"),
+    MENU_ITEM("/View/Snap to Grid", nullptr, MEMORY_TOGGLE_SNAP, 0, "<ToggleItem>"),
+    MENU_ITEM("/View/Show Grid", nullptr, MEMORY_TOGGLE_GRID, 0, "<ToggleItem>"),
+    MENU_ITEM("/View/Grid Size", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/View/Grid Size/8x8", nullptr, MEMORY_SET_GRID_SIZE, 8, "<RadioItem>"),
+    MENU_ITEM("/View/Grid Size/16x16", nullptr, MEMORY_SET_GRID_SIZE, 16, "/View/Grid Size/8x8"),
+    MENU_ITEM("/View/Grid Size/32x32", nullptr, MEMORY_SET_GRID_SIZE, 32, "/View/Grid Size/8x8"),
+    MENU_ITEM("/View/Grid Size/64x64", nullptr, MEMORY_SET_GRID_SIZE, 64, "/View/Grid Size/8x8"),
+    MENU_ITEM("/View/Grid Size/128x128", nullptr, MEMORY_SET_GRID_SIZE, 128, "/View/Grid Size/8x8"),
+    MENU_ITEM("/View/sep5", nullptr, nullptr, 0, "<Separator>"),
+    MENU_ITEM("/View/Updated in Real-Time", nullptr, MEMORY_TOGGLE_REAL_TIME, 0, "<ToggleItem>"),
+    MENU_ITEM("/_Windows", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Windows/Tiled View", nullptr, MEMORY_TOGGLE_WINDOW, 0, "<ToggleItem>"),
+    MENU_ITEM("/Windows/Palette", nullptr, MEMORY_TOGGLE_WINDOW, 1, "<ToggleItem>"),
 };
 static_assert(sizeof menu_entries / sizeof menu_entries[0] == 48, "the Memory menu has 48 entries");
-
-static const char* view_mode_word(int mode) {
-    switch (mode) {
-        case RGBA: return "RGBA";
-        case RGB: return "RGB";
-        case ALPHA: return "Alpha";
-        default: return "";
-    }
-}
 
 // The part of a path after its last '/', or the whole path.
 static const char* file_name_of(const char* path) {
@@ -100,32 +91,27 @@ void MEMORY_DEFAULTS() {
     memory.grid_w = 16;
     memory.grid_h = 16;
     memory.undo_depth = 10;
-    shared.snap_to_grid = 0;
+    MEMORY_SET_MODIFIED(0);
 }
 
 int MEMORY_CREATE() {
     memory.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     MEMORY_SET_TITLE();
 
-    memory.accel_group = gtk_accel_group_new();
-    memory.item_factory = gtk_item_factory_new(GTK_TYPE_MENU_BAR, "<main>", memory.accel_group);
-    gtk_item_factory_create_items(memory.item_factory, G_N_ELEMENTS(menu_entries), menu_entries, nullptr);
-    gtk_window_add_accel_group(GTK_WINDOW(memory.window), memory.accel_group);
-    memory.menubar = gtk_item_factory_get_widget(memory.item_factory, "<main>");
+    memory.menubar = MENU_BUILD(memory.window, "<main>", menu_entries, G_N_ELEMENTS(menu_entries),
+                                &memory.accel_group, &memory.item_factory);
 
     memory.area = gtk_drawing_area_new();
-    gtk_drawing_area_size(GTK_DRAWING_AREA(memory.area), memory.sheet.width * memory.sheet.zoom,
-                          memory.sheet.height * memory.sheet.zoom);
-    // Pointer motion, button press and release, key press and release.
-    gtk_widget_add_events(memory.area, 0xF04);
+    MEMORY_REQUEST_SIZE();
+    gtk_widget_add_events(memory.area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                           GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
 
     memory.scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_container_set_border_width(GTK_CONTAINER(memory.scrolled), 4);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(memory.scrolled), GTK_POLICY_AUTOMATIC,
                                    GTK_POLICY_AUTOMATIC);
 
-    memory.vbox = gtk_vbox_new(FALSE, 0);
-    gtk_container_set_border_width(GTK_CONTAINER(memory.vbox), 1);
+    memory.vbox = COMMON_BOX(true);
     gtk_container_add(GTK_CONTAINER(memory.window), memory.vbox);
     gtk_box_pack_start(GTK_BOX(memory.vbox), memory.menubar, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(memory.vbox), memory.scrolled);
@@ -137,6 +123,8 @@ int MEMORY_CREATE() {
     COMMON_CONNECT(memory.area, "motion_notify_event", G_CALLBACK(MEMORY_MOTION));
     COMMON_CONNECT(memory.window, "key_press_event", G_CALLBACK(MEMORY_KEY_PRESS));
     COMMON_CONNECT(memory.window, "delete_event", G_CALLBACK(COMMON_QUIT_ON_DELETE));
+    GtkWidget** widgets[] = {&memory.window, &memory.vbox, &memory.menubar, &memory.area, &memory.scrolled};
+    for (GtkWidget** w : widgets) MENU_FORGET_ON_DESTROY(w);
     COMMON_CONNECT(memory.window, "destroy", G_CALLBACK(COMMON_QUIT_ON_DESTROY));
 
     gtk_window_set_resizable(GTK_WINDOW(memory.window), TRUE);
@@ -172,14 +160,14 @@ void MEMORY_SET_TITLE() {
         snprintf(title, sizeof title, "%s | ? | %dx%d | ", PRODUCT_TITLE, s.width, s.height);
     }
     size_t used = strlen(title);
-    snprintf(title + used, sizeof title - used, "%s", view_mode_word(s.view_mode));
+    snprintf(title + used, sizeof title - used, "%s", MENU_VIEW_MODE_WORD(s.view_mode));
     if (memory.revert_item) gtk_widget_set_sensitive(memory.revert_item, can_revert);
     gtk_window_set_title(GTK_WINDOW(memory.window), title);
 }
 
 void MEMORY_SET_MODIFIED(int value) {
-    if (modified == value) return;
-    modified = value;
+    if (modified_flag == value) return;
+    modified_flag = value;
     MEMORY_SET_TITLE();
 }
 
@@ -192,6 +180,11 @@ int MEMORY_RESIZE_VIEW(int new_zoom) {
     return 1;
 }
 
+void MEMORY_REQUEST_SIZE() {
+    const Canvas& s = memory.sheet;
+    if (memory.area) gtk_drawing_area_size(GTK_DRAWING_AREA(memory.area), s.width * s.zoom, s.height * s.zoom);
+}
+
 void MEMORY_DRAW_GRID() {
     Canvas& s = memory.sheet;
     // Sizes below 1 can only come from a hand-edited file; stepping by them would never end.
@@ -200,12 +193,18 @@ void MEMORY_DRAW_GRID() {
     for (int gy = memory.grid_h; gy < s.height; gy += memory.grid_h) COMMON_GRID_ROW(gy * s.zoom, &s);
 }
 
+// The sheet rectangle whose outline was drawn into the view last, so that showing the tile at
+// another place or size takes that outline away first. Re-rendering a rectangle that holds no
+// outline any more does no harm, so a view rendered anew elsewhere needs no bookkeeping.
+static struct { bool drawn; int x, y, w, h; } outline;
+
 void MEMORY_DRAW_SELECTION() {
     Canvas& s = memory.sheet;
     const Canvas* t = s.child;
     if (!t || !s.view) return;
     COMMON_SET_PLOT_MODE(PLOT_INVERT_VIEW_BLOCK);
     const int tx = t->x, ty = t->y, tw = t->width, th = t->height;
+    outline = {true, tx, ty, tw, th};
     for (int i = 0; i < tw; i++) COMMON_PLOT(tx + i, ty, nullptr, &s);
     for (int i = 0; i < tw; i++) COMMON_PLOT(tx + i, ty + th - 1, nullptr, &s);
     for (int i = 1; i < th - 1; i++) COMMON_PLOT(tx, ty + i, nullptr, &s);
@@ -225,16 +224,14 @@ static void draw_view_rect(int vx, int vy, int vw, int vh) {
     COMMON_DRAW_VIEW_RECT(memory.area, &memory.sheet, vx, vy, vw, vh);
 }
 
-// Re-renders the tile's rectangle (the part inside the sheet), optionally with the outline,
-// then the grid, and draws it at once.
-static int redraw_tile_rect(bool with_selection) {
+// Re-renders sheet rectangle x, y, w, h (the part inside the sheet), with the tile's outline
+// when with_selection (the rectangle is then the tile's), then the grid, and draws it at once.
+static void redraw_rect(int x, int y, int w, int h, bool with_selection) {
     Canvas& s = memory.sheet;
-    const Canvas* t = s.child;
-    if (!s.data || !s.view || !t) return 0;
-    int x0 = t->x < 0 ? 0 : t->x, y0 = t->y < 0 ? 0 : t->y;
-    int x1 = t->x + t->width > s.width ? s.width : t->x + t->width;
-    int y1 = t->y + t->height > s.height ? s.height : t->y + t->height;
-    if (x1 <= x0 || y1 <= y0) return 1;
+    int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
+    int x1 = x + w > s.width ? s.width : x + w;
+    int y1 = y + h > s.height ? s.height : y + h;
+    if (x1 <= x0 || y1 <= y0) return;
     COMMON_RENDER_VIEW_RECT(x0, y0, x1 - x0, y1 - y0, &s);
     if (with_selection) MEMORY_DRAW_SELECTION();
     // Only the re-rendered rectangle lost its grid; drawing every line whole here would cost
@@ -242,12 +239,26 @@ static int redraw_tile_rect(bool with_selection) {
     if (memory.show_grid) MEMORY_GRID_RECT(memory.grid_w, memory.grid_h, x0, y0, x1, y1, &s);
     const int z = s.zoom;
     draw_view_rect(x0 * z, y0 * z, (x1 - x0) * z, (y1 - y0) * z);
+}
+
+static bool has_view_and_tile() { return memory.sheet.data && memory.sheet.view && memory.sheet.child; }
+
+int MEMORY_SHOW_TILE() {
+    if (!has_view_and_tile()) return 0;
+    const Canvas* t = memory.sheet.child;
+    const bool moved = t->x != outline.x || t->y != outline.y || t->width != outline.w || t->height != outline.h;
+    if (outline.drawn && moved) redraw_rect(outline.x, outline.y, outline.w, outline.h, false);
+    redraw_rect(t->x, t->y, t->width, t->height, true);
     return 1;
 }
 
-int MEMORY_SHOW_TILE() { return redraw_tile_rect(true); }
-
-int MEMORY_HIDE_TILE() { return redraw_tile_rect(false); }
+int MEMORY_HIDE_TILE() {
+    if (!has_view_and_tile()) return 0;
+    const Canvas* t = memory.sheet.child;
+    redraw_rect(t->x, t->y, t->width, t->height, false);
+    if (t->x == outline.x && t->y == outline.y && t->width == outline.w && t->height == outline.h) outline.drawn = false;
+    return 1;
+}
 
 gboolean MEMORY_EXPOSE(GtkWidget*, GdkEventExpose* event) {
     Canvas& s = memory.sheet;

@@ -34,12 +34,12 @@ struct MemoryWindow {
 };
 
 extern MemoryWindow memory;
-// 1 while the sheet holds changes that no file has received.
-extern int32_t modified;
+// 1 while the sheet holds changes that no file has received. Read-only: it changes only
+// through MEMORY_SET_MODIFIED, which keeps the title and the Revert item in step.
+extern const int32_t& modified;
 
-// Product title shown at the start of the window title.
-extern const char* const PRODUCT_TITLE;
-
+// Sets the record to its start-up values (a 128x128 sheet at zoom 2, RGBA, 16x16 grid shown,
+// no widgets) and clears `modified`.
 void MEMORY_DEFAULTS();
 // Builds the window and its menu (hidden); creates the sheet's undo stack.
 int MEMORY_CREATE();
@@ -48,12 +48,27 @@ int MEMORY_CREATE();
 void MEMORY_CREATE_DIALOGS();
 // Rewrites the title and the Revert item's sensitivity; nothing without a window.
 void MEMORY_SET_TITLE();
+// The one way `modified` changes: stores value (0 or 1) and, when it changed, rewrites the title.
 void MEMORY_SET_MODIFIED(int value);
 // Reallocates the sheet's view for new_zoom; on failure prints one line, zoom unchanged.
 int MEMORY_RESIZE_VIEW(int new_zoom);
+// Sizes the drawing area to the sheet's view, so that the scrolled window's range follows.
+void MEMORY_REQUEST_SIZE();
+// Draws the whole dotted grid into the sheet's view buffer, when shown; nothing without a
+// view or with a grid size below 1.
 void MEMORY_DRAW_GRID();
+// Inverts the view blocks of the tile's outline in the sheet's view buffer. Drawing it twice
+// takes it away again, so it goes only onto a freshly rendered view.
 void MEMORY_DRAW_SELECTION();
+// Renders the whole sheet with the outline and queues a redraw (the expose adds the grid).
+// 0 without both buffers.
 int MEMORY_REFRESH();
+// Re-renders the tile's rectangle with (SHOW) or without (HIDE) the outline, and its grid,
+// and draws it on the screen at once. SHOW first takes away an outline last drawn at another
+// place or size, so a moved or resized tile needs nothing more. 0 without both buffers or a
+// tile.
 int MEMORY_SHOW_TILE();
 int MEMORY_HIDE_TILE();
+// "expose_event" of the drawing area: the exposed part of the view with its grid (all of it
+// for a null event). FALSE.
 gboolean MEMORY_EXPOSE(GtkWidget* widget, GdkEventExpose* event);

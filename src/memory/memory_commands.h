@@ -45,8 +45,6 @@ int MEMORY_LOAD(const char* path);
 int MEMORY_SAVE(const char* path);
 // Snapshots the sheet onto the Memory window's undo stack.
 void MEMORY_PUSH_UNDO();
-// COMMON_COPY_TILE_OUT of the sheet, EDITOR_REFRESH, TILED_REFRESH.
-void MEMORY_NOTIFY_TILE();
 // Marks the /Size radio item for width (2048 for any width not in the menu) without running
 // the size command.
 void MEMORY_MARK_SIZE(int width);

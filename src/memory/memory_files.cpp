@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/change.h"
 #include "canvas/alloc.h"
 #include "canvas/report.h"
 #include "editor/editor.h"
@@ -58,6 +59,7 @@ int MEMORY_LOAD(const char* path) {
         set_dialog_name(memory.save_dialog, memory.file_dir);
     }
 
+    unsigned changes = CHANGE_SHEET_PIXELS | CHANGE_SHEET_SIZE | CHANGE_SHEET_STATUS;
     if (width != s.width || height != s.height) {
         MEMORY_MARK_SIZE(width);
         // The tile goes to the top-left cell, which lies inside any sheet (a sheet smaller
@@ -67,7 +69,7 @@ int MEMORY_LOAD(const char* path) {
             s.child->y = 0;
             s.child->tile_index = 0;
         }
-        EDITOR_SET_TITLE();
+        changes |= CHANGE_TILE_PLACE;
     }
     free(s.data);
     free(s.view);
@@ -75,11 +77,8 @@ int MEMORY_LOAD(const char* path) {
     s.view = view;
     s.width = width;
     s.height = height;
-    MEMORY_REFRESH();
-    if (memory.area) gtk_drawing_area_size(GTK_DRAWING_AREA(memory.area), width * s.zoom, height * s.zoom);
-    MEMORY_NOTIFY_TILE();
-    modified = 0;
-    MEMORY_SET_TITLE();
+    MEMORY_SET_MODIFIED(0);  // the sheet is the file's now
+    CHANGE_NOTIFY(changes);
     return 1;
 }
 
@@ -94,7 +93,7 @@ int MEMORY_SAVE(const char* path) {
     remember_file(path);
     memory.save_direct = 1;
     set_dialog_name(memory.open_dialog, memory.file_path);
-    if (saved) modified = 0;
+    if (saved) MEMORY_SET_MODIFIED(0);
     MEMORY_SET_TITLE();
     return saved;
 }
@@ -117,7 +116,7 @@ void MEMORY_FILE_SAVE(gpointer, guint, GtkWidget*) {
         return;
     }
     const Canvas& s = memory.sheet;
-    if (PNG_SAVE(memory.file_path, s.width, s.height, s.data)) modified = 0;
+    if (PNG_SAVE(memory.file_path, s.width, s.height, s.data)) MEMORY_SET_MODIFIED(0);
     MEMORY_SET_TITLE();
 }
 

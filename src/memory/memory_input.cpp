@@ -4,25 +4,11 @@
 
 #include <algorithm>
 
+#include "app/change.h"
 #include "canvas/shared.h"
 #include "canvas/tile.h"
-#include "editor/editor.h"
 #include "memory/memory.h"
 #include "memory/memory_commands.h"
-#include "tiled/tiled.h"
-
-// Hides the outline at (ox, oy) and shows it at the tile's current origin, drawing both
-// rectangles straight to the screen.
-static void move_outline(int ox, int oy) {
-    Canvas* t = memory.sheet.child;
-    const int nx = t->x, ny = t->y;
-    t->x = ox;
-    t->y = oy;
-    MEMORY_HIDE_TILE();
-    t->x = nx;
-    t->y = ny;
-    MEMORY_SHOW_TILE();
-}
 
 void MEMORY_MOVE_TILE_SNAPPED(int px, int py) {
     Canvas* t = memory.sheet.child;
@@ -30,7 +16,7 @@ void MEMORY_MOVE_TILE_SNAPPED(int px, int py) {
     const int ox = t->x, oy = t->y;
     COMMON_SELECT_TILE(px, py, &memory.sheet);
     if (t->x == ox && t->y == oy) return;
-    move_outline(ox, oy);
+    MEMORY_SHOW_TILE();  // the outline moves, straight on the screen
 }
 
 void MEMORY_FREE_ORIGIN(int px, int py, int zoom, int sheet_w, int sheet_h, int tile_w, int tile_h,
@@ -52,10 +38,9 @@ void MEMORY_MOVE_TILE_FREE(int px, int py) {
     int nx, ny;
     MEMORY_FREE_ORIGIN(px, py, s.zoom, s.width, s.height, t->width, t->height, &nx, &ny);
     if (nx == t->x && ny == t->y) return;
-    const int ox = t->x, oy = t->y;
     t->x = nx;
     t->y = ny;
-    move_outline(ox, oy);  // tile_index keeps the last chosen cell
+    MEMORY_SHOW_TILE();  // tile_index keeps the last chosen cell
 }
 
 static void move_tile_towards(double x, double y) {
@@ -77,10 +62,8 @@ gboolean MEMORY_MOTION(GtkWidget*, GdkEventMotion* event) {
 
 gboolean MEMORY_BUTTON_RELEASE(GtkWidget*, GdkEventButton*) {
     memory.dragging = 0;
-    EDITOR_SET_TITLE();
-    COMMON_COPY_TILE_OUT(&memory.sheet);
-    EDITOR_REFRESH();
-    TILED_REFRESH();
+    // The outline followed the drag; the Editor and the Tiled View follow now.
+    CHANGE_NOTIFY(CHANGE_TILE_PLACE);
     return FALSE;
 }
 
@@ -115,10 +98,7 @@ gboolean MEMORY_KEY_PRESS(GtkWidget*, GdkEventKey* event) {
         t->y = oy;
         return FALSE;
     }
-    EDITOR_SET_TITLE();
-    COMMON_COPY_TILE_OUT(&memory.sheet);
-    EDITOR_REFRESH();
     MEMORY_REFRESH();  // the whole view again, which also removes the old outline
-    TILED_REFRESH();
+    CHANGE_NOTIFY(CHANGE_TILE_PLACE);
     return FALSE;
 }

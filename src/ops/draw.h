@@ -4,16 +4,42 @@
 
 #include "canvas/canvas.h"
 
+// Where a shape's points go: COMMON_PLOT (the canvas as it is) or COMMON_PLOT_WRAP (the
+// canvas repeated without end in every direction).
+using PlotFunction = void (*)(int x, int y, const uint8_t* colour, Canvas* canvas);
+
 // Performs the current plot mode's operation on point (x, y); points outside the canvas
 // are dropped. The invert modes accept a null colour.
 void COMMON_PLOT(int x, int y, const uint8_t* colour, Canvas* canvas);
+// Performs the current plot mode's operation on point (x mod width, y mod height), the
+// modulo taken towards minus infinity (-1 is the last column), so that a point anywhere in
+// the plane of the repeated canvas lands on the canvas pixel shown there. Inside one shape
+// primitive below, the invert modes invert each canvas pixel at most once, however many
+// of the shape's points land on it (a shape larger than the canvas, or crossing it more
+// than once), so that the shape shows as the set of pixels it covers; plotting a pixel
+// twice would invert it back. Outside a shape every call plots. A canvas without pixels or
+// of width or height below 1 is left alone. Out of memory for the record of the pixels an
+// invert-mode shape has covered: one line on stderr, and that shape plots nothing.
+void COMMON_PLOT_WRAP(int x, int y, const uint8_t* colour, Canvas* canvas);
+
+// Each shape plots every one of its points exactly once (so the invert modes show all of
+// them), through `plot`; the forms without `plot` use COMMON_PLOT.
 // Bresenham line, both ends included.
+void COMMON_DRAW_LINE(PlotFunction plot, int x0, int y0, int x1, int y1, const uint8_t* colour, Canvas* canvas);
 void COMMON_DRAW_LINE(int x0, int y0, int x1, int y1, const uint8_t* colour, Canvas* canvas);
 // Rectangle with corners (x0, y0), (x1, y1) included; outline when filled is 0.
+void COMMON_DRAW_RECT(PlotFunction plot, int x0, int y0, int x1, int y1, const uint8_t* colour, Canvas* canvas,
+                      int filled);
 void COMMON_DRAW_RECT(int x0, int y0, int x1, int y1, const uint8_t* colour, Canvas* canvas, int filled);
 // Midpoint ellipse centred on (cx, cy) with radii rx, ry >= 0.
+void COMMON_DRAW_ELLIPSE(PlotFunction plot, int cx, int cy, int rx, int ry, const uint8_t* colour, Canvas* canvas,
+                         int filled);
 void COMMON_DRAW_ELLIPSE(int cx, int cy, int rx, int ry, const uint8_t* colour, Canvas* canvas, int filled);
+void COMMON_DRAW_ELLIPSE_OUTLINE(PlotFunction plot, int cx, int cy, int rx, int ry, const uint8_t* colour,
+                                 Canvas* canvas);
 void COMMON_DRAW_ELLIPSE_OUTLINE(int cx, int cy, int rx, int ry, const uint8_t* colour, Canvas* canvas);
+void COMMON_DRAW_ELLIPSE_FILLED(PlotFunction plot, int cx, int cy, int rx, int ry, const uint8_t* colour,
+                                Canvas* canvas);
 void COMMON_DRAW_ELLIPSE_FILLED(int cx, int cy, int rx, int ry, const uint8_t* colour, Canvas* canvas);
 // Plots every pixel of the canvas, columns outer, rows inner.
 void COMMON_FILL(const uint8_t* colour, Canvas* canvas);

@@ -162,3 +162,39 @@ void COMMON_SHIFT_DOWN(Canvas* canvas) {
     for (int y = canvas->height - 1; y > 0; y--)
         swap_pixels(pixel(canvas, 0, y), pixel(canvas, 0, y - 1), (size_t)canvas->width, mask);
 }
+
+// A wrap-around shift by k in place and without a buffer, as three reversals: reversing the
+// whole line and then its first k and its last n - k items turns [a | b] (b the last k) into
+// [b | a]. A swap moves only the selected channels, so each reversal permutes them alone and
+// leaves the others in place.
+static void reverse_pixels(uint8_t* first, size_t n, uint32_t mask) {
+    for (size_t i = 0; i < n / 2; i++) swap_pixels(first + i * 4, first + (n - 1 - i) * 4, 1, mask);
+}
+
+static void reverse_rows(Canvas* canvas, int first, int n, uint32_t mask) {
+    for (int i = 0; i < n / 2; i++)
+        swap_pixels(pixel(canvas, 0, first + i), pixel(canvas, 0, first + n - 1 - i), (size_t)canvas->width, mask);
+}
+
+void COMMON_SHIFT_HALF_WIDTH(Canvas* canvas) {
+    if (!has_pixels(canvas)) return;
+    const uint32_t mask = COMMON_CHANNEL_MASK(canvas->view_mode);
+    const size_t w = (size_t)canvas->width, k = w / 2;
+    if (!k) return;
+    for (int y = 0; y < canvas->height; y++) {
+        uint8_t* row = pixel(canvas, 0, y);
+        reverse_pixels(row, w, mask);
+        reverse_pixels(row, k, mask);
+        reverse_pixels(row + k * 4, w - k, mask);
+    }
+}
+
+void COMMON_SHIFT_HALF_HEIGHT(Canvas* canvas) {
+    if (!has_pixels(canvas)) return;
+    const uint32_t mask = COMMON_CHANNEL_MASK(canvas->view_mode);
+    const int h = canvas->height, k = h / 2;
+    if (!k) return;
+    reverse_rows(canvas, 0, h, mask);
+    reverse_rows(canvas, 0, k, mask);
+    reverse_rows(canvas, k, h - k, mask);
+}

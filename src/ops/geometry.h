@@ -1,5 +1,6 @@
-// Flips, mirrors, quarter turns and one-pixel wrap-around shifts of the whole canvas. Each
-// moves only the channels of the canvas's view mode; the others stay in place.
+// Flips, mirrors, quarter turns and wrap-around shifts (by one pixel or by half the canvas)
+// of the whole canvas. Each moves only the channels of the canvas's view mode; the others
+// stay in place.
 #pragma once
 #include "canvas/canvas.h"
 
@@ -21,3 +22,11 @@ void COMMON_SHIFT_LEFT(Canvas* canvas);
 void COMMON_SHIFT_RIGHT(Canvas* canvas);
 void COMMON_SHIFT_UP(Canvas* canvas);
 void COMMON_SHIFT_DOWN(Canvas* canvas);
+// Moves everything floor(width / 2) pixels right (floor(height / 2) down), wrapping around as
+// the one-pixel shifts do: what was column 0 (row 0) becomes the middle column floor(w / 2)
+// (row floor(h / 2)), so the seam where the tile meets its copy comes into the middle, just
+// left of (above) that column (row). On an even side this is also the shift left (up) by
+// half; on an odd side left by floor(w / 2) would be another move (right by ceil(w / 2)), and
+// doing this twice leaves the tile one pixel left of (above) where it started.
+void COMMON_SHIFT_HALF_WIDTH(Canvas* canvas);
+void COMMON_SHIFT_HALF_HEIGHT(Canvas* canvas);

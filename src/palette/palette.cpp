@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/menu.h"
 #include "canvas/shared.h"
 #include "memory/memory.h"
 
@@ -19,12 +20,6 @@ static uint8_t* edited_colour() {
 // round trip exact for every byte.
 static guint16 byte_to_widget(uint8_t byte) { return (guint16)(byte << 8); }
 static uint8_t widget_to_byte(guint16 value) { return (uint8_t)(value >> 8); }
-
-// Clears *pointer when its widget is destroyed, so later calls see no widget instead of a
-// freed one.
-static void forget_on_destroy(GtkWidget** pointer) {
-    g_signal_connect(*pointer, "destroy", G_CALLBACK(gtk_widget_destroyed), pointer);
-}
 
 void PALETTE_DEFAULTS() {
     memset(&palette, 0, sizeof palette);
@@ -66,7 +61,7 @@ int PALETTE_CREATE() {
     // After PALETTE_HIDE, which still needs the window while it is being destroyed.
     GtkWidget** widgets[] = {&palette.window, &palette.vbox, &palette.hbox, &palette.colour_selection,
                              &palette.foreground_radio, &palette.background_radio};
-    for (GtkWidget** w : widgets) forget_on_destroy(w);
+    for (GtkWidget** w : widgets) MENU_FORGET_ON_DESTROY(w);
 
     gtk_window_set_resizable(GTK_WINDOW(palette.window), FALSE);
     // The contents are made visible now, the window itself only by the /Windows/Palette item,

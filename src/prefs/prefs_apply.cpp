@@ -7,19 +7,32 @@
 
 #include <cstring>
 
+#include "app/menu.h"
 #include "app/quit.h"
+#include "canvas/limits.h"
 #include "canvas/shared.h"
 #include "canvas/tile.h"
 #include "editor/editor.h"
 #include "editor/editor_commands.h"
+#include "editor/editor_tools.h"
 #include "memory/memory.h"
 #include "ops/scale.h"
 #include "palette/palette.h"
 #include "prefs/prefs_file.h"
 #include "tiled/tiled.h"
 
-WindowPlaces window_places = {{40, 40}, {256, 256}, {70, 70}, {100, 100}, {140, 140}};
-int32_t prefs_saved = 0;
+// Where the windows go: read from the file, applied at start-up, updated when the Tiled
+// View or Palette is hidden, and captured from the windows when the file is written.
+struct WindowPlaces {
+    int32_t memory_origin[2];
+    int32_t memory_size[2];
+    int32_t editor_origin[2];
+    int32_t tiled_origin[2];
+    int32_t palette_origin[2];
+};
+
+static WindowPlaces window_places = {{40, 40}, {256, 256}, {70, 70}, {100, 100}, {140, 140}};
+static int32_t prefs_saved = 0;  // 1 once the file was written in this run
 
 static void copy_pair(int32_t* to, const int32_t* from) {
     to[0] = from[0];
@@ -147,14 +160,10 @@ int PREFS_SAVE() {
     return 1;
 }
 
-static GtkWidget* item(GtkItemFactory* factory, const char* path) {
-    return factory ? gtk_item_factory_get_widget(factory, path) : nullptr;
-}
-
-// Marks an item, which runs its handler when it was not marked yet.
-static void activate(GtkItemFactory* factory, const char* path) {
-    GtkWidget* widget = item(factory, path);
-    if (widget) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), TRUE);
+void PREFS_KEEP_ORIGIN(PlacedWindow which, int x, int y) {
+    int32_t* origin = which == PLACE_TILED ? window_places.tiled_origin : window_places.palette_origin;
+    origin[0] = x;
+    origin[1] = y;
 }
 
 // A toggle stored as 1: cleared, then the item activated, so that its handler sets it back
@@ -162,7 +171,7 @@ static void activate(GtkItemFactory* factory, const char* path) {
 static void apply_toggle(int32_t* value, GtkItemFactory* factory, const char* path) {
     if (*value != 1) return;
     *value = 0;
-    activate(factory, path);
+    MENU_ACTIVATE(factory, path);
 }
 
 // The radio item whose value matches, if any.
@@ -170,7 +179,12 @@ struct RadioChoice { int value; const char* path; };
 template <size_t N>
 static void apply_radio(int value, GtkItemFactory* factory, const RadioChoice (&choices)[N]) {
     for (const RadioChoice& c : choices)
-        if (c.value == value) activate(factory, c.path);
+        if (c.value == value) MENU_ACTIVATE(factory, c.path);
+}
+
+// Marks a size item, when there is one, which runs its handler when it was not marked yet.
+static void mark(GtkWidget* item) {
+    if (item) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
 }
 
 static void prime_dialogs(const char* directory, GtkWidget* save_dialog, GtkWidget* open_dialog) {
@@ -222,23 +236,13 @@ int PREFS_APPLY() {
     gtk_window_move(GTK_WINDOW(palette.window), window_places.palette_origin[0], window_places.palette_origin[1]);
     gtk_window_move(GTK_WINDOW(tiled.window), window_places.tiled_origin[0], window_places.tiled_origin[1]);
 
-    static const RadioChoice tools[] = {
-        {BLUR_GAUSSIAN, "/Tools/Blur/Gaussian"}, {BLUR_NORMAL, "/Tools/Blur/Normal"}, {FILL, "/Tools/Fill"},
-        {PEN, "/Tools/Pen"}, {PICK, "/Tools/Pick"}, {LINE, "/Tools/Line"},
-        {RECTANGLE, "/Tools/Rectangle"}, {CIRCLE, "/Tools/Circle"}};
-    static const RadioChoice tile_sizes[] = {
-        {8, "/Size/8x8"}, {16, "/Size/16x16"}, {32, "/Size/32x32"}, {64, "/Size/64x64"},
-        {128, "/Size/128x128"}, {256, "/Size/256x256"}, {512, "/Size/512x512"}, {1024, "/Size/1024x1024"}};
     static const RadioChoice copies[] = {{3, "/Size/3x3"}, {5, "/Size/5x5"}, {7, "/Size/7x7"}, {9, "/Size/9x9"}};
-    static const RadioChoice sheet_sizes[] = {
-        {64, "/Size/64x64"}, {128, "/Size/128x128"}, {256, "/Size/256x256"},
-        {512, "/Size/512x512"}, {1024, "/Size/1024x1024"}, {2048, "/Size/2048x2048"}};
     static const RadioChoice modes[] = {{RGBA, "/View/RGBA"}, {RGB, "/View/RGB"}, {ALPHA, "/View/Alpha"}};
-    apply_radio(editor.tool, editor.menu_factory, tools);
-    apply_radio(editor.canvas.width, editor.menu_factory, tile_sizes);
+    if (const char* tool_item = EDITOR_TOOL(editor.tool).menu_path) MENU_ACTIVATE(editor.menu_factory, tool_item);
+    mark(MENU_SIZE_ITEM(editor.menu_factory, editor.canvas.width, TILE_SIZES, G_N_ELEMENTS(TILE_SIZES)));
     // The size items set both counts; a hand-edited 3 5 must not become 3 3.
     if (tiled.copies_x == tiled.copies_y) apply_radio(tiled.copies_x, tiled.menu_factory, copies);
-    apply_radio(memory.sheet.width, memory.item_factory, sheet_sizes);
+    mark(MENU_SIZE_ITEM(memory.item_factory, memory.sheet.width, SHEET_SIZES, G_N_ELEMENTS(SHEET_SIZES)));
     apply_radio(memory.sheet.view_mode, memory.item_factory, modes);
     apply_radio(editor.canvas.view_mode, editor.menu_factory, modes);
     apply_radio(tiled.canvas.view_mode, tiled.menu_factory, modes);

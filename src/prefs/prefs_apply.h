@@ -3,24 +3,17 @@
 #pragma once
 #include <cstdint>
 
-// Where the windows go: read from the file, applied at start-up, updated when the Tiled
-// View or Palette is hidden, and captured from the windows when the file is written.
-struct WindowPlaces {
-    int32_t memory_origin[2];
-    int32_t memory_size[2];
-    int32_t editor_origin[2];
-    int32_t tiled_origin[2];
-    int32_t palette_origin[2];
-};
-
-extern WindowPlaces window_places;
-// 1 once the file was written in this run; later quit paths write nothing.
-extern int32_t prefs_saved;
+// The two windows that can be hidden, whose place is kept while they are.
+enum PlacedWindow { PLACE_TILED, PLACE_PALETTE };
 
 // Reads pavimo.conf into the modules' settings. 1 when read to its end.
 int PREFS_LOAD();
-// Writes the settings (with the windows' geometry) once per run. 1 when written.
+// Writes the settings (with the windows' geometry) once per run: 1 when written; 0 when the
+// write failed or the file was already written in this run (later quit paths write nothing).
 int PREFS_SAVE();
+// Keeps (x, y) as the window's place, for its next showing and for the file: the window is
+// being hidden, and a hidden window's position can no longer be asked.
+void PREFS_KEEP_ORIGIN(PlacedWindow which, int x, int y);
 // Gives the canvases their buffers, marks the menus, places and shows the windows. 1.
 int PREFS_APPLY();
 // Opens the file dialogs in the stored directories (once the dialogs exist).

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "canvas/limits.h"
 #include "canvas/report.h"
 #include "formats/safe_write.h"
 
@@ -34,7 +35,7 @@ enum PrefsCheck {
     CHECK_CLAMP,  // clamped into low..high, also when read
     CHECK_RANGE,  // any value outside low..high puts back the default of the whole key
     CHECK_FLAG,   // any nonzero value becomes 1
-    CHECK_SHEET,  // a square of 64, 128, 256, 512, 1024 or 2048, else the default
+    CHECK_SHEET,  // a square with a side in SHEET_SIZES, else the default
     CHECK_TILE,   // each side 1 up to the sheet's side (checked after the sheet), else the default
 };
 
@@ -67,7 +68,7 @@ static const PrefsKey KEYS[] = {
     {"MemoryWindowOrigin",          KIND_PAIR_KEPT, CHECK_NONE,  0, 0,     FIELD(memory_window_origin),         {40, 40},             "MemoryWindowOrigin %d %d\n"},
     // GTK refuses to resize a window to 0, which reading alone would let through.
     {"MemoryWindowSize",            KIND_PAIR_KEPT, CHECK_RANGE, 1, ANY,   FIELD(memory_window_size),           {256, 256},           "MemoryWindowSize %d %d\n"},
-    {"MemoryZoom",                  KIND_INT,       CHECK_CLAMP, 1, 4,     FIELD(memory_zoom),                  {2},                  "MemoryZoom %d\n"},
+    {"MemoryZoom",                  KIND_INT,       CHECK_CLAMP, MEMORY_ZOOM_MIN, MEMORY_ZOOM_MAX, FIELD(memory_zoom),                  {2},                  "MemoryZoom %d\n"},
     {"MemoryUndoStackMaxDepth",     KIND_INT,       CHECK_CLAMP, 1, ANY,   FIELD(memory_undo_depth),            {10},                 "MemoryUndoStackMaxDepth %d\n"},
     {nullptr,                       KIND_TEXT,      CHECK_NONE,  0, 0,     0,                                   {},                   "\n"},
     {"EditorFilePath",              KIND_PATH,      CHECK_NONE,  0, 0,     FIELD(editor_file_path),             {},                   "EditorFilePath \"%s\"\n"},
@@ -75,16 +76,16 @@ static const PrefsKey KEYS[] = {
     {"EditorToolMode",              KIND_INT,       CHECK_RANGE, 0, 7,     FIELD(editor_tool_mode),             {3},                  "EditorToolMode %d\n"},
     {"EditorViewMode",              KIND_INT,       CHECK_RANGE, 0, 2,     FIELD(editor_view_mode),             {2},                  "EditorViewMode %d\n"},
     {"EditorWindowOrigin",          KIND_PAIR_KEPT, CHECK_NONE,  0, 0,     FIELD(editor_window_origin),         {70, 70},             "EditorWindowOrigin %d %d\n"},
-    {"EditorZoom",                  KIND_INT,       CHECK_CLAMP, 1, 20,    FIELD(editor_zoom),                  {10},                 "EditorZoom %d\n"},
+    {"EditorZoom",                  KIND_INT,       CHECK_CLAMP, EDITOR_ZOOM_MIN, EDITOR_ZOOM_MAX, FIELD(editor_zoom),                  {10},                 "EditorZoom %d\n"},
     {"EditorShowGrid",              KIND_INT,       CHECK_FLAG,  0, 0,     FIELD(editor_show_grid),             {1},                  "EditorShowGrid %d\n"},
     {"EditorUndoStackMaxDepth",     KIND_INT,       CHECK_CLAMP, 1, ANY,   FIELD(editor_undo_depth),            {100},                "EditorUndoStackMaxDepth %d\n"},
     {nullptr,                       KIND_TEXT,      CHECK_NONE,  0, 0,     0,                                   {},                   "\n"},
-    {"TiledViewSize",               KIND_PAIR,      CHECK_RANGE, 1, 9,     FIELD(tiled_view_size),              {3, 3},               "TiledViewSize %d %d\n"},
+    {"TiledViewSize",               KIND_PAIR,      CHECK_RANGE, TILED_COPIES_MIN, TILED_COPIES_MAX, FIELD(tiled_view_size),              {3, 3},               "TiledViewSize %d %d\n"},
     {"TiledViewUpdatedInRealTime",  KIND_INT,       CHECK_FLAG,  0, 0,     FIELD(tiled_view_updated_in_real_time), {1},               "TiledViewUpdatedInRealTime %d\n"},
     {"TiledViewViewMode",           KIND_INT,       CHECK_RANGE, 0, 2,     FIELD(tiled_view_view_mode),         {2},                  "TiledViewViewMode %d\n"},
     {"TiledViewWindow",             KIND_INT,       CHECK_FLAG,  0, 0,     FIELD(tiled_view_window),            {1},                  "TiledViewWindow %d\n"},
     {"TiledViewWindowOrigin",       KIND_PAIR_KEPT, CHECK_NONE,  0, 0,     FIELD(tiled_view_window_origin),     {100, 100},           "TiledViewWindowOrigin %d %d\n"},
-    {"TiledViewZoom",               KIND_INT,       CHECK_CLAMP, 1, 10,    FIELD(tiled_view_zoom),              {2},                  "TiledViewZoom %d\n"},
+    {"TiledViewZoom",               KIND_INT,       CHECK_CLAMP, TILED_ZOOM_MIN, TILED_ZOOM_MAX, FIELD(tiled_view_zoom),              {2},                  "TiledViewZoom %d\n"},
     {nullptr,                       KIND_TEXT,      CHECK_NONE,  0, 0,     0,                                   {},                   "\n"},
     {"PaletteWindow",               KIND_INT,       CHECK_FLAG,  0, 0,     FIELD(palette_window),               {1},                  "PaletteWindow %d\n"},
     {"PaletteWindowBGColor",        KIND_COLOUR,    CHECK_NONE,  0, 0,     FIELD(palette_bg_color),             {255, 255, 255, 255}, "PaletteWindowBGColor %d %d %d %d\n"},
@@ -227,12 +228,7 @@ static int read_values(FILE* file, const PrefsKey& key, Preferences* prefs) {
     return 1;
 }
 
-static int is_sheet_side(int32_t side) {
-    static const int32_t SIDES[] = {64, 128, 256, 512, 1024, 2048};
-    for (int32_t s : SIDES)
-        if (side == s) return 1;
-    return 0;
-}
+static int is_sheet_side(int32_t side) { return LIMITS_LISTED(side, SHEET_SIZES); }
 
 // A path holding a double quote would end early when read back and leave its tail to be read
 // as keys; it is written as the directory above the quote instead (the longest leading part

@@ -6,55 +6,43 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/menu.h"
 #include "app/view_widget.h"
 #include "canvas/alloc.h"
+#include "canvas/limits.h"
 #include "canvas/report.h"
 #include "editor/editor.h"
 #include "memory/memory.h"
 
 TiledView tiled;
 
-#define CB(f) ((GtkItemFactoryCallback)(f))
-
 // The menu. The Decrease action is stored as the unsigned image of -1.
 static GtkItemFactoryEntry menu_entries[] = {
-    {(gchar*)"/_Zoom", nullptr, nullptr, 0, (gchar*)"<Branch>", nullptr},
-    {(gchar*)"/Zoom/Decrease", (gchar*)"minus", CB(TILED_ZOOM_STEP), 4294967295u, nullptr, nullptr},
-    {(gchar*)"/Zoom/100%", (gchar*)"1", CB(TILED_ZOOM_SET), 1, nullptr, nullptr},
-    {(gchar*)"/Zoom/200%", nullptr, CB(TILED_ZOOM_SET), 2, nullptr, nullptr},
-    {(gchar*)"/Zoom/300%", nullptr, CB(TILED_ZOOM_SET), 3, nullptr, nullptr},
-    {(gchar*)"/Zoom/400%", nullptr, CB(TILED_ZOOM_SET), 4, nullptr, nullptr},
-    {(gchar*)"/Zoom/500%", nullptr, CB(TILED_ZOOM_SET), 5, nullptr, nullptr},
-    {(gchar*)"/Zoom/1000%", nullptr, CB(TILED_ZOOM_SET), 10, nullptr, nullptr},
-    {(gchar*)"/Zoom/Increase", (gchar*)"plus", CB(TILED_ZOOM_STEP), 1, nullptr, nullptr},
-    {(gchar*)"/_Size", nullptr, nullptr, 0, (gchar*)"<Branch>", nullptr},
-    {(gchar*)"/Size/1x1", nullptr, CB(TILED_SET_SIZE), 1, (gchar*)"<RadioItem>", nullptr},
-    {(gchar*)"/Size/3x3", nullptr, CB(TILED_SET_SIZE), 3, (gchar*)"/Size/1x1", nullptr},
-    {(gchar*)"/Size/5x5", nullptr, CB(TILED_SET_SIZE), 5, (gchar*)"/Size/1x1", nullptr},
-    {(gchar*)"/Size/7x7", nullptr, CB(TILED_SET_SIZE), 7, (gchar*)"/Size/1x1", nullptr},
-    {(gchar*)"/Size/9x9", nullptr, CB(TILED_SET_SIZE), 9, (gchar*)"/Size/1x1", nullptr},
-    {(gchar*)"/_View", nullptr, nullptr, 0, (gchar*)"<Branch>", nullptr},
-    {(gchar*)"/View/RGBA", (gchar*)"<alt>6", CB(TILED_SET_VIEW_MODE), RGBA, (gchar*)"<RadioItem>", nullptr},
-    {(gchar*)"/View/RGB", (gchar*)"<alt>7", CB(TILED_SET_VIEW_MODE), RGB, (gchar*)"/View/RGBA", nullptr},
-    {(gchar*)"/View/Alpha", (gchar*)"<alt>8", CB(TILED_SET_VIEW_MODE), ALPHA, (gchar*)"/View/RGBA", nullptr},
-    {(gchar*)"/View/sep1", nullptr, nullptr, 0, (gchar*)"<Separator>", nullptr},
-    {(gchar*)"/View/Updated in Real-Time", nullptr, CB(TILED_TOGGLE_REAL_TIME), 0, (gchar*)"<ToggleItem>", nullptr},
+    MENU_ITEM("/_Zoom", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Zoom/Decrease", "minus", TILED_ZOOM_STEP, 4294967295u, nullptr),
+    MENU_ITEM("/Zoom/100%", "1", TILED_ZOOM_SET, 1, nullptr),
+    MENU_ITEM("/Zoom/200%", nullptr, TILED_ZOOM_SET, 2, nullptr),
+    MENU_ITEM("/Zoom/300%", nullptr, TILED_ZOOM_SET, 3, nullptr),
+    MENU_ITEM("/Zoom/400%", nullptr, TILED_ZOOM_SET, 4, nullptr),
+    MENU_ITEM("/Zoom/500%", nullptr, TILED_ZOOM_SET, 5, nullptr),
+    MENU_ITEM("/Zoom/1000%", nullptr, TILED_ZOOM_SET, 10, nullptr),
+    MENU_ITEM("/Zoom/Increase", "plus", TILED_ZOOM_STEP, 1, nullptr),
+    MENU_ITEM("/_Size", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Size/1x1", nullptr, TILED_SET_SIZE, 1, "<RadioItem>"),
+    MENU_ITEM("/Size/3x3", nullptr, TILED_SET_SIZE, 3, "/Size/1x1"),
+    MENU_ITEM("/Size/5x5", nullptr, TILED_SET_SIZE, 5, "/Size/1x1"),
+    MENU_ITEM("/Size/7x7", nullptr, TILED_SET_SIZE, 7, "/Size/1x1"),
+    MENU_ITEM("/Size/9x9", nullptr, TILED_SET_SIZE, 9, "/Size/1x1"),
+    MENU_ITEM("/_View", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/View/RGBA", "<alt>6", TILED_SET_VIEW_MODE, RGBA, "<RadioItem>"),
+    MENU_ITEM("/View/RGB", "<alt>7", TILED_SET_VIEW_MODE, RGB, "/View/RGBA"),
+    MENU_ITEM("/View/Alpha", "<alt>8", TILED_SET_VIEW_MODE, ALPHA, "/View/RGBA"),
+    MENU_ITEM("/View/sep1", nullptr, nullptr, 0, "<Separator>"),
+    MENU_ITEM("/View/Updated in Real-Time", nullptr, TILED_TOGGLE_REAL_TIME, 0, "<ToggleItem>"),
 };
 static_assert(sizeof menu_entries / sizeof menu_entries[0] == 21, "the Tiled View menu has 21 entries");
 
-// The zoom range of the window's menu and of its configuration key.
-static const int ZOOM_MIN = 1, ZOOM_MAX = 10;
-
-static const char* view_mode_word(int mode) {
-    switch (mode) {
-        case RGBA: return "RGBA";
-        case RGB: return "RGB";
-        case ALPHA: return "Alpha";
-        default: return "";
-    }
-}
-
-static int clamp_zoom(int zoom) { return zoom < ZOOM_MIN ? ZOOM_MIN : zoom > ZOOM_MAX ? ZOOM_MAX : zoom; }
+static int clamp_zoom(int zoom) { return zoom < TILED_ZOOM_MIN ? TILED_ZOOM_MIN : zoom > TILED_ZOOM_MAX ? TILED_ZOOM_MAX : zoom; }
 
 // Re-renders the whole view when both buffers exist.
 static void render() {
@@ -65,12 +53,6 @@ static void render() {
 static void request_area_size() {
     const Canvas& c = tiled.canvas;
     if (tiled.drawing_area) gtk_drawing_area_size(GTK_DRAWING_AREA(tiled.drawing_area), c.width * c.zoom, c.height * c.zoom);
-}
-
-// A radio item's callback also runs for the item being switched off; only the one switched on
-// (or a call from code, without an item) acts.
-static bool radio_switched_on(GtkWidget* item) {
-    return !item || GTK_CHECK_MENU_ITEM(item)->active;
 }
 
 void TILED_DEFAULTS() {
@@ -91,21 +73,15 @@ int TILED_CREATE() {
     tiled.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     TILED_SET_TITLE();
 
-    tiled.accel_group = gtk_accel_group_new();
-    tiled.menu_factory = gtk_item_factory_new(GTK_TYPE_MENU_BAR, "<main>", tiled.accel_group);
-    gtk_item_factory_create_items(tiled.menu_factory, G_N_ELEMENTS(menu_entries), menu_entries, nullptr);
-    gtk_window_add_accel_group(GTK_WINDOW(tiled.window), tiled.accel_group);
-    tiled.menu_bar = gtk_item_factory_get_widget(tiled.menu_factory, "<main>");
+    tiled.menu_bar = MENU_BUILD(tiled.window, "<main>", menu_entries, G_N_ELEMENTS(menu_entries),
+                                &tiled.accel_group, &tiled.menu_factory);
 
     tiled.drawing_area = gtk_drawing_area_new();
     request_area_size();
 
-    tiled.vbox_outer = gtk_vbox_new(FALSE, 0);
-    tiled.vbox_inner = gtk_vbox_new(FALSE, 0);
-    tiled.hbox = gtk_hbox_new(FALSE, 0);
-    gtk_container_set_border_width(GTK_CONTAINER(tiled.vbox_outer), 1);
-    gtk_container_set_border_width(GTK_CONTAINER(tiled.vbox_inner), 1);
-    gtk_container_set_border_width(GTK_CONTAINER(tiled.hbox), 1);
+    tiled.vbox_outer = COMMON_BOX(true);
+    tiled.vbox_inner = COMMON_BOX(true);
+    tiled.hbox = COMMON_BOX(false);
 
     // The inner box and the area are packed without fill, so the area keeps exactly its
     // requested size and sits in the middle when the menu bar is wider.
@@ -118,6 +94,11 @@ int TILED_CREATE() {
     COMMON_CONNECT(tiled.drawing_area, "expose_event", G_CALLBACK(TILED_EXPOSE));
     COMMON_CONNECT(tiled.window, "delete_event", G_CALLBACK(TILED_HIDE));
     COMMON_CONNECT(tiled.window, "destroy", G_CALLBACK(TILED_HIDE));
+    // After TILED_HIDE, which still needs the window while it is being destroyed: the widgets
+    // are then forgotten, so that later refreshes and title changes touch no freed widget.
+    GtkWidget** widgets[] = {&tiled.window, &tiled.vbox_outer, &tiled.vbox_inner, &tiled.hbox,
+                             &tiled.menu_bar, &tiled.drawing_area};
+    for (GtkWidget** w : widgets) MENU_FORGET_ON_DESTROY(w);
 
     gtk_window_set_resizable(GTK_WINDOW(tiled.window), FALSE);
     return 1;
@@ -127,7 +108,7 @@ void TILED_SET_TITLE() {
     if (!tiled.window) return;
     char title[512];
     snprintf(title, sizeof title, "Tiled View | %dx%d | %s", tiled.copies_x, tiled.copies_y,
-             view_mode_word(tiled.canvas.view_mode));
+             MENU_VIEW_MODE_WORD(tiled.canvas.view_mode));
     gtk_window_set_title(GTK_WINDOW(tiled.window), title);
 }
 
@@ -161,7 +142,7 @@ int TILED_RESIZE_DATA(int width, int height) {
 
 int TILED_RESIZE_VIEW(int zoom) {
     Canvas& c = tiled.canvas;
-    if (zoom < ZOOM_MIN || zoom > ZOOM_MAX) return COMMON_FAIL("TILED_RESIZE_VIEW: Bad zoom %d.\n", zoom);
+    if (zoom < TILED_ZOOM_MIN || zoom > TILED_ZOOM_MAX) return COMMON_FAIL("TILED_RESIZE_VIEW: Bad zoom %d.\n", zoom);
     const size_t bytes = COMMON_VIEW_BYTES(c.width, c.height, zoom);
     // Same size (a zoom step held at its limit): the buffer already fits.
     if (c.view && bytes == COMMON_VIEW_BYTES(c.width, c.height, c.zoom)) {
@@ -233,7 +214,7 @@ void TILED_ZOOM_STEP(gpointer, guint action, GtkWidget*) {
 
 void TILED_SET_SIZE(gpointer, guint action, GtkWidget* item) {
     const int n = (int)action;
-    if (!radio_switched_on(item) || n < 1 || n > 9) return;
+    if (MENU_RADIO_LOSING_MARK(item) || n < TILED_COPIES_MIN || n > TILED_COPIES_MAX) return;
     if (n == tiled.copies_x && n == tiled.copies_y) return;
     tiled.copies_x = n;
     tiled.copies_y = n;
@@ -243,7 +224,7 @@ void TILED_SET_SIZE(gpointer, guint action, GtkWidget* item) {
 
 void TILED_SET_VIEW_MODE(gpointer, guint action, GtkWidget* item) {
     const int mode = (int)action;
-    if (!radio_switched_on(item) || mode < RGB || mode > RGBA) return;
+    if (MENU_RADIO_LOSING_MARK(item) || mode < RGB || mode > RGBA) return;
     if (mode == tiled.canvas.view_mode) return;
     tiled.canvas.view_mode = mode;
     TILED_REFRESH();
@@ -254,7 +235,7 @@ void TILED_TOGGLE_REAL_TIME(gpointer, guint, GtkWidget*) {
     tiled.real_time = tiled.real_time == 0 ? 1 : 0;
 }
 
-gboolean TILED_HIDE(GtkWidget* widget, GdkEvent*) {
+gboolean TILED_HIDE(GtkWidget*, GdkEvent*) {
     // Unchecking the Memory window's item runs its toggle, which stores the position, clears
     // `shown` and hides this window.
     GtkWidget* item =
@@ -265,12 +246,6 @@ gboolean TILED_HIDE(GtkWidget* widget, GdkEvent*) {
     if (tiled.window && (tiled.shown == 1 || GTK_WIDGET_VISIBLE(tiled.window))) {
         tiled.shown = 0;
         gtk_widget_hide(tiled.window);
-    }
-    // On "destroy" the widgets are going away whatever is returned: forget them, so that later
-    // refreshes and title changes touch no freed widget.
-    if (widget && (GTK_OBJECT_FLAGS(widget) & GTK_IN_DESTRUCTION) && widget == tiled.window) {
-        tiled.window = tiled.vbox_outer = tiled.vbox_inner = tiled.hbox = nullptr;
-        tiled.menu_bar = tiled.drawing_area = nullptr;
     }
     return TRUE;
 }

@@ -152,6 +152,7 @@ TEST(Undo, DepthThreeKeepsNewestThree) {
     EXPECT_EQ(c.pixels(), before);
     EXPECT_EQ(stack.count, 0);
     EXPECT_EQ(UNDO_POP(c.get(), nullptr), 0);
+    UNDO_CLEAR(&stack);  // the states kept for redo
 }
 
 TEST(Undo, PopRestoresSizeAndReallocatesViewAtCurrentZoom) {
@@ -169,7 +170,7 @@ TEST(Undo, PopRestoresSizeAndReallocatesViewAtCurrentZoom) {
     EXPECT_EQ(c->height, 4);
     EXPECT_EQ(c->zoom, 3);
     COMMON_RENDER_VIEW(c.get());  // the view must hold 12 x 12 view pixels (ASan checks)
-    SUCCEED();
+    UNDO_CLEAR(&stack);
 }
 
 TEST(Undo, PushFailureLeavesStackUnchangedWithOneLine) {
@@ -208,6 +209,7 @@ TEST(Undo, PopFailureKeepsCanvasAndSnapshot) {
     EXPECT_EQ(stack.count, 1);
     ASSERT_EQ(UNDO_POP(c.get(), &stack), 1);
     EXPECT_EQ(c->data[0], 1);
+    UNDO_CLEAR(&stack);
 }
 
 }  // namespace

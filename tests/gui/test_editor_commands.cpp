@@ -50,7 +50,7 @@ TEST(EditorCommands, EachWholeTileCommandAddsExactlyOneSnapshot) {
     int seed = 1;
     for (const char* path : paths) {
         noisy_tile(seed++);
-        modified = 0;
+        MEMORY_SET_MODIFIED(0);
         const std::vector<uint8_t> before = tile_pixels();
         const int count = editor.undo.count;
         activate_item(path);

@@ -113,6 +113,28 @@ TEST(MemoryWindow, ScreenShowsViewBufferWithGridAndOutline) {
     expect_screen_equals_view();
 }
 
+// Showing the tile after it moved or changed size takes the old outline away by itself: the
+// view then equals a full redraw with the outline in its new place.
+TEST(MemoryWindow, ShowingAMovedOrResizedTileTakesTheOldOutlineAway) {
+    struct Case { const char* name; int x, y, width; };
+    const Case cases[] = {{"moved", 48, 32, 16}, {"shrunk", 0, 0, 8}, {"moved and grown", 64, 64, 32}};
+    start_program();
+    Canvas& s = memory.sheet;
+    for (int i = 0; i < 128 * 128 * 4; i++) s.data[i] = (uint8_t)(i * 7 + i / 512);
+    for (const Case& k : cases) {
+        MEMORY_REFRESH();
+        MEMORY_DRAW_GRID();
+        editor.canvas.x = k.x;
+        editor.canvas.y = k.y;
+        editor.canvas.width = editor.canvas.height = k.width;
+        MEMORY_SHOW_TILE();
+        const std::vector<uint8_t> shown(s.view, s.view + 256 * 256 * 3);
+        MEMORY_REFRESH();
+        MEMORY_DRAW_GRID();
+        EXPECT_EQ(shown, std::vector<uint8_t>(s.view, s.view + 256 * 256 * 3)) << k.name;
+    }
+}
+
 TEST(MemoryWindow, GridHasSevenLinesEachWayAndSelectionTwiceRestores) {
     start_program();
     Canvas& s = memory.sheet;
@@ -185,7 +207,7 @@ TEST(MemoryWindow, TitleFormsAndRevertSensitivity) {
         memory.has_file = k.has_file;
         snprintf(memory.file_path, sizeof memory.file_path, "%s", k.path);
         memory.sheet.view_mode = k.mode;
-        modified = 1 - k.is_modified;
+        MEMORY_SET_MODIFIED(1 - k.is_modified);
         MEMORY_SET_MODIFIED(k.is_modified);
         EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(memory.window)), k.title);
         EXPECT_EQ(GTK_WIDGET_SENSITIVE(memory.revert_item) != 0, k.revert) << k.title;

@@ -1,0 +1,43 @@
+// The seam meter: how much more the tile changes where it meets its own copy than between
+// neighbouring lines inside it, and which pixels along each seam stand out.
+#pragma once
+#include <cstdint>
+
+#include "canvas/canvas.h"
+
+// The largest seam ratio reported; larger ones are reported as this. The difference across
+// the seam is at most the sum of the steps inside between its two lines, so the vertical
+// ratio is at most width - 1 (the horizontal one height - 1): the cap only acts on canvases
+// over 1001 pixels wide (high).
+constexpr double SEAM_RATIO_MAX = 1000.0;
+
+struct SeamRatios {
+    // The mean absolute difference, over every pixel and every channel of the view mode,
+    // between the last column and column 0 (where the tile meets its right-hand copy),
+    // divided by the same mean between neighbouring columns inside the tile. About 1: the
+    // seam shows no more than any line inside; 3: three times more.
+    double vertical;
+    // The same for the last row against row 0, over neighbouring rows inside.
+    double horizontal;
+};
+
+// The seam ratios of the canvas in the channels `view_mode` selects (COMMON_VIEW_CHANNELS;
+// any other value selects none). When the inside differences sum to 0 the ratio is 1 if the
+// seam's do too (nothing shows anywhere) and SEAM_RATIO_MAX otherwise; on a flat tile the
+// seam's are 0 as well, its two lines being joined through the equal lines inside, so a
+// flat tile gives 1. A tile one pixel wide, where the last column is column 0 and there are
+// no neighbouring columns inside, has a vertical ratio of 1, as its repeated rows show no
+// seam; likewise one pixel high. A canvas without pixels gives 1 and 1.
+SeamRatios COMMON_SEAM_RATIOS(const Canvas* canvas, int view_mode);
+
+// Which pixels along each seam to mark. The difference of two pixels is the sum of the
+// absolute differences of the channels `view_mode` selects (0 .. 1020). A pair across the
+// vertical seam, (width - 1, y) and (0, y), is marked when its difference is larger than the
+// 95th percentile of the differences of the horizontally neighbouring pairs inside the tile,
+// (x, y) and (x + 1, y); across the horizontal seam, (x, height - 1) and (x, 0), against the
+// vertically neighbouring pairs inside. The percentile is by nearest rank: of the n inside
+// differences sorted upwards, the one at 1-based rank ceil(95 n / 100). A tile without
+// inside pairs that way (one pixel wide, or high) marks nothing across that seam.
+// vertical[y] (height entries) and horizontal[x] (width entries) are set to 1 for a marked
+// pair and 0 otherwise; either may be null to skip that seam. Returns the number of marks.
+int COMMON_SEAM_MARKS(const Canvas* canvas, int view_mode, uint8_t* vertical, uint8_t* horizontal);

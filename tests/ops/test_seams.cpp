@@ -1,0 +1,236 @@
+// The seam meter: ratios of the difference across each seam to the differences inside, and
+// the seam pixels that stand out above the inside's 95th percentile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ops/filter.h"
+#include "ops/geometry.h"
+#include "ops/seams.h"
+#include "ops_support.h"
+
+using namespace ops_test;
+
+namespace {
+
+// A w x h RGBA tile whose pixel (x, y) is grey level f(x, y) with alpha 255.
+void paint(OwnedCanvas& c, const std::function<int(int x, int y)>& f) {
+    for (int y = 0; y < c->height; y++)
+        for (int x = 0; x < c->width; x++) {
+            uint8_t* p = c.px(x, y);
+            p[0] = p[1] = p[2] = (uint8_t)f(x, y);
+            p[3] = 255;
+        }
+}
+
+// A triangle wave of period n: every step between neighbours is 1, the step from the last
+// value back to the first too.
+int triangle(int i, int n) { return std::abs(i - n / 2); }
+
+}  // namespace
+
+TEST(SeamRatios, WorkedTiles) {
+    struct Case {
+        const char* name;
+        int w, h;
+        std::function<int(int, int)> f;
+        double vertical, horizontal;
+    };
+    const Case cases[] = {
+        {"flat", 16, 16, [](int, int) { return 90; }, 1, 1},
+        {"horizontal gradient: the seam is the whole ramp", 64, 8, [](int x, int) { return 4 * x; }, 63, 1},
+        {"vertical gradient", 8, 32, [](int, int y) { return 100 + 3 * y; }, 1, 31},
+        {"triangle waves both ways are seamless by construction", 20, 12,
+         [](int x, int y) { return 10 * triangle(x, 20) + 5 * triangle(y, 12); }, 1, 1},
+        {"a bump in the middle: the seam shows nothing", 10, 4, [](int x, int) { return x >= 3 && x < 7 ? 9 : 0; }, 0, 1},
+        {"a ramp over the cap", 1200, 1, [](int x, int) { return x ? 255 : 0; }, SEAM_RATIO_MAX, 1},
+        {"a ramp under the cap", 600, 1, [](int x, int) { return x ? 255 : 0; }, 599, 1},
+        {"one pixel wide: no seam across", 1, 6, [](int, int y) { return y * 40; }, 1, 5},
+        {"one pixel high", 7, 1, [](int x, int) { return x * 30; }, 6, 1},
+        {"one pixel", 1, 1, [](int, int) { return 200; }, 1, 1},
+    };
+    for (const auto& k : cases) {
+        OwnedCanvas c(k.w, k.h, 1, RGBA, 0);
+        paint(c, k.f);
+        for (int mode : MODES) {
+            // Grey levels: RGB and RGBA see the same steps; ALPHA sees a flat tile.
+            const SeamRatios r = COMMON_SEAM_RATIOS(c.get(), mode);
+            EXPECT_DOUBLE_EQ(r.vertical, mode == ALPHA ? 1 : k.vertical) << k.name << " mode " << mode;
+            EXPECT_DOUBLE_EQ(r.horizontal, mode == ALPHA ? 1 : k.horizontal) << k.name << " mode " << mode;
+        }
+    }
+}
+
+TEST(SeamRatios, PeriodicNoiseIsAboutOneAtAnyShift) {
+    // Noise blurred with wrap-around is a texture that repeats seamlessly: the seam is just
+    // one more pair of neighbouring lines. Shifting the tile moves the seam elsewhere in the
+    // same texture, and the ratio stays about 1.
+    OwnedCanvas c(256, 192, 1, RGBA, 0);
+    c.noise(42);
+    for (int i = 0; i < 3; i++) ASSERT_EQ(COMMON_EDITOR_FILTER_3X3(COMMON_KERNEL_NORMAL, c.get()), 1);
+    for (int shift = 0; shift < 5; shift++) {
+        for (int mode : MODES) {
+            const SeamRatios r = COMMON_SEAM_RATIOS(c.get(), mode);
+            EXPECT_NEAR(r.vertical, 1.0, 0.2) << "shift " << shift << " mode " << mode;
+            EXPECT_NEAR(r.horizontal, 1.0, 0.2) << "shift " << shift << " mode " << mode;
+        }
+        for (int i = 0; i < 37; i++) {
+            COMMON_SHIFT_RIGHT(c.get());
+            COMMON_SHIFT_DOWN(c.get());
+        }
+    }
+    // The same texture cut at a place that does not repeat shows its seam.
+    OwnedCanvas cut(128, 96, 1, RGBA, 0);
+    for (int y = 0; y < 96; y++) memcpy(cut.px(0, y), c.px(0, y), 128 * 4);
+    const SeamRatios r = COMMON_SEAM_RATIOS(cut.get(), RGBA);
+    EXPECT_GT(r.vertical, 2.0);
+    EXPECT_GT(r.horizontal, 2.0);
+}
+
+TEST(SeamRatios, OnlyTheViewModesChannelsCount) {
+    // Colour seamless (constant), alpha a ramp across the tile; mode 5 selects nothing.
+    OwnedCanvas c(32, 4, 1, RGBA, 0);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 32; x++) {
+            const uint8_t p[4] = {10, 20, 30, (uint8_t)(8 * x)};
+            memcpy(c.px(x, y), p, 4);
+        }
+    struct Case { int mode; double vertical; };
+    const Case cases[] = {{RGB, 1}, {ALPHA, 31}, {RGBA, 31}, {5, 1}};
+    for (const auto& k : cases) EXPECT_DOUBLE_EQ(COMMON_SEAM_RATIOS(c.get(), k.mode).vertical, k.vertical) << k.mode;
+    Canvas empty{};
+    const SeamRatios r = COMMON_SEAM_RATIOS(&empty, RGBA);
+    EXPECT_EQ(r.vertical, 1);
+    EXPECT_EQ(r.horizontal, 1);
+}
+
+TEST(SeamMarks, NinetyFifthPercentileByNearestRank) {
+    // A tile two pixels wide: in each row the one inside pair and the seam pair are the same
+    // two pixels, so the rows' differences are both the inside set and the seam's. Of n
+    // sorted differences the percentile is the one at rank ceil(95 n / 100); rows above it
+    // are marked.
+    struct Case { const char* name; std::vector<int> differences; std::vector<int> marked_rows; };
+    std::vector<int> hundred, twenty, nineteen, twenty_one;
+    for (int i = 0; i < 100; i++) hundred.push_back(i);            // rank 95: 94; 95 .. 99 marked
+    for (int i = 1; i <= 20; i++) twenty.push_back(i);             // rank 19: 19; 20 marked
+    for (int i = 1; i <= 19; i++) nineteen.push_back(i);           // rank 19 (18.05 up): 19; none
+    for (int i = 1; i <= 21; i++) twenty_one.push_back(21 - i + 1);  // rank 20: 20; 21 marked
+    const Case cases[] = {
+        {"0 .. 99", hundred, {95, 96, 97, 98, 99}},
+        {"1 .. 20", twenty, {19}},
+        {"1 .. 19", nineteen, {}},
+        {"21 down to 1", twenty_one, {0}},
+        {"all equal", std::vector<int>(30, 7), {}},
+        {"all zero but one", [] { std::vector<int> d(40, 0); d[13] = 1; return d; }(), {13}},
+    };
+    for (const auto& k : cases) {
+        const int h = (int)k.differences.size();
+        OwnedCanvas c(2, h, 1, RGBA, 0);
+        for (int y = 0; y < h; y++) {
+            memset(c.px(0, y), 0, 4);
+            memset(c.px(1, y), 0, 4);
+            c.px(1, y)[0] = (uint8_t)k.differences[y];  // red alone differs
+        }
+        std::vector<uint8_t> vertical(h, 9);
+        const int count = COMMON_SEAM_MARKS(c.get(), RGBA, vertical.data(), nullptr);
+        std::vector<int> got;
+        for (int y = 0; y < h; y++) {
+            ASSERT_LE(vertical[y], 1);
+            if (vertical[y]) got.push_back(y);
+        }
+        EXPECT_EQ(got, k.marked_rows) << k.name;
+        EXPECT_EQ(count, (int)got.size()) << k.name;
+    }
+}
+
+TEST(SeamMarks, MarksTheSeamPixelsThatStandOut) {
+    // A seamless tile of small steps in both directions, with the seam broken in rows 3 and
+    // 7 (the last column changed) and in column 5 (the last row changed). Only the changed
+    // pairs across each seam stand out; the pairs inside that they change are too few to
+    // move the percentile. Differences count the view mode's channels only.
+    const int w = 24, h = 16;
+    OwnedCanvas c(w, h, 1, RGBA, 0);
+    paint(c, [](int x, int y) { return 2 * triangle(x, 24) + 3 * triangle(y, 16); });
+    for (int y : {3, 7}) c.px(w - 1, y)[1] = 250;
+    c.px(5, h - 1)[3] = 0;  // alpha alone
+    struct Case { int mode; std::vector<int> rows, columns; };
+    const Case cases[] = {{RGBA, {3, 7}, {5}}, {RGB, {3, 7}, {}}, {ALPHA, {}, {5}}, {5, {}, {}}};
+    for (const auto& k : cases) {
+        std::vector<uint8_t> vertical(h), horizontal(w);
+        const int count = COMMON_SEAM_MARKS(c.get(), k.mode, vertical.data(), horizontal.data());
+        std::vector<int> rows, columns;
+        for (int y = 0; y < h; y++)
+            if (vertical[y]) rows.push_back(y);
+        for (int x = 0; x < w; x++)
+            if (horizontal[x]) columns.push_back(x);
+        EXPECT_EQ(rows, k.rows) << "mode " << k.mode;
+        EXPECT_EQ(columns, k.columns) << "mode " << k.mode;
+        EXPECT_EQ(count, (int)(rows.size() + columns.size())) << "mode " << k.mode;
+        // Either seam alone gives the same marks.
+        std::vector<uint8_t> only(w);
+        EXPECT_EQ(COMMON_SEAM_MARKS(c.get(), k.mode, nullptr, only.data()), (int)columns.size());
+        EXPECT_EQ(only, horizontal);
+    }
+}
+
+TEST(SeamMarks, TilesWithoutInsidePairsMarkNothingAcrossThatSeam) {
+    // One pixel wide: no pairs of neighbouring columns, and the seam pair is a pixel with
+    // itself. The other seam is measured as usual: here rows 0 .. 9 step by 1 and the last
+    // row jumps back by 9, above every inside step.
+    OwnedCanvas c(1, 10, 1, RGBA, 0);
+    paint(c, [](int, int y) { return y; });
+    std::vector<uint8_t> vertical(10, 9), horizontal(1, 9);
+    EXPECT_EQ(COMMON_SEAM_MARKS(c.get(), RGBA, vertical.data(), horizontal.data()), 1);
+    EXPECT_EQ(vertical, std::vector<uint8_t>(10, 0));
+    EXPECT_EQ(horizontal[0], 1);
+    OwnedCanvas dot(1, 1, 1, RGBA, 0xFFFFFFFFu);
+    uint8_t v = 9, hz = 9;
+    EXPECT_EQ(COMMON_SEAM_MARKS(dot.get(), RGBA, &v, &hz), 0);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(hz, 0);
+    Canvas empty{};
+    EXPECT_EQ(COMMON_SEAM_MARKS(&empty, RGBA, &v, &hz), 0);
+}
+
+TEST(SeamMarks, EqualsSortingTheInsideDifferences) {
+    // A plain reference: every inside difference listed and sorted, the percentile read at
+    // its rank. Random tiles of few colours give many equal differences, noisy ones many
+    // distinct; widths cover every remainder of four pixels.
+    auto difference = [](const uint8_t* a, const uint8_t* b, int mode) {
+        int d = 0;
+        for (int c = 0; c < 4; c++)
+            if (selected(mode, c)) d += std::abs(a[c] - b[c]);
+        return d;
+    };
+    auto limit_of = [](std::vector<int> d) {
+        if (d.empty()) return -1;
+        std::sort(d.begin(), d.end());
+        return d[(95 * d.size() + 99) / 100 - 1];
+    };
+    uint32_t seed = 3;
+    for (auto [w, h] : {std::make_pair(5, 9), std::make_pair(8, 8), std::make_pair(13, 6), std::make_pair(64, 31),
+                        std::make_pair(2, 40), std::make_pair(40, 2)})
+        for (int mode : MODES)
+            for (int round = 0; round < 3; round++) {
+                OwnedCanvas c(w, h, 1, mode, 0);
+                if (round == 0) c.noise(seed++);
+                else few_colours(c, seed++, 2 + round);
+                std::vector<int> across, down;
+                for (int y = 0; y < h; y++)
+                    for (int x = 0; x < w; x++) {
+                        if (x + 1 < w) across.push_back(difference(c.px(x, y), c.px(x + 1, y), mode));
+                        if (y + 1 < h) down.push_back(difference(c.px(x, y), c.px(x, y + 1), mode));
+                    }
+                const int limit_v = limit_of(across), limit_h = limit_of(down);
+                std::vector<uint8_t> vertical(h), horizontal(w), want_v(h), want_h(w);
+                for (int y = 0; y < h; y++) want_v[y] = difference(c.px(w - 1, y), c.px(0, y), mode) > limit_v;
+                for (int x = 0; x < w; x++) want_h[x] = difference(c.px(x, h - 1), c.px(x, 0), mode) > limit_h;
+                COMMON_SEAM_MARKS(c.get(), mode, vertical.data(), horizontal.data());
+                ASSERT_EQ(vertical, want_v) << w << "x" << h << " mode " << mode << " round " << round;
+                ASSERT_EQ(horizontal, want_h) << w << "x" << h << " mode " << mode << " round " << round;
+            }
+}
