@@ -225,9 +225,12 @@ static inline void copy_streamed(uint8_t* dest, const uint8_t* src, size_t n) {
 // read into registers once and written from there to every row.
 static inline void stream_whole_piece(uint8_t* dest, size_t stride, int rows, const uint8_t* piece) {
     enum { VECTORS = PIECE_PIXELS * 3 / 16 };
+    // Unrolled at every optimisation level, so that v stays in registers.
     __m128i v[VECTORS];
+#pragma GCC unroll 16
     for (int k = 0; k < VECTORS; k++) v[k] = _mm_load_si128((const __m128i*)(piece + 16 * k));
     for (int row = 0; row < rows; row++, dest += stride)
+#pragma GCC unroll 16
         for (int k = 0; k < VECTORS; k++) _mm_stream_si128((__m128i*)(dest + 16 * k), v[k]);
 }
 #endif
