@@ -14,11 +14,13 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "canvas/alloc.h"
 #include "canvas/canvas.h"
 #include "formats/image.h"
 #include "formats/png.h"
+#include "support/noise.h"
 
 namespace {
 
@@ -31,13 +33,9 @@ struct SheetFile {
         char pattern[] = "/tmp/pavimo-bench-XXXXXX";
         folder = mkdtemp(pattern);
         path = folder + "/sheet.png";
-        std::string pixels((size_t)SIZE * SIZE * 4, '\0');
-        uint32_t seed = 1;
-        for (char& byte : pixels) {
-            seed = seed * 1103515245u + 12345u;
-            byte = (char)(seed >> 16);
-        }
-        if (!PNG_SAVE(path.c_str(), SIZE, SIZE, (const uint8_t*)pixels.data())) abort();
+        std::vector<uint8_t> pixels((size_t)SIZE * SIZE * 4);
+        fill_noise(pixels.data(), pixels.size(), 1);
+        if (!PNG_SAVE(path.c_str(), SIZE, SIZE, pixels.data())) abort();
     }
     ~SheetFile() {
         unlink(path.c_str());
