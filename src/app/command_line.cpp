@@ -2,9 +2,9 @@
 #include "app/command_line.h"
 
 #include <cstring>
-#include <string>
 
-#include "app/message.h"
+#include "app/dialogs.h"
+#include "canvas/report.h"
 #include "memory/memory.h"
 #include "memory/memory_commands.h"
 
@@ -39,8 +39,8 @@ const char* APP_USAGE() {
 const char* APP_VERSION() { return "Pavimo v2.1\n"; }
 
 int APP_OPEN_FILE(const char* path) {
+    COMMON_FORGET_FAIL();
     if (MEMORY_LOAD(path)) return 1;
-    const std::string text = std::string("Could not open ") + path + ".";
-    COMMON_MESSAGE(memory.window, text.c_str());
+    DIALOG_SHOW_FAILURE(memory.window);
     return 0;
 }

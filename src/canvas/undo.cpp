@@ -70,9 +70,22 @@ void UNDO_PUSH(Canvas* canvas, UndoStack* stack) {
     entry->height = canvas->height;
     entry->x = canvas->x;
     entry->y = canvas->y;
+    entry->mark = 0;
     stack->head = entry;
     stack->count++;
     UNDO_TRIM(stack);
+}
+
+void UNDO_MARK(UndoStack* stack, int mark) {
+    if (stack && stack->head) stack->head->mark = mark;
+}
+
+void UNDO_DROP(UndoStack* stack) {
+    if (!stack || !stack->head) return;
+    UndoEntry* entry = stack->head;
+    stack->head = entry->next;
+    entry->next = nullptr;
+    free_entries(entry, &stack->count);
 }
 
 void UNDO_TRIM(UndoStack* stack) {
@@ -108,7 +121,7 @@ static int move_state(Canvas* canvas, UndoEntry** from, int32_t* from_count, Und
     UndoEntry* entry = *from;
     // Allocate the new view before anything is given up, so that a failure leaves the
     // canvas whole with a view that matches its fields.
-    uint8_t* view = (uint8_t*)ALLOC_MALLOC(COMMON_VIEW_BYTES(entry->width, entry->height, canvas->zoom));
+    uint8_t* view = (uint8_t*)ALLOC_VIEW(COMMON_VIEW_BYTES(entry->width, entry->height, canvas->zoom));
     if (!view) return COMMON_FAIL("%s: Out of memory error.\n", name);
     *from = entry->next;
     (*from_count)--;

@@ -4,41 +4,41 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/message.h"
+#include "app/dialogs.h"
 #include "app/view_widget.h"
 #include "canvas/alloc.h"
 #include "canvas/report.h"
 #include "formats/png.h"
 #include "tiled/tiled.h"
 
-// The failure said twice: the line on stderr (given already) and the dialog.
-static int refuse(const char* path) {
-    const std::string text = std::string("Could not export ") + path + ".";
-    COMMON_MESSAGE(tiled.window, text.c_str());
+// The failure said twice: the line on stderr (given already) and the same line in a dialog.
+static int refuse() {
+    DIALOG_SHOW_FAILURE(tiled.window);
     return 0;
 }
 
 int TILED_EXPORT(const char* path) {
+    COMMON_FORGET_FAIL();
     if (!path || !path[0]) {
         COMMON_FAIL("TILED_EXPORT: No file name given.\n");
-        return refuse("");
+        return refuse();
     }
     const Canvas& tile = editor.canvas;
     const long long width = (long long)tiled.copies_x * tile.width;
     const long long height = (long long)tiled.copies_y * tile.height;
     if (!tile.data || width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX) {
         COMMON_FAIL("TILED_EXPORT: Bad size %lldx%lld.\n", width, height);
-        return refuse(path);
+        return refuse();
     }
     uint8_t* pixels = (uint8_t*)ALLOC_MALLOC(ALLOC_PRODUCT((size_t)width, (size_t)height, 4));
     if (!pixels) {
         COMMON_FAIL("TILED_EXPORT: Out of memory error.\n");
-        return refuse(path);
+        return refuse();
     }
     TILED_REPEAT_TILE(pixels, (int)width, (int)height);
     const int written = PNG_SAVE(path, (int)width, (int)height, pixels);
     free(pixels);
-    return written ? 1 : refuse(path);
+    return written ? 1 : refuse();
 }
 
 void TILED_CREATE_DIALOGS() {

@@ -27,13 +27,14 @@ TiledViewWindow 0
 PaletteWindow 0
 CONF
 
-# 2. A 100 x 80 image named relative to the folder Pavimo starts in.
-python3 -c 'from pngfile import write_png; write_png("in.png", 100, 80, lambda x, y: (2 * x, 3 * y, 77, 255))'
+# 2. A 128 x 128 image (a sheet size, so that File/Save may write it back without asking)
+# named relative to the folder Pavimo starts in.
+python3 -c 'from pngfile import write_png; write_png("in.png", 128, 128, lambda x, y: (2 * x % 256, 3 * y % 256, 77, 255))'
 "$PAVIMO" in.png 2>stderr.txt &
 PAVIMO_PID=$!
 memory=$(wait_window '^Pavimo v2\.1 \| in\.png \| 128x128 \| RGBA$')
 # File/Save writes to the name remembered from the command line: the file goes, and comes
-# back as the sheet (the image top-left, the rest white).
+# back as the sheet.
 rm in.png
 keys_to "$memory" ctrl+s
 for _ in $(seq "$PAVIMO_POLLS"); do [ -s in.png ] && break; sleep 0.01; done
@@ -43,7 +44,7 @@ from pngfile import read_png
 w, h, rows = read_png("in.png")
 assert (w, h) == (128, 128), (w, h)
 bad = [(x, y) for y in range(h) for x in range(w)
-       if tuple(rows[y][x * 4:x * 4 + 4]) != ((2 * x, 3 * y, 77, 255) if x < 100 and y < 80 else (255, 255, 255, 255))]
+       if tuple(rows[y][x * 4:x * 4 + 4]) != (2 * x % 256, 3 * y % 256, 77, 255)]
 sys.exit("%d pixels differ, first %s" % (len(bad), bad[:3]) if bad else 0)
 PY
 keys_to "$memory" ctrl+q
@@ -55,10 +56,16 @@ echo "not a picture" > broken.png
 "$PAVIMO" broken.png 2>stderr.txt &
 PAVIMO_PID=$!
 memory=$(wait_window '^Pavimo v2\.1 \| \? \| 128x128 \| RGBA$')
-dialog=$(wait_window '^Pavimo$')
+editor=$(wait_window '^TILE: ')
+# The message dialog: the program's one visible window besides the Memory and Editor windows.
+others() { xdotool search --onlyvisible --pid "$PAVIMO_PID" 2>/dev/null | grep -vx -e "$memory" -e "$editor" || true; }
+dialog=
+for _ in $(seq "$PAVIMO_POLLS"); do dialog=$(others | head -n 1); [ -n "$dialog" ] && break; sleep 0.01; done
+[ -n "$dialog" ] || fail "no message dialog after a failed open"
 [ "$(wc -l < stderr.txt)" -eq 1 ] || fail "want one line on stderr, got: $(cat stderr.txt)"
 keys_to "$dialog" Return
-for _ in $(seq "$PAVIMO_POLLS"); do xdotool search --onlyvisible --name '^Pavimo$' >/dev/null 2>&1 || break; sleep 0.01; done
+for _ in $(seq "$PAVIMO_POLLS"); do [ -z "$(others)" ] && break; sleep 0.01; done
+[ -z "$(others)" ] || fail "OK did not close the message dialog"
 keys_to "$memory" ctrl+q
 wait_exit
 echo "command_line: ok"

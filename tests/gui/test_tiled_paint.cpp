@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/message.h"
+#include "app/dialogs.h"
 #include "canvas/shared.h"
 #include "editor/editor.h"
 #include "editor/editor_tools.h"
