@@ -5,6 +5,7 @@
 
 #include "canvas/tile.h"
 #include "editor/editor.h"
+#include "editor/editor_tools.h"
 #include "memory/memory.h"
 #include "tiled/tiled.h"
 
@@ -22,6 +23,8 @@ void CHANGE_NOTIFY(unsigned changes) {
     const bool tiled_follows_stroke = stroke && tiled.real_time == 1;
 
     if (changes & CHANGE_MODIFIED) MEMORY_SET_MODIFIED(1);
+    // Another tile (or the tile at another size): no shape joins a point of the one before.
+    if (changes & (CHANGE_TILE_PLACE | CHANGE_TILE_SIZE)) EDITOR_FORGET_ANCHOR();
 
     // Pixels between the tile and the sheet: the side that changed is the one copied.
     if ((changes & CHANGE_TILE_PIXELS) || sheet_follows_stroke) COMMON_COPY_TILE_IN(tile);

@@ -32,6 +32,8 @@ struct EditorTool {
     ToolStep release;        // the button released; p is the last pixel reached
     ToolShape shape;         // the shape drawn between the last anchor and p, or null
     int shape_needs_shift;   // the shape is active only while Shift is held
+    int joins_strokes;       // drag steps every point of the line from the previous drag point
+    const char* hint;        // what Shift and Control do, in the status label; null: nothing
 };
 
 // One entry per ToolMode, in the order of its values.
@@ -55,8 +57,12 @@ TilePoint EDITOR_MAP_POINT(double px, double py, int zoom);
 int EDITOR_VALID(TilePoint p);
 
 // The press, drag, hover and release of the active tool at tile point p, keeping the anchors
-// the shapes are drawn from. Unchecked: p must lie inside the target's tile.
+// the shapes are drawn from. Unchecked: p must lie inside the target's tile (press, hover).
 void EDITOR_TOOL_PRESS(TilePoint p, const ToolTarget& target);
+// A drag to p: nothing when p is the point the stroke last reached. A tool that joins strokes
+// steps every point of the line from there to p (that point left out) which the target's plot
+// takes (inside the tile for COMMON_PLOT, anywhere for another plot); any other tool steps p
+// alone when the plot takes it. A drag with no press before it starts the stroke at p.
 void EDITOR_TOOL_DRAG(TilePoint p, const ToolTarget& target);
 void EDITOR_TOOL_HOVER(TilePoint p, const ToolTarget& target);
 // p is where the pointer was released, inside the tile or not.
@@ -64,6 +70,14 @@ void EDITOR_TOOL_RELEASE(TilePoint p, const ToolTarget& target);
 // Draws the active shape's rubber band from the anchor to p into the view only (the next
 // render wipes it): 1 when drawn, 0 when no shape is active or there is no anchor.
 int EDITOR_TOOL_BAND(TilePoint p, const ToolTarget& target);
+
+// Forgets where the last shape or click ended, so that the next click only sets the anchor:
+// after another tool is chosen or another tile selected, no shape joins a point from before.
+void EDITOR_FORGET_ANCHOR();
+// Takes Shift and Control from a pointer event's modifier state (a key let go in another
+// window is never seen here); a change of Shift updates the status and takes a rubber band
+// shown for it away.
+void EDITOR_FOLLOW_MODIFIERS(guint state);
 
 // Shows the foreground colour at pixel (x, y) on screen; the pixel itself is unchanged.
 void EDITOR_MARKER(int x, int y, GtkWidget* widget);

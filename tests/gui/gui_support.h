@@ -51,5 +51,8 @@ void wait_visible(GtkWidget* toplevel, GtkWidget* area);
 // The area's pixels as the X server shows them, RGB, row by row.
 std::vector<uint8_t> read_screen(GtkWidget* area, int w, int h);
 
+// Line n (from 0) of the Editor's status label; "" past its last line.
+std::string status_label_line(int n);
+
 // The window's title as X knows it.
 std::string x_title(GtkWidget* toplevel);

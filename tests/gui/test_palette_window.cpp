@@ -108,7 +108,7 @@ TEST(PaletteWindow, DefaultsAndConstruction) {
     EXPECT_TRUE(gtk_color_selection_get_has_opacity_control(selection()));
     EXPECT_TRUE(gtk_color_selection_get_has_palette(selection()));
 
-    // Layout: window > vbox (colour selection, then hbox) > Foreground, Background.
+    // Layout: window > vbox (colour selection, then hbox) > swatches, Foreground, Background.
     EXPECT_EQ(gtk_bin_get_child(GTK_BIN(palette.window)), palette.vbox);
     GList* rows = gtk_container_get_children(GTK_CONTAINER(palette.vbox));
     ASSERT_EQ(g_list_length(rows), 2u);
@@ -125,9 +125,10 @@ TEST(PaletteWindow, DefaultsAndConstruction) {
     EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(palette.vbox)), 4u);
     EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(palette.hbox)), 4u);
     GList* buttons = gtk_container_get_children(GTK_CONTAINER(palette.hbox));
-    ASSERT_EQ(g_list_length(buttons), 2u);
-    EXPECT_EQ(g_list_nth_data(buttons, 0), palette.foreground_radio);
-    EXPECT_EQ(g_list_nth_data(buttons, 1), palette.background_radio);
+    ASSERT_EQ(g_list_length(buttons), 3u);
+    EXPECT_EQ(g_list_nth_data(buttons, 0), palette.swatches);
+    EXPECT_EQ(g_list_nth_data(buttons, 1), palette.foreground_radio);
+    EXPECT_EQ(g_list_nth_data(buttons, 2), palette.background_radio);
     g_list_free(buttons);
     EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(palette.foreground_radio)), "Foreground");
     EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(palette.background_radio)), "Background");
@@ -139,8 +140,8 @@ TEST(PaletteWindow, DefaultsAndConstruction) {
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.foreground_radio)));
     EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.background_radio)));
     EXPECT_EQ(palette.editing_background, 0);
-    EXPECT_EQ(widget_current(), (Quad{0, 0, 0, 0xFF00}));
-    EXPECT_EQ(widget_previous(), (Quad{0, 0, 0, 0xFF00}));
+    EXPECT_EQ(widget_current(), (Quad{0, 0, 0, 0xFFFF}));
+    EXPECT_EQ(widget_previous(), (Quad{0, 0, 0, 0xFFFF}));
     EXPECT_EQ(bytes(shared.foreground), (Quad{0, 0, 0, 255}));
     EXPECT_EQ(bytes(shared.background), (Quad{255, 255, 255, 255}));
 
@@ -150,12 +151,12 @@ TEST(PaletteWindow, DefaultsAndConstruction) {
     EXPECT_EQ(x_title(palette.window), "Color Selection");
 }
 
-// Into the widget: the byte times 256.
+// Into the widget: the byte times 257, so 255 is the widget's full value 0xFFFF.
 struct IntoCase { int byte; int widget; };
 
 TEST(PaletteConversion, BytesIntoWidgetWorkedValues) {
     build();
-    const IntoCase cases[] = {{0, 0}, {1, 256}, {127, 32512}, {128, 32768}, {254, 65024}, {255, 65280}};
+    const IntoCase cases[] = {{0, 0}, {1, 257}, {127, 32639}, {128, 32896}, {254, 65278}, {255, 65535}};
     for (const auto& k : cases) {
         // Each channel in turn carries the value; the others hold distinct bytes.
         for (int ch = 0; ch < 4; ch++) {
@@ -163,7 +164,7 @@ TEST(PaletteConversion, BytesIntoWidgetWorkedValues) {
             q[ch] = k.byte;
             set_bytes(shared.foreground, q);
             ASSERT_EQ(PALETTE_SYNC(), 1);
-            Quad expected = {10 * 256, 20 * 256, 30 * 256, 40 * 256};
+            Quad expected = {10 * 257, 20 * 257, 30 * 257, 40 * 257};
             expected[ch] = k.widget;
             EXPECT_EQ(widget_current(), expected) << "byte " << k.byte << " channel " << ch;
             EXPECT_EQ(widget_previous(), expected) << "byte " << k.byte << " channel " << ch;
@@ -207,7 +208,7 @@ TEST(PaletteConversion, EveryByteRoundTrips) {
             const Quad q = {b, 255 - b, (b * 37 + 11) & 255, b ^ 0xA5};
             set_bytes(edited, q);
             PALETTE_SYNC();
-            ASSERT_EQ(widget_current(), (Quad{q[0] * 256, q[1] * 256, q[2] * 256, q[3] * 256})) << b;
+            ASSERT_EQ(widget_current(), (Quad{q[0] * 257, q[1] * 257, q[2] * 257, q[3] * 257})) << b;
             ASSERT_EQ(bytes(edited), q) << b;
             // The widget's values written back by its own signal give the same bytes.
             set_bytes(edited, Quad{0, 0, 0, 0});
@@ -242,8 +243,8 @@ TEST(PaletteSync, AlphaSurvivesTheWidgetsOwnSignal) {
         PALETTE_SYNC();
         EXPECT_GE(color_changes, 1);  // the widget did call back while being set
         EXPECT_EQ(bytes(shared.foreground), k.colour);
-        EXPECT_EQ(widget_current()[3], k.colour[3] * 256);
-        EXPECT_EQ(widget_previous()[3], k.colour[3] * 256);
+        EXPECT_EQ(widget_current()[3], k.colour[3] * 257);
+        EXPECT_EQ(widget_previous()[3], k.colour[3] * 257);
     }
 }
 
@@ -255,7 +256,7 @@ TEST(PaletteSync, OtherColourChangedShowsEditedOne) {
     PALETTE_SYNC();
     set_bytes(shared.background, {1, 2, 3, 4});
     PALETTE_SYNC();
-    EXPECT_EQ(widget_current(), (Quad{40 * 256, 50 * 256, 60 * 256, 70 * 256}));
+    EXPECT_EQ(widget_current(), (Quad{40 * 257, 50 * 257, 60 * 257, 70 * 257}));
     EXPECT_EQ(bytes(shared.foreground), (Quad{40, 50, 60, 70}));
     EXPECT_EQ(bytes(shared.background), (Quad{1, 2, 3, 4}));
 }
@@ -265,9 +266,9 @@ TEST(PaletteSync, WidgetChangeKeepsPrevious) {
     build();
     set_widget({0x4000, 0x5000, 0x6000, 0x7000});
     EXPECT_EQ(bytes(shared.foreground), (Quad{0x40, 0x50, 0x60, 0x70}));
-    EXPECT_EQ(widget_previous(), (Quad{0, 0, 0, 0xFF00}));
+    EXPECT_EQ(widget_previous(), (Quad{0, 0, 0, 0xFFFF}));
     PALETTE_SYNC();
-    EXPECT_EQ(widget_previous(), (Quad{0x4000, 0x5000, 0x6000, 0x7000}));
+    EXPECT_EQ(widget_previous(), (Quad{0x4040, 0x5050, 0x6060, 0x7070}));
 }
 
 TEST(PaletteRadio, ClicksChooseTheEditedColour) {
@@ -281,8 +282,8 @@ TEST(PaletteRadio, ClicksChooseTheEditedColour) {
     ASSERT_TRUE(pump_until([] { return palette.editing_background == 1; }, 2000));
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.background_radio)));
     EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.foreground_radio)));
-    EXPECT_EQ(widget_current(), (Quad{0xFF00, 0xFF00, 0xFF00, 0xFF00}));
-    EXPECT_EQ(widget_previous(), (Quad{0xFF00, 0xFF00, 0xFF00, 0xFF00}));
+    EXPECT_EQ(widget_current(), (Quad{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
+    EXPECT_EQ(widget_previous(), (Quad{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
     set_widget({0x1000, 0x2000, 0x3000, 0x4000});
     EXPECT_EQ(bytes(shared.background), (Quad{0x10, 0x20, 0x30, 0x40}));
     EXPECT_EQ(bytes(shared.foreground), (Quad{11, 22, 33, 44}));
@@ -292,13 +293,13 @@ TEST(PaletteRadio, ClicksChooseTheEditedColour) {
     drain();
     EXPECT_EQ(palette.editing_background, 1);
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.background_radio)));
-    EXPECT_EQ(widget_current(), (Quad{0x1000, 0x2000, 0x3000, 0x4000}));
+    EXPECT_EQ(widget_current(), (Quad{0x1010, 0x2020, 0x3030, 0x4040}));
 
     // Foreground: the widget shows it again, and changes go to the foreground only.
     click(palette.foreground_radio);
     ASSERT_TRUE(pump_until([] { return palette.editing_background == 0; }, 2000));
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.foreground_radio)));
-    EXPECT_EQ(widget_current(), (Quad{11 * 256, 22 * 256, 33 * 256, 44 * 256}));
+    EXPECT_EQ(widget_current(), (Quad{11 * 257, 22 * 257, 33 * 257, 44 * 257}));
     set_widget({0xAB00, 0xCD00, 0xEF00, 0x0100});
     EXPECT_EQ(bytes(shared.foreground), (Quad{0xAB, 0xCD, 0xEF, 0x01}));
     EXPECT_EQ(bytes(shared.background), (Quad{0x10, 0x20, 0x30, 0x40}));
