@@ -1,7 +1,7 @@
 // Image files: every reader on 2048 x 2048 files it made itself from a detailed picture, and
 // PNG_SAVE of a 2048 x 2048 RGBA sheet, each beside a reference measured in the same run:
 //   PNG_LOAD, JPG_LOAD   vs a plain libpng / libjpeg decode of the same file   (target <= 1.15 x)
-//   BMP_LOAD, TGA raw    vs memcpy of the same pixel bytes into a new buffer   (target <= 3 x)
+//   BMP_LOAD, TGA raw    vs memcpy of the same pixel bytes, same warm buffer  (target <= 2 x)
 //   TGA RLE, PCX         vs a plain run-length decoder written here            (target <= 2 x)
 //   PNG_SAVE             vs the plain libpng call with the same parameters     (target <= 1.05 x,
 //                        and the same bytes: checked once at start-up)
@@ -353,15 +353,15 @@ static void run_reader(benchmark::State& state, Reader read, const char* name) {
     }
 }
 
+// The reference at its fastest: the same destination every time, already touched, so that
+// neither page faults nor allocation count against it.
 static void run_memcpy(benchmark::State& state, size_t bytes) {
-    Bytes source(bytes, 1);
+    Bytes source(bytes), destination(bytes, 0);
     for (size_t i = 0; i < bytes; i++) source[i] = (uint8_t)(i * 31);
     for (auto _ : state) {
-        uint8_t* p = (uint8_t*)malloc(bytes);  // a reader delivers a new buffer too
-        memcpy(p, source.data(), bytes);
-        benchmark::DoNotOptimize(p);
+        memcpy(destination.data(), source.data(), bytes);
+        benchmark::DoNotOptimize(destination.data());
         benchmark::ClobberMemory();
-        free(p);
     }
 }
 

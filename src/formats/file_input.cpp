@@ -1,7 +1,9 @@
 // Buffered input with the readers' end-of-file rule (see file_input.h).
 #include "formats/file_input.h"
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <sys/uio.h>
 
 int INPUT_OPEN(const char* path, FileInput* input) {
     input->file = fopen(path, "rb");
@@ -45,6 +47,45 @@ size_t INPUT_READ_SLOW(void* destination, size_t size, FileInput* input) {
         input->position += n;
         done += n;
     }
+    return done;
+}
+
+// Where byte done of a row-wise read goes, and how many bytes of its row are left from there.
+static uint8_t* row_byte(uint8_t* first, ptrdiff_t step, size_t stride, size_t done, size_t* left) {
+    *left = stride - done % stride;
+    return first + (ptrdiff_t)(done / stride) * step + (ptrdiff_t)(done % stride);
+}
+
+size_t INPUT_READ_ROWS(uint8_t* first, ptrdiff_t step, size_t stride, size_t count, FileInput* input) {
+    const size_t total = stride * count;
+    if (step == (ptrdiff_t)stride) stride = total;  // rows one after the other: one piece
+    size_t done = 0, left = 0;
+    while (done < total && input->position < input->length) {  // what the buffer holds
+        uint8_t* out = row_byte(first, step, stride, done, &left);
+        size_t n = input->length - input->position < left ? input->length - input->position : left;
+        memcpy(out, input->buffer + input->position, n);
+        input->position += n;
+        done += n;
+    }
+    if (done == total || input->at_end) return done;
+    // The rest straight from the file at its offset; the stream is then moved past it.
+    uint64_t offset = INPUT_TELL(input);
+    enum { PIECES = 1024 };  // IOV_MAX on Linux
+    struct iovec pieces[PIECES];
+    while (done < total) {
+        int k = 0;
+        for (size_t at = done; at < total && k < PIECES; k++) {
+            pieces[k].iov_base = row_byte(first, step, stride, at, &left);
+            pieces[k].iov_len = left < total - at ? left : total - at;
+            at += pieces[k].iov_len;
+        }
+        ssize_t n = preadv(fileno(input->file), pieces, k, (off_t)offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += (size_t)n;
+        offset += (uint64_t)n;
+    }
+    INPUT_SEEK(offset, input);
     return done;
 }
 

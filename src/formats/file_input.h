@@ -32,6 +32,11 @@ inline size_t INPUT_READ(void* destination, size_t size, FileInput* input) {
     }
     return INPUT_READ_SLOW(destination, size, input);
 }
+// Reads count rows of stride bytes, row i going to first + i * step (a negative step puts
+// them upwards, as bottom-up images want them), in as few system calls as the system allows:
+// the rows go straight into place. Gives the number of bytes read, in that order; past the
+// end of the file the rest is left as it was.
+size_t INPUT_READ_ROWS(uint8_t* first, ptrdiff_t step, size_t stride, size_t count, FileInput* input);
 // Makes at least size bytes available at buffer + position when the file still has them and
 // size fits the buffer (moving the unread rest to the front and reading more); gives the
 // number of bytes available then. Lets a reader convert straight out of the buffer.

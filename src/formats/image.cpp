@@ -83,6 +83,29 @@ int COMMON_LOAD_IMAGE(const char* path, int* width, int* height, int* channels, 
     return 0;
 }
 
+// Fills the destination with the background and copies the source's top-left corner into
+// it, giving R G B sources an opaque alpha on the way.
+static void paste_corner(uint8_t* destination, int destination_width, int destination_height, const uint8_t* source,
+                         int source_width, int source_height, int channels) {
+    fill_background(destination, (size_t)destination_width * (size_t)destination_height);
+    int rows = destination_height < source_height ? destination_height : source_height;
+    int columns = destination_width < source_width ? destination_width : source_width;
+    for (int y = 0; y < rows; y++) {
+        uint8_t* out = destination + (size_t)y * destination_width * 4;
+        const uint8_t* in = source + (size_t)y * source_width * channels;
+        if (channels == 4) {
+            memcpy(out, in, (size_t)columns * 4);
+            continue;
+        }
+        for (int x = 0; x < columns; x++, out += 4, in += 3) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 255;
+        }
+    }
+}
+
 int COMMON_REFORMAT_IMAGE(int* width, int* height, int* channels, uint8_t** pixels) {
     if (!width || !height || !channels || !pixels) return 0;
     int w = *width, h = *height;
@@ -93,26 +116,10 @@ int COMMON_REFORMAT_IMAGE(int* width, int* height, int* channels, uint8_t** pixe
         *pixels = nullptr;
         return COMMON_FAIL("COMMON_REFORMAT_IMAGE: Invalid image size %d x %d.\n", w, h);
     }
-    if (*channels == 3) {
-        size_t count = (size_t)w * (size_t)h;
-        uint8_t* rgba = (uint8_t*)ALLOC_MALLOC(ALLOC_PRODUCT(count, 4));
-        if (!rgba) {
-            free(data);
-            *pixels = nullptr;
-            return COMMON_FAIL("COMMON_REFORMAT_IMAGE: Out of memory error.\n");
-        }
-        for (size_t i = 0; i < count; i++) {
-            rgba[i * 4 + 0] = data[i * 3 + 0];
-            rgba[i * 4 + 1] = data[i * 3 + 1];
-            rgba[i * 4 + 2] = data[i * 3 + 2];
-            rgba[i * 4 + 3] = 255;
-        }
-        free(data);
-        data = rgba;
-        *pixels = data;
-    }
-    if (w == h && is_sheet_size(w)) return 1;
+    if (*channels == 4 && w == h && is_sheet_size(w)) return 1;
 
+    // Only the part that lands on the sheet is converted, straight into it: a large image is
+    // cropped while it is converted, so the import holds the reader's buffer and one sheet.
     int side = sheet_size_for(w);
     int side_h = sheet_size_for(h);
     if (side_h > side) side = side_h;
@@ -122,7 +129,7 @@ int COMMON_REFORMAT_IMAGE(int* width, int* height, int* channels, uint8_t** pixe
         *pixels = nullptr;
         return COMMON_FAIL("COMMON_REFORMAT_IMAGE: Out of memory error.\n");
     }
-    COMMON_PASTE_IMAGE(sheet, side, side, data, w, h);
+    paste_corner(sheet, side, side, data, w, h, *channels == 4 ? 4 : 3);
     free(data);
     *pixels = sheet;
     *width = side;
@@ -133,12 +140,10 @@ int COMMON_REFORMAT_IMAGE(int* width, int* height, int* channels, uint8_t** pixe
 int COMMON_PASTE_IMAGE(uint8_t* destination, int destination_width, int destination_height,
                        const uint8_t* source, int source_width, int source_height) {
     if (!destination || destination_width <= 0 || destination_height <= 0) return 1;
-    fill_background(destination, (size_t)destination_width * (size_t)destination_height);
-    if (!source || source_width <= 0 || source_height <= 0) return 1;
-    int rows = destination_height < source_height ? destination_height : source_height;
-    int columns = destination_width < source_width ? destination_width : source_width;
-    for (int y = 0; y < rows; y++)
-        memcpy(destination + (size_t)y * destination_width * 4, source + (size_t)y * source_width * 4,
-               (size_t)columns * 4);
+    if (!source || source_width <= 0 || source_height <= 0) {
+        fill_background(destination, (size_t)destination_width * (size_t)destination_height);
+        return 1;
+    }
+    paste_corner(destination, destination_width, destination_height, source, source_width, source_height, 4);
     return 1;
 }

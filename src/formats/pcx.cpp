@@ -3,7 +3,6 @@
 // 256-entry R G B palette.
 #include "formats/pcx.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +10,7 @@
 #include "canvas/report.h"
 #include "formats/file_input.h"
 #include "formats/pixel_rows.h"
+#include "formats/reader.h"
 
 static const int HEADER_SIZE = 128;
 static const int PALETTE_SIZE = 768;
@@ -48,17 +48,49 @@ static void decode_line(uint8_t* line, size_t length, uint8_t* last, FileInput* 
     *last = c;
 }
 
-// Frees the pixels and closes the file: the common end of every refusal after allocation.
-static int fail(FileInput* input, uint8_t** pixels, uint8_t* line) {
-    free(line);
-    free(*pixels);
-    *pixels = nullptr;
-    INPUT_CLOSE(input);
-    return 0;
+// How a decoded line becomes a row of R G B pixels.
+struct LineFormat {
+    const char* name;        // the branch's, the prefix of its messages
+    const uint8_t* palette;  // 8-bit files: 256 R G B entries
+    size_t plane;            // 24-bit files: bytes of one colour plane in the line
+};
+
+static void convert_line(const LineFormat* format, const uint8_t* line, uint8_t* out, size_t width) {
+    if (format->palette) {
+        for (size_t x = 0; x < width; x++, out += 3) memcpy(out, format->palette + line[x] * 3, 3);
+        return;
+    }
+    const uint8_t* red = line;
+    const uint8_t* green = line + format->plane;
+    const uint8_t* blue = line + 2 * format->plane;
+    for (size_t x = 0; x < width; x++, out += 3) {
+        out[0] = red[x];
+        out[1] = green[x];
+        out[2] = blue[x];
+    }
 }
 
-static int _PCX_LOAD_8(FileInput* input, size_t length, int* width, int* height, uint8_t** pixels) {
-    size_t w = (size_t)*width, h = (size_t)*height;
+// Decodes every scan line of length bytes into the image's rows.
+static int read_lines(FileInput* input, size_t length, const LineFormat* format, ReaderImage* image) {
+    size_t w = (size_t)image->width, h = (size_t)image->height;
+    uint8_t* line = (uint8_t*)ALLOC_MALLOC(length);
+    if (!line) return COMMON_FAIL("%s: Out of memory error.\n", format->name);
+    uint8_t last = 0;
+    for (size_t y = 0; y < h; y++) {
+        int exhausted = INPUT_EXHAUSTED(input);
+        decode_line(line, length, &last, input);
+        uint8_t* row = image->pixels + y * w * 3;
+        convert_line(format, line, row, w);
+        if (exhausted) {  // this and every later line are the last byte repeated
+            PIXELS_REPEAT(row, w * 3, (h - y) * w * 3);
+            break;
+        }
+    }
+    free(line);
+    return 1;
+}
+
+static int _PCX_LOAD_8(FileInput* input, size_t length, ReaderImage* image) {
     uint64_t start = INPUT_TELL(input);
     uint64_t size = INPUT_SIZE(input);
     uint8_t marker = 0;
@@ -66,134 +98,60 @@ static int _PCX_LOAD_8(FileInput* input, size_t length, int* width, int* height,
         INPUT_SEEK(size - PALETTE_SIZE - 1, input);
         INPUT_BYTE(&marker, input);
     }
-    if (marker != PALETTE_MARKER) {
-        COMMON_FAIL("_PCX_LOAD_8: Invalid palette header %d.\n", (int)marker);
-        return fail(input, pixels, nullptr);
-    }
+    if (marker != PALETTE_MARKER) return COMMON_FAIL("_PCX_LOAD_8: Invalid palette header %d.\n", (int)marker);
     uint8_t palette[PALETTE_SIZE] = {0};
     INPUT_READ(palette, PALETTE_SIZE, input);
     INPUT_SEEK(start, input);
-
-    if (length < w) {
-        COMMON_FAIL("_PCX_LOAD_8: Line length %zu is shorter than the width %zu.\n", length, w);
-        return fail(input, pixels, nullptr);
-    }
-    uint8_t* line = (uint8_t*)ALLOC_MALLOC(length);
-    if (!line) {
-        COMMON_FAIL("_PCX_LOAD_8: Out of memory error.\n");
-        return fail(input, pixels, nullptr);
-    }
-    uint8_t last = 0;
-    uint8_t* out = *pixels;
-    for (size_t y = 0; y < h; y++) {
-        int exhausted = INPUT_EXHAUSTED(input);
-        decode_line(line, length, &last, input);
-        uint8_t* row = out;
-        for (size_t x = 0; x < w; x++, out += 3) memcpy(out, palette + line[x] * 3, 3);
-        if (exhausted) {  // this and every later line are the last byte repeated
-            PIXELS_REPEAT(row, w * 3, (h - y) * w * 3);
-            break;
-        }
-    }
-    free(line);
-    INPUT_CLOSE(input);
-    return 1;
+    size_t w = (size_t)image->width;
+    if (length < w) return COMMON_FAIL("_PCX_LOAD_8: Line length %zu is shorter than the width %zu.\n", length, w);
+    LineFormat format = {"_PCX_LOAD_8", palette, 0};
+    return read_lines(input, length, &format, image);
 }
 
-static int _PCX_LOAD_24(FileInput* input, size_t length, int* width, int* height, uint8_t** pixels) {
-    size_t w = (size_t)*width, h = (size_t)*height;
+static int _PCX_LOAD_24(FileInput* input, size_t length, ReaderImage* image) {
+    size_t w = (size_t)image->width;
     size_t plane = length / 3;
-    if (plane < w) {
-        COMMON_FAIL("_PCX_LOAD_24: Line length %zu is shorter than three planes of the width %zu.\n", length, w);
-        return fail(input, pixels, nullptr);
-    }
-    uint8_t* line = (uint8_t*)ALLOC_MALLOC(length);
-    if (!line) {
-        COMMON_FAIL("_PCX_LOAD_24: Out of memory error.\n");
-        return fail(input, pixels, nullptr);
-    }
-    uint8_t last = 0;
-    uint8_t* out = *pixels;
-    for (size_t y = 0; y < h; y++) {
-        int exhausted = INPUT_EXHAUSTED(input);
-        decode_line(line, length, &last, input);
-        const uint8_t* red = line;
-        const uint8_t* green = line + plane;
-        const uint8_t* blue = line + 2 * plane;
-        uint8_t* row = out;
-        for (size_t x = 0; x < w; x++, out += 3) {
-            out[0] = red[x];
-            out[1] = green[x];
-            out[2] = blue[x];
-        }
-        if (exhausted) {  // this and every later line are the last byte repeated
-            PIXELS_REPEAT(row, w * 3, (h - y) * w * 3);
-            break;
-        }
-    }
-    free(line);
-    INPUT_CLOSE(input);
-    return 1;
+    if (plane < w)
+        return COMMON_FAIL("_PCX_LOAD_24: Line length %zu is shorter than three planes of the width %zu.\n", length, w);
+    LineFormat format = {"_PCX_LOAD_24", nullptr, plane};
+    return read_lines(input, length, &format, image);
 }
 
-int PCX_LOAD(const char* path, int* width, int* height, int* channels, uint8_t** pixels) {
-    if (!path || !width || !height || !channels || !pixels) return 0;
-    *pixels = nullptr;
-    *channels = 3;
-
-    FileInput input;
-    if (!INPUT_OPEN(path, &input)) return COMMON_FAIL("PCX_LOAD: Could not open file \"%s\" for reading.\n", path);
-
+static int decode_pcx(FileInput* input, const char* path, ReaderImage* image) {
     uint8_t manufacturer = 0, encoding = 0, bits = 0, planes = 0;
-    INPUT_BYTE(&manufacturer, &input);
-    INPUT_SKIP(1, &input);
-    INPUT_BYTE(&encoding, &input);
-    if (manufacturer != 10) {
-        INPUT_CLOSE(&input);
-        return COMMON_FAIL("PCX_LOAD: File \"%s\" is not a PCX image.\n", path);
-    }
-    if (encoding != 1) {
-        INPUT_CLOSE(&input);
-        return COMMON_FAIL("PCX_LOAD: Encoding scheme %d is not supported.\n", (int)encoding);
-    }
+    INPUT_BYTE(&manufacturer, input);
+    INPUT_SKIP(1, input);
+    INPUT_BYTE(&encoding, input);
+    if (manufacturer != 10) return COMMON_FAIL("PCX_LOAD: File \"%s\" is not a PCX image.\n", path);
+    if (encoding != 1) return COMMON_FAIL("PCX_LOAD: Encoding scheme %d is not supported.\n", (int)encoding);
     uint32_t x_min = 0, y_min = 0, x_max = 0, y_max = 0, bytes_per_line = 0, unused = 0;
-    INPUT_BYTE(&bits, &input);
-    INPUT_U16(&x_min, &input);
-    INPUT_U16(&y_min, &input);
-    INPUT_U16(&x_max, &input);
-    INPUT_U16(&y_max, &input);
+    INPUT_BYTE(&bits, input);
+    INPUT_U16(&x_min, input);
+    INPUT_U16(&y_min, input);
+    INPUT_U16(&x_max, input);
+    INPUT_U16(&y_max, input);
     int w = (int)x_max - (int)x_min + 1, h = (int)y_max - (int)y_min + 1;
-    *width = w;
-    *height = h;
-    if (w <= 0 || h <= 0) {
-        INPUT_CLOSE(&input);
-        return COMMON_FAIL("PCX_LOAD: Invalid image size %d x %d.\n", w, h);
-    }
-    if ((uint64_t)w * (uint64_t)h * 3 > (uint64_t)INT_MAX) {
-        INPUT_CLOSE(&input);
-        return COMMON_FAIL("PCX_LOAD: Image of %d x %d pixels is too large.\n", w, h);
-    }
-    *pixels = (uint8_t*)ALLOC_MALLOC((size_t)w * (size_t)h * 3);
-    if (!*pixels) {
-        INPUT_CLOSE(&input);
-        return COMMON_FAIL("PCX_LOAD: Out of memory error.\n");
-    }
+    if (w <= 0 || h <= 0) return COMMON_FAIL("PCX_LOAD: Invalid image size %d x %d.\n", w, h);
+    if (!READER_NEW_IMAGE("PCX_LOAD", image, w, h, 3)) return 0;
 
-    INPUT_SKIP(4 + 48 + 1, &input);  // resolution, 16-colour palette, reserved
-    INPUT_BYTE(&planes, &input);
-    INPUT_U16(&bytes_per_line, &input);
-    for (int i = 0; i < 3; i++) INPUT_U16(&unused, &input);  // palette info, screen size
-    INPUT_SEEK(HEADER_SIZE, &input);                          // past the filler
+    INPUT_SKIP(4 + 48 + 1, input);  // resolution, 16-colour palette, reserved
+    INPUT_BYTE(&planes, input);
+    INPUT_U16(&bytes_per_line, input);
+    for (int i = 0; i < 3; i++) INPUT_U16(&unused, input);  // palette info, screen size
+    INPUT_SEEK(HEADER_SIZE, input);                          // past the filler
 
     int total_bits = (int)planes * (int)bits;
     size_t length = (size_t)bytes_per_line * planes;
     switch (total_bits) {
-    case 1: COMMON_FAIL("PCX_LOAD: Monochrome image loading is not supported.\n"); break;
-    case 2: COMMON_FAIL("PCX_LOAD: 2bit image loading is not supported.\n"); break;
-    case 4: COMMON_FAIL("PCX_LOAD: 4bit image loading is not supported.\n"); break;
-    case 8: return _PCX_LOAD_8(&input, length, width, height, pixels);
-    case 24: return _PCX_LOAD_24(&input, length, width, height, pixels);
-    default: COMMON_FAIL("PCX_LOAD: %d bits per pixel?\n", total_bits); break;
+    case 1: return COMMON_FAIL("PCX_LOAD: Monochrome image loading is not supported.\n");
+    case 2: return COMMON_FAIL("PCX_LOAD: 2bit image loading is not supported.\n");
+    case 4: return COMMON_FAIL("PCX_LOAD: 4bit image loading is not supported.\n");
+    case 8: return _PCX_LOAD_8(input, length, image);
+    case 24: return _PCX_LOAD_24(input, length, image);
+    default: return COMMON_FAIL("PCX_LOAD: %d bits per pixel?\n", total_bits);
     }
-    return fail(&input, pixels, nullptr);
+}
+
+int PCX_LOAD(const char* path, int* width, int* height, int* channels, uint8_t** pixels) {
+    return READER_LOAD_FILE(path, "PCX_LOAD", decode_pcx, width, height, channels, pixels);
 }

@@ -1,9 +1,16 @@
 // Safe saving through a temporary file and rename(2). rename within one directory is atomic
 // on POSIX file systems, so a reader of the target sees either the old file or the whole new
 // one, and a failure anywhere before the rename leaves the old file untouched.
+//
+// The temporary is written without a name (O_TMPFILE) where the file system allows it and is
+// named only once it is complete, just before the rename: a process killed while writing
+// leaves nothing behind. Elsewhere it is a named hidden file from the start.
 #include "formats/safe_write.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -43,6 +50,58 @@ static std::string written_path(const char* path) {
     return target;
 }
 
+namespace {
+// The file being written: unnamed until complete, or named (the fallback) from the start.
+struct Temporary {
+    int fd;
+    int unnamed;
+    std::string name;  // the name it has, or will get: a fresh one from temporary_template
+};
+}
+
+// Opens the temporary in the target's directory: unnamed where the file system supports it.
+static int open_temporary(const char* path, Temporary* temporary) {
+    temporary->name = temporary_template(path);
+#ifdef O_TMPFILE
+    const char* slash = strrchr(path, '/');
+    std::string directory = slash ? std::string(path, (size_t)(slash - path + 1)) : std::string(".");
+    temporary->fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    temporary->unnamed = temporary->fd >= 0;
+    if (temporary->unnamed) return 1;
+#endif
+    temporary->unnamed = 0;
+    temporary->fd = mkstemp(&temporary->name[0]);
+    return temporary->fd >= 0;
+}
+
+// Links the complete unnamed temporary under a fresh name made from the template (its last
+// six characters replaced), so that rename can put it in place; a named one has its name.
+static int name_temporary(Temporary* temporary) {
+    if (!temporary->unnamed) return 1;
+    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    char descriptor[64];
+    snprintf(descriptor, sizeof descriptor, "/proc/self/fd/%d", temporary->fd);
+    uint64_t seed = (uint64_t)getpid() * 0x9E3779B97F4A7C15ull ^ (uint64_t)time(nullptr) ^ (uint64_t)clock();
+    std::string& name = temporary->name;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        for (size_t i = name.size() - 6; i < name.size(); i++) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            name[i] = LETTERS[(seed >> 33) % (sizeof LETTERS - 1)];
+        }
+        if (linkat(AT_FDCWD, descriptor, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary->unnamed = 0;
+            return 1;
+        }
+        if (errno != EEXIST) return 0;
+    }
+    return 0;
+}
+
+// Removes the temporary's name, when it has one.
+static void discard_temporary(const Temporary* temporary) {
+    if (!temporary->unnamed) unlink(temporary->name.c_str());
+}
+
 int SAFE_WRITE_FORMAT(const char* given_path, const char* operation, const char* open_failure_format,
                       int (*write)(FILE* file, void* context), void* context) {
     if (!given_path || !operation || !write) return 0;
@@ -60,14 +119,14 @@ int SAFE_WRITE_FORMAT(const char* given_path, const char* operation, const char*
         return COMMON_FAIL(open_failure_format, operation, given_path);
     if (*path == '\0') return COMMON_FAIL(open_failure_format, operation, given_path);
 
-    std::string temporary = temporary_template(path);
-    int fd = mkstemp(&temporary[0]);
-    if (fd < 0) return COMMON_FAIL(open_failure_format, operation, given_path);
+    Temporary temporary;
+    if (!open_temporary(path, &temporary)) return COMMON_FAIL(open_failure_format, operation, given_path);
+    int fd = temporary.fd;
 
     mode_t mode = exists ? (old_stat.st_mode & 07777) : default_mode();
     if (fchmod(fd, mode) != 0) {
         close(fd);
-        unlink(temporary.c_str());
+        discard_temporary(&temporary);
         return COMMON_FAIL("%s: Could not write file \"%s\".\n", operation, given_path);
     }
     if (exists && (old_stat.st_uid != geteuid() || old_stat.st_gid != getegid())) {
@@ -78,16 +137,17 @@ int SAFE_WRITE_FORMAT(const char* given_path, const char* operation, const char*
     FILE* file = fdopen(fd, "wb");
     if (!file) {
         close(fd);
-        unlink(temporary.c_str());
+        discard_temporary(&temporary);
         return COMMON_FAIL(open_failure_format, operation, given_path);
     }
 
     int ok = write(file, context);
     if (fflush(file) != 0 || ferror(file)) ok = 0;
+    if (ok && !name_temporary(&temporary)) ok = 0;  // while the descriptor is open
     if (fclose(file) != 0) ok = 0;
-    if (ok && rename(temporary.c_str(), path) != 0) ok = 0;
+    if (ok && rename(temporary.name.c_str(), path) != 0) ok = 0;
     if (!ok) {
-        unlink(temporary.c_str());
+        discard_temporary(&temporary);
         return COMMON_FAIL("%s: Could not write file \"%s\".\n", operation, given_path);
     }
     return 1;

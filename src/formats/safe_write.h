@@ -6,7 +6,9 @@
 
 // Writes a file through a temporary in the same directory, renamed over the target only
 // after everything was written, flushed and closed; keeps an existing target's permission
-// bits. On failure removes the temporary, leaves the target as it was, prints one line
+// bits. The temporary has no name while it is written where the file system allows it
+// (O_TMPFILE), so a process killed midway leaves nothing; elsewhere it is a hidden
+// ".NAME.XXXXXX" beside the target. On failure removes the temporary, leaves the target as it was, prints one line
 // beginning with `operation` and returns 0.
 // The write callback returns 1 on success, 0 on failure (it prints no line of its own for an
 // I/O failure: SAFE_WRITE reports it). When the temporary cannot be created the line is

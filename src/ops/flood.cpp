@@ -182,13 +182,17 @@ static void flood_fill(const char* name, int x, int y, const uint8_t* colour, Ca
     f.top = 0;
 
     // The seed's run, with itself as parent so that both neighbouring rows are searched in full.
+    // The entry pushed last is walked first. On the torus a large region is mostly reached
+    // from it, around the tile: downwards, the way the memory prefetcher follows best (a
+    // whole-tile fill walking upwards took about a third longer).
     uint8_t* row = f.data + (size_t)y * f.stride;
     int l = x;
     while (l > 0 && f.matches(row, l - 1)) l--;
     const int r = f.scan(row, x + 1, w, false) - 1;
     f.paint(row, l, r);
-    f.work[f.top++] = Span{y, l, r, l, r, 1};
-    f.work[f.top++] = Span{y, l, r, l, r, -1};
+    const int first = Wrap ? 1 : -1;
+    f.work[f.top++] = Span{y, l, r, l, r, -first};
+    f.work[f.top++] = Span{y, l, r, l, r, first};
     f.join_across(y, l, r);
 
     while (f.top) {

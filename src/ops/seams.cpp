@@ -1,7 +1,7 @@
 // The seam meter, in integer sums over the selected channels: the ratios take one pass of
 // masked sums of absolute differences over the tile (16 bytes a step where SSE2 is there);
-// the marks take one histogram of the inside differences per seam, from which the
-// percentile is read without sorting.
+// the marks take one histogram of the inside differences per seam (four pixels a step),
+// from which the percentile is read without sorting.
 #include "ops/seams.h"
 
 #include <cstddef>
@@ -55,10 +55,39 @@ double seam_ratio(uint64_t seam_sum, uint64_t seam_pairs, uint64_t inside_sum, u
     return ratio < SEAM_RATIO_MAX ? ratio : SEAM_RATIO_MAX;
 }
 
-// The counts of each difference value among a set of pixel pairs.
+// The counts of each difference value among a set of pixel pairs, kept in four tables that
+// take the pairs in turn, so that equal neighbouring differences (the usual case on a smooth
+// tile) do not each wait for the previous count of the same value to be stored.
 struct Histogram {
-    uint32_t count[MAX_DIFFERENCE + 1];
+    uint32_t count[4][MAX_DIFFERENCE + 1];
     uint64_t total;
+
+    void clear() { memset(this, 0, sizeof *this); }
+
+    // Adds the differences of the n pixel pairs a[i], b[i].
+    void add(const uint8_t* a, const uint8_t* b, size_t n, uint32_t mask) {
+        size_t i = 0;
+#if defined(__SSE2__)
+        // |a - b| per byte, unselected bytes cleared; then two sums of absolute differences
+        // against 0 add up each pixel's four bytes: the even pixels with the odd ones
+        // cleared, and the odd pixels shifted down onto them.
+        const __m128i m = _mm_set1_epi32((int)mask), zero = _mm_setzero_si128();
+        const __m128i even = _mm_set_epi32(0, -1, 0, -1);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i va = _mm_loadu_si128((const __m128i*)(a + i * 4));
+            const __m128i vb = _mm_loadu_si128((const __m128i*)(b + i * 4));
+            const __m128i d = _mm_and_si128(_mm_or_si128(_mm_subs_epu8(va, vb), _mm_subs_epu8(vb, va)), m);
+            const __m128i s02 = _mm_sad_epu8(_mm_and_si128(d, even), zero);
+            const __m128i s13 = _mm_sad_epu8(_mm_srli_epi64(d, 32), zero);
+            count[0][_mm_cvtsi128_si32(s02)]++;
+            count[1][_mm_cvtsi128_si32(s13)]++;
+            count[2][_mm_extract_epi16(s02, 4)]++;
+            count[3][_mm_extract_epi16(s13, 4)]++;
+        }
+#endif
+        for (; i < n; i++) count[i & 3][pixel_difference(a + i * 4, b + i * 4, mask)]++;
+        total += n;
+    }
 
     // The 95th percentile by nearest rank, or -1 for an empty set.
     int percentile_95() const {
@@ -66,7 +95,7 @@ struct Histogram {
         const uint64_t rank = (95 * total + 99) / 100;
         uint64_t seen = 0;
         for (int v = 0; v <= MAX_DIFFERENCE; v++) {
-            seen += count[v];
+            seen += (uint64_t)count[0][v] + count[1][v] + count[2][v] + count[3][v];
             if (seen >= rank) return v;
         }
         return MAX_DIFFERENCE;
@@ -107,12 +136,11 @@ int COMMON_SEAM_MARKS(const Canvas* canvas, int view_mode, uint8_t* vertical, ui
     int marks = 0;
     Histogram inside;
     if (vertical) {
-        memset(&inside, 0, sizeof inside);
+        inside.clear();
         for (int y = 0; y < h; y++) {
             const uint8_t* row = data + (size_t)y * stride;
-            for (int x = 0; x + 1 < w; x++) inside.count[pixel_difference(row + x * 4, row + x * 4 + 4, mask)]++;
+            inside.add(row, row + 4, (size_t)w - 1, mask);
         }
-        inside.total = (uint64_t)(w - 1) * h;
         const int limit = inside.percentile_95();
         for (int y = 0; y < h; y++) {
             const uint8_t* row = data + (size_t)y * stride;
@@ -121,12 +149,11 @@ int COMMON_SEAM_MARKS(const Canvas* canvas, int view_mode, uint8_t* vertical, ui
         }
     }
     if (horizontal) {
-        memset(&inside, 0, sizeof inside);
+        inside.clear();
         for (int y = 0; y + 1 < h; y++) {
             const uint8_t* row = data + (size_t)y * stride;
-            for (int x = 0; x < w; x++) inside.count[pixel_difference(row + x * 4, row + stride + x * 4, mask)]++;
+            inside.add(row, row + stride, (size_t)w, mask);
         }
-        inside.total = (uint64_t)w * (h - 1);
         const int limit = inside.percentile_95();
         const uint8_t* last = data + (size_t)(h - 1) * stride;
         for (int x = 0; x < w; x++) {

@@ -102,8 +102,8 @@ TEST(PngSave, OutOfMemoryLeavesTheOldFile) {
     EXPECT_EQ(old, read_bytes(path));
 }
 
-// A libpng write error midway (the file-size limit reached) jumps back, gives 0, and the
-// previous file stays byte for byte; the child reports through its exit status.
+// A libpng write error midway (the file-size limit reached) jumps back, gives 0 with one line,
+// and the previous file stays byte for byte; the child reports through its exit status.
 TEST(PngSave, WriteErrorMidwayKeepsTheOldFile) {
     TempDir dir;
     std::string path = dir.file("sheet.png");
@@ -111,13 +111,16 @@ TEST(PngSave, WriteErrorMidwayKeepsTheOldFile) {
     ASSERT_TRUE(write_bytes(path, old));
     ASSERT_EQ(0, chmod(path.c_str(), 0600));
     Bytes pixels = noise(256 * 256 * 4, 5);  // noise does not compress: far past the limit
+    TempDir err_dir;
+    std::string err_path = err_dir.file("stderr");
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {30000, 30000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        if (!freopen("/dev/null", "w", stderr)) _exit(3);
+        if (!freopen(err_path.c_str(), "w", stderr)) _exit(3);
+        setvbuf(stderr, nullptr, _IONBF, 0);
         _exit(PNG_SAVE(path.c_str(), 256, 256, pixels.data()) == 0 ? 0 : 1);
     }
     int status = 0;
@@ -129,6 +132,9 @@ TEST(PngSave, WriteErrorMidwayKeepsTheOldFile) {
     ASSERT_EQ(0, stat(path.c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 07777);
     EXPECT_EQ(1, count_entries(dir.path));
+    // One line: libpng's own "Write Error" is not printed beside it.
+    Bytes err = read_bytes(err_path);
+    EXPECT_EQ("PNG_SAVE: Could not write file \"" + path + "\".\n", std::string(err.begin(), err.end()));
 }
 
 TEST(PngLoad, NotAPngAndMissingFile) {
@@ -140,7 +146,7 @@ TEST(PngLoad, NotAPngAndMissingFile) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(0, PNG_LOAD(path.c_str(), &w, &h, &c, &p));
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, err.find("libpng error: Not a PNG file")) << err;
+    EXPECT_EQ("PNG_LOAD: File \"" + path + "\": Not a PNG file.\n", err);
     EXPECT_EQ(nullptr, p);
     EXPECT_EQ(-7, w);  // outputs untouched on failure
     testing::internal::CaptureStderr();
@@ -222,7 +228,7 @@ TEST(ImportHelpers, LoadImageTriesOnlyTheChosenReaders) {
         }
         free(p);
     }
-    // Unreadable under an unknown extension: every one of the five readers says why.
+    // Unreadable under an unknown extension: every one of the five readers says why, in one line.
     std::string junk = dir.file("junk.dat");
     ASSERT_TRUE(write_bytes(junk, Bytes(10, 0x55)));
     int w, h, ch, set;
@@ -230,8 +236,8 @@ TEST(ImportHelpers, LoadImageTriesOnlyTheChosenReaders) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(0, COMMON_LOAD_IMAGE(junk.c_str(), &w, &h, &ch, &p, &set));
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_GE(count_lines(err), 5) << err;
-    for (const char* who : {"libpng", "JPEG", "BMP_LOAD", "PCX_LOAD", "TGA_LOAD"})
+    EXPECT_EQ(5, count_lines(err)) << err;
+    for (const char* who : {"PNG_LOAD", "JPG_LOAD", "BMP_LOAD", "PCX_LOAD", "TGA_LOAD"})
         EXPECT_NE(std::string::npos, err.find(who)) << who;
 }
 

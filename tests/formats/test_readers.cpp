@@ -5,6 +5,7 @@
 #include "formats/bmp.h"
 #include "formats/image.h"
 #include "formats/pcx.h"
+#include "formats/pixel_rows.h"
 #include "formats/tga.h"
 #include "formats_support.h"
 #include "support/test_canvas.h"
@@ -26,6 +27,29 @@ void run(ImageReader reader, const Bytes& file, Read* out) {
     testing::internal::CaptureStderr();
     out->result = reader(path.c_str(), &out->width, &out->height, &out->channels, &out->pixels);
     out->err = testing::internal::GetCapturedStderr();
+}
+
+// ---- channel swaps ----
+
+// The shuffled swaps equal a plain byte-by-byte swap for every length around their step
+// sizes, into another buffer and in place.
+TEST(PixelSwaps, EqualThePlainSwapAtEveryLengthAndInPlace) {
+    for (int channels : {3, 4}) {
+        for (size_t count : {0, 1, 5, 15, 16, 17, 31, 32, 33, 47, 48, 63, 100, 1000, 1001}) {
+            SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(count) + " pixels");
+            Bytes source(count * channels + 1);
+            for (size_t i = 0; i < source.size(); i++) source[i] = (uint8_t)(i * 131 + 7);
+            Bytes expect = source;
+            for (size_t p = 0; p < count; p++) std::swap(expect[p * channels], expect[p * channels + 2]);
+            Bytes out(source.size(), 0xEE);
+            out.back() = source.back();  // the byte past the pixels must stay as it is
+            PIXELS_SWAP_RED_BLUE(out.data(), source.data(), count, channels);
+            EXPECT_EQ(expect, out);
+            Bytes in_place = source;
+            PIXELS_SWAP_RED_BLUE(in_place.data(), in_place.data(), count, channels);
+            EXPECT_EQ(expect, in_place);
+        }
+    }
 }
 
 // ---- BMP ----
@@ -115,7 +139,7 @@ TEST(BmpLoad, Refusals) {
          "BMP_LOAD: Compressed images are not supported. File \"%s\" has compression 4.\n"},
         {"zero width", bmp_header(0, 2, 24), "BMP_LOAD: Invalid image size 0 x 2 in file \"%s\".\n"},
         {"negative width", bmp_header(-3, 2, 24), "BMP_LOAD: Invalid image size -3 x 2 in file \"%s\".\n"},
-        {"too large", bmp_header(40000, 40000, 24), "BMP_LOAD: Image of 40000 x 40000 pixels is too large.\n"},
+        {"too large", bmp_header(40000, 40000, 24), "BMP_LOAD: Image too large (40000 x 40000).\n"},
         {"empty file", Bytes(), "BMP_LOAD: File \"%s\" is not a BMP image.\n"},
     });
     int w, h, c;
@@ -270,7 +294,7 @@ TEST(TgaLoad, Refusals) {
          "_TGA_LOAD_10: Alpha channel bits == 8 is the only supported size, not 4.\n"},
         {"16-bit", tga_header(2, 2, 2, 16, 0), "_TGA_LOAD_2: Pixel depth 16 is not supported.\n"},
         {"zero width", tga_header(10, 0, 2, 24, 0), "_TGA_LOAD_10: Invalid image size 0 x 2.\n"},
-        {"too large", tga_header(2, 65535, 65535, 32, 8), "_TGA_LOAD_2: Image of 65535 x 65535 pixels is too large.\n"},
+        {"too large", tga_header(2, 65535, 65535, 32, 8), "_TGA_LOAD_2: Image too large (65535 x 65535).\n"},
     });
 }
 

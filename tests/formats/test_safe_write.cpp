@@ -163,7 +163,8 @@ TEST(SafeWrite, WriteFailingMidwayLeavesOldFileByteForByte) {
         signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {20000, 20000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        freopen("/dev/null", "w", stderr);
+        if (!freopen(dir.file("stderr").c_str(), "w", stderr)) _exit(3);
+        setvbuf(stderr, nullptr, _IONBF, 0);
         Payload p{1 << 20, 0};  // far past the limit
         _exit(SAFE_WRITE(path.c_str(), "TEST_SAVE", write_payload, &p) == 0 ? 0 : 1);
     }
@@ -175,7 +176,51 @@ TEST(SafeWrite, WriteFailingMidwayLeavesOldFileByteForByte) {
     struct stat st;
     ASSERT_EQ(0, stat(path.c_str(), &st));
     EXPECT_EQ(0604u, st.st_mode & 07777);
+    Bytes err = read_bytes(dir.file("stderr"));
+    EXPECT_EQ("TEST_SAVE: Could not write file \"" + path + "\".\n", std::string(err.begin(), err.end()));
+    EXPECT_EQ(2, count_entries(dir.path));  // the target and the captured stderr
+}
+
+// A save killed while it writes leaves only the old file: the child writes half a megabyte
+// and flushes it, says so on a pipe, then blocks; it is killed there. While it blocks, and
+// after it died, the directory holds the old file alone (the temporary has no name yet).
+struct BlockingPayload {
+    int ready, never;  // pipe ends: written when the data is out, read (for ever) after
+};
+
+int write_then_block(FILE* file, void* context) {
+    BlockingPayload* p = (BlockingPayload*)context;
+    Bytes data = payload_bytes(512 * 1024);
+    if (fwrite(data.data(), 1, data.size(), file) != data.size() || fflush(file) != 0) return 0;
+    if (write(p->ready, "w", 1) != 1) return 0;
+    char c;
+    return read(p->never, &c, 1) == 1;
+}
+
+TEST(SafeWrite, SaveKilledMidwayLeavesOnlyTheOldFile) {
+    TempDir dir;
+    std::string path = dir.file("sheet.png");
+    Bytes old = payload_bytes(4000);
+    ASSERT_TRUE(write_bytes(path, old));
+    int ready[2], never[2];
+    ASSERT_EQ(0, pipe(ready));
+    ASSERT_EQ(0, pipe(never));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        BlockingPayload p{ready[1], never[0]};
+        _exit(SAFE_WRITE(path.c_str(), "TEST_SAVE", write_then_block, &p));
+    }
+    char c = 0;
+    ASSERT_EQ(1, read(ready[0], &c, 1));  // the child has written and is blocked
+    EXPECT_EQ(1, count_entries(dir.path)) << "a named temporary exists while writing";
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFSIGNALED(status));
+    for (int fd : {ready[0], ready[1], never[0], never[1]}) close(fd);
     EXPECT_EQ(1, count_entries(dir.path));
+    EXPECT_EQ(old, read_bytes(path));
 }
 
 }  // namespace

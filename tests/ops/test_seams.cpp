@@ -2,6 +2,7 @@
 // the seam pixels that stand out above the inside's 95th percentile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -193,4 +194,43 @@ TEST(SeamMarks, TilesWithoutInsidePairsMarkNothingAcrossThatSeam) {
     EXPECT_EQ(hz, 0);
     Canvas empty{};
     EXPECT_EQ(COMMON_SEAM_MARKS(&empty, RGBA, &v, &hz), 0);
+}
+
+TEST(SeamMarks, EqualsSortingTheInsideDifferences) {
+    // A plain reference: every inside difference listed and sorted, the percentile read at
+    // its rank. Random tiles of few colours give many equal differences, noisy ones many
+    // distinct; widths cover every remainder of four pixels.
+    auto difference = [](const uint8_t* a, const uint8_t* b, int mode) {
+        int d = 0;
+        for (int c = 0; c < 4; c++)
+            if (selected(mode, c)) d += std::abs(a[c] - b[c]);
+        return d;
+    };
+    auto limit_of = [](std::vector<int> d) {
+        if (d.empty()) return -1;
+        std::sort(d.begin(), d.end());
+        return d[(95 * d.size() + 99) / 100 - 1];
+    };
+    uint32_t seed = 3;
+    for (auto [w, h] : {std::make_pair(5, 9), std::make_pair(8, 8), std::make_pair(13, 6), std::make_pair(64, 31),
+                        std::make_pair(2, 40), std::make_pair(40, 2)})
+        for (int mode : MODES)
+            for (int round = 0; round < 3; round++) {
+                OwnedCanvas c(w, h, 1, mode, 0);
+                if (round == 0) c.noise(seed++);
+                else few_colours(c, seed++, 2 + round);
+                std::vector<int> across, down;
+                for (int y = 0; y < h; y++)
+                    for (int x = 0; x < w; x++) {
+                        if (x + 1 < w) across.push_back(difference(c.px(x, y), c.px(x + 1, y), mode));
+                        if (y + 1 < h) down.push_back(difference(c.px(x, y), c.px(x, y + 1), mode));
+                    }
+                const int limit_v = limit_of(across), limit_h = limit_of(down);
+                std::vector<uint8_t> vertical(h), horizontal(w), want_v(h), want_h(w);
+                for (int y = 0; y < h; y++) want_v[y] = difference(c.px(w - 1, y), c.px(0, y), mode) > limit_v;
+                for (int x = 0; x < w; x++) want_h[x] = difference(c.px(x, h - 1), c.px(x, 0), mode) > limit_h;
+                COMMON_SEAM_MARKS(c.get(), mode, vertical.data(), horizontal.data());
+                ASSERT_EQ(vertical, want_v) << w << "x" << h << " mode " << mode << " round " << round;
+                ASSERT_EQ(horizontal, want_h) << w << "x" << h << " mode " << mode << " round " << round;
+            }
 }

@@ -1,0 +1,233 @@
+// The operations of painting in the Tiled View against references measured in the same run:
+// the wrap-around flood fill against the plain fill on the same region of a 1024 x 1024 tile,
+// and the seam meter against the work of one Tiled View refresh of a 256 x 256 tile shown
+// 3 x 3 at zoom 2 (building the 768 x 768 repeated canvas from the tile, then
+// COMMON_RENDER_VIEW of it).
+//
+// Every benchmark runs 7 repetitions, randomly interleaved with the others, and the summary
+// at the end gives each subject's median CPU time over its reference's.
+#include <benchmark/benchmark.h>
+
+#include "bench_main.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "ops/flood.h"
+#include "ops/seams.h"
+
+namespace {
+
+// A canvas that lives for the whole run.
+struct Sheet {
+    Canvas c{};
+    Sheet(int w, int h, int zoom = 1) {
+        c.width = w;
+        c.height = h;
+        c.zoom = zoom;
+        c.view_mode = RGBA;
+        c.data = (uint8_t*)malloc((size_t)w * h * 4);
+        c.view = (uint8_t*)malloc(COMMON_VIEW_BYTES(w, h, zoom));
+    }
+    size_t bytes() const { return (size_t)c.width * c.height * 4; }
+    uint32_t* words() { return (uint32_t*)c.data; }
+    void fill(uint32_t word) {
+        for (size_t i = 0; i < bytes() / 4; i++) words()[i] = word;
+    }
+};
+
+// ---- wrap-around flood fill against the plain one ------------------------------------------
+
+const uint32_t WALL = 0xFF808080u, CORRIDOR = 0xFF000000u, PAINT = 0xFF0000FFu;
+
+// A perfect maze: cells at odd coordinates joined by one-pixel corridors through the walls
+// at even coordinates, carved by a depth-first walk (iterative, fixed pseudo-random order).
+// Row 0 and column 0 are walls, so the region is the same with and without wrap-around.
+void make_maze(Sheet& s) {
+    const int n = s.c.width, cells = n / 2;
+    s.fill(WALL);
+    std::vector<uint8_t> seen((size_t)cells * cells, 0);
+    std::vector<std::pair<int, int>> stack{{0, 0}};
+    seen[0] = 1;
+    s.words()[(size_t)1 * n + 1] = CORRIDOR;
+    uint32_t r = 12345;
+    while (!stack.empty()) {
+        auto [cx, cy] = stack.back();
+        int options[4], count = 0;
+        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+        for (int k = 0; k < 4; k++) {
+            const int nx = cx + dx[k], ny = cy + dy[k];
+            if (nx >= 0 && ny >= 0 && nx < cells && ny < cells && !seen[(size_t)ny * cells + nx]) options[count++] = k;
+        }
+        if (!count) {
+            stack.pop_back();
+            continue;
+        }
+        r = r * 1103515245u + 12345u;
+        const int k = options[(r >> 16) % count];
+        const int nx = cx + dx[k], ny = cy + dy[k];
+        seen[(size_t)ny * cells + nx] = 1;
+        s.words()[(size_t)(2 * cy + 1 + dy[k]) * n + 2 * cx + 1 + dx[k]] = CORRIDOR;
+        s.words()[(size_t)(2 * ny + 1) * n + 2 * nx + 1] = CORRIDOR;
+        stack.push_back({nx, ny});
+    }
+}
+
+using FillFunction = void (*)(int, int, const uint8_t*, Canvas*);
+
+// Fills the region back and forth between its two colours, so that every round fills it all.
+void flood_rounds(benchmark::State& state, FillFunction fill, Sheet& s, int x, int y) {
+    bool to_paint = true;
+    for (auto _ : state) {
+        const uint32_t word = to_paint ? PAINT : CORRIDOR;
+        fill(x, y, (const uint8_t*)&word, &s.c);
+        to_paint = !to_paint;
+        benchmark::ClobberMemory();
+    }
+}
+
+Sheet& uniform_for(int who) {
+    static Sheet sheets[2] = {Sheet(1024, 1024), Sheet(1024, 1024)};
+    static bool ready = false;
+    if (!ready) {
+        sheets[0].fill(CORRIDOR);
+        sheets[1].fill(CORRIDOR);
+        ready = true;
+    }
+    return sheets[who];
+}
+
+Sheet& maze_for(int who) {
+    static Sheet sheets[2] = {Sheet(1024, 1024), Sheet(1024, 1024)};
+    static bool ready = false;
+    if (!ready) {
+        make_maze(sheets[0]);
+        make_maze(sheets[1]);
+        ready = true;
+    }
+    return sheets[who];
+}
+
+void BM_FloodUniform_Plain(benchmark::State& state) { flood_rounds(state, COMMON_FLOOD_FILL, uniform_for(0), 512, 512); }
+void BM_FloodUniform_Wrap(benchmark::State& state) { flood_rounds(state, COMMON_FLOOD_FILL_WRAP, uniform_for(1), 512, 512); }
+void BM_FloodMaze_Plain(benchmark::State& state) { flood_rounds(state, COMMON_FLOOD_FILL, maze_for(0), 1, 1); }
+void BM_FloodMaze_Wrap(benchmark::State& state) { flood_rounds(state, COMMON_FLOOD_FILL_WRAP, maze_for(1), 1, 1); }
+
+// ---- seam meter against a Tiled View refresh -----------------------------------------------
+
+// A 256 x 256 tile of smooth periodic texture with noise, so that no sum is trivially 0.
+Sheet& tile() {
+    static Sheet s(256, 256);
+    static bool ready = false;
+    if (!ready) {
+        uint32_t seed = 9;
+        for (int y = 0; y < 256; y++)
+            for (int x = 0; x < 256; x++) {
+                uint8_t* p = s.c.data + ((size_t)y * 256 + x) * 4;
+                for (int c = 0; c < 4; c++) {
+                    seed = seed * 1103515245u + 12345u;
+                    p[c] = (uint8_t)(((x + 2 * y + 40 * c) & 255) / 2 + ((seed >> 16) & 63));
+                }
+            }
+        ready = true;
+    }
+    return s;
+}
+
+// The tiled canvas, 3 x 3 copies at zoom 2.
+Sheet& tiled() {
+    static Sheet s(768, 768, 2);
+    return s;
+}
+
+// What a Tiled View refresh does with an unchanged size: one copy of the tile per cell, row
+// by row, then the whole view rendered.
+void refresh(Canvas* tiled_canvas, const Canvas* t) {
+    const size_t tile_row = (size_t)t->width * 4;
+    for (int y = 0; y < tiled_canvas->height; y++) {
+        const uint8_t* src = t->data + (size_t)(y % t->height) * tile_row;
+        uint8_t* dst = tiled_canvas->data + (size_t)y * tiled_canvas->width * 4;
+        for (int x = 0; x < tiled_canvas->width; x += t->width) memcpy(dst + (size_t)x * 4, src, tile_row);
+    }
+    COMMON_RENDER_VIEW(tiled_canvas);
+}
+
+void BM_Refresh(benchmark::State& state) {
+    for (auto _ : state) {
+        refresh(&tiled().c, &tile().c);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_SeamRatios(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(COMMON_SEAM_RATIOS(&tile().c, RGBA));
+}
+
+void BM_SeamMarks(benchmark::State& state) {
+    static uint8_t vertical[256], horizontal[256];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(COMMON_SEAM_MARKS(&tile().c, RGBA, vertical, horizontal));
+        benchmark::ClobberMemory();
+    }
+}
+
+// Registration alternates reference and subject so that the interleaved rounds alternate too.
+void register_all() {
+    auto reg = [](const char* name, void (*fn)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(name, fn)->Repetitions(7)->ReportAggregatesOnly()->Unit(benchmark::kMillisecond);
+    };
+    reg("FloodUniform/Plain", BM_FloodUniform_Plain);
+    reg("FloodUniform/Wrap", BM_FloodUniform_Wrap);
+    reg("FloodMaze/Plain", BM_FloodMaze_Plain);
+    reg("FloodMaze/Wrap", BM_FloodMaze_Wrap);
+    reg("Tiled/Refresh", BM_Refresh);
+    reg("Tiled/SeamRatios", BM_SeamRatios);
+    reg("Tiled/Refresh", BM_Refresh);
+    reg("Tiled/SeamMarks", BM_SeamMarks);
+}
+
+// Console output as usual, and the median CPU time of every benchmark kept for the summary.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, std::vector<double>> medians;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.aggregate_name == "median") medians[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double median(const std::string& name) {
+        auto it = medians.find(name);
+        if (it == medians.end() || it->second.empty()) return 0;
+        double sum = 0;
+        for (double v : it->second) sum += v;
+        return sum / it->second.size();
+    }
+    void ratio(const char* subject, const char* reference, const char* target) {
+        const double s = median(subject), r = median(reference);
+        if (s > 0 && r > 0)
+            printf("%-20s %9.3f ms  %-20s %9.3f ms  ratio %5.3f  %s\n", subject, s, reference, r, s / r, target);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BENCH_INITIALIZE(argc, argv);
+    register_all();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printf("\nMedian CPU time, subject over reference:\n");
+    reporter.ratio("FloodUniform/Wrap", "FloodUniform/Plain", "(target <= 1.5)");
+    reporter.ratio("FloodMaze/Wrap", "FloodMaze/Plain", "(target <= 1.5)");
+    reporter.ratio("Tiled/SeamRatios", "Tiled/Refresh", "(target <= 0.05)");
+    reporter.ratio("Tiled/SeamMarks", "Tiled/Refresh", "");
+    benchmark::Shutdown();
+    return 0;
+}
