@@ -65,8 +65,10 @@ static bool differs(TilePoint p, Canvas* tile) {
 
 // ---- Screen feedback in the Editor's drawing area.
 
-// The true pixel shown again in its block, which also takes a marker away.
+// The true pixel shown again in its block, which also takes a marker away. Nothing for a
+// pixel outside the tile: the last one reached may lie beyond a tile made smaller since.
 static void refresh_cell(int x, int y, const ToolTarget& t) {
+    if (!inside(x, y)) return;
     COMMON_RENDER_VIEW_PIXEL(x, y, t.tile);
     EDITOR_DRAW_GRID();
     EDITOR_BLIT(x, y, 1, 1, t.widget);
