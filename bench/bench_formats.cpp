@@ -26,6 +26,7 @@
 #include "formats/pcx.h"
 #include "formats/png.h"
 #include "formats/tga.h"
+#include "support/noise.h"
 
 static const int SIDE = 2048;
 typedef std::vector<uint8_t> Bytes;
@@ -43,8 +44,7 @@ static void make_picture() {
     for (int y = 0; y < SIDE; y++)
         for (int x = 0; x < SIDE; x++) {
             uint8_t* p = &picture[((size_t)y * SIDE + x) * 4];
-            seed = seed * 1103515245u + 12345u;
-            int noise = (int)((seed >> 16) & 7) - 3;
+            int noise = (int)(next_random(seed) & 7) - 3;
             double dx = x - 900.0, dy = y - 1100.0;
             double ring = 127.5 + 127.5 * std::sin(std::sqrt(dx * dx + dy * dy) / 9.0);
             int r, g, b;

@@ -24,6 +24,7 @@
 #include "ops/flood.h"
 #include "ops/geometry.h"
 #include "ops/scale.h"
+#include "support/noise.h"
 
 #ifdef PAVIMO_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -44,12 +45,7 @@ struct Sheet {
     }
     size_t bytes() const { return (size_t)c.width * c.height * 4; }
     uint32_t* words() { return (uint32_t*)c.data; }
-    void noise(uint32_t seed) {
-        for (size_t i = 0; i < bytes(); i++) {
-            seed = seed * 1103515245u + 12345u;
-            c.data[i] = (uint8_t)(seed >> 16);
-        }
-    }
+    void noise(uint32_t seed) { fill_noise(c.data, bytes(), seed); }
     void fill(uint32_t word) {
         for (size_t i = 0; i < bytes() / 4; i++) words()[i] = word;
     }
@@ -79,8 +75,7 @@ void make_maze(Sheet& s) {
             stack.pop_back();
             continue;
         }
-        r = r * 1103515245u + 12345u;
-        const int k = options[(r >> 16) % count];
+        const int k = options[next_random(r) % count];
         const int nx = cx + dx[k], ny = cy + dy[k];
         seen[(size_t)ny * cells + nx] = 1;
         s.words()[(size_t)(2 * cy + 1 + dy[k]) * n + 2 * cx + 1 + dx[k]] = CORRIDOR;

@@ -15,6 +15,7 @@
 #include "canvas/canvas.h"
 #include "canvas/tile.h"
 #include "ops/draw.h"
+#include "support/noise.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ Canvas make_canvas(int w, int h, int zoom, uint32_t seed) {
     c.view_mode = RGBA;
     c.data = (uint8_t*)malloc((size_t)w * h * 4);
     c.view = (uint8_t*)malloc(COMMON_VIEW_BYTES(w, h, zoom));
-    for (size_t i = 0; i < (size_t)w * h * 4; i++) {
-        seed = seed * 1103515245u + 12345u;
-        c.data[i] = (uint8_t)(seed >> 16);
-    }
+    fill_noise(c.data, (size_t)w * h * 4, seed);
     COMMON_RENDER_VIEW(&c);
     return c;
 }

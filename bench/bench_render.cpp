@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "support/noise.h"
 
 namespace {
 
@@ -21,11 +22,7 @@ struct Sheet {
         c.view_mode = RGBA;
         c.data = (uint8_t*)malloc((size_t)2048 * 2048 * 4);
         c.view = (uint8_t*)malloc(COMMON_VIEW_BYTES(2048, 2048, 4));
-        uint32_t seed = 1;
-        for (size_t i = 0; i < (size_t)2048 * 2048 * 4; i++) {
-            seed = seed * 1103515245u + 12345u;
-            c.data[i] = (uint8_t)(seed >> 16);
-        }
+        fill_noise(c.data, (size_t)2048 * 2048 * 4, 1);
         memset(c.view, 1, COMMON_VIEW_BYTES(2048, 2048, 4));  // allocated and touched
     }
 };

@@ -16,6 +16,7 @@
 #include "canvas/canvas.h"
 #include "memory/memory_grid.h"
 #include "ops/draw.h"
+#include "support/noise.h"
 
 namespace {
 
@@ -29,11 +30,7 @@ struct Sheet {
         c.view_mode = RGBA;
         c.data = (uint8_t*)malloc((size_t)SIZE * SIZE * 4);
         c.view = (uint8_t*)malloc(COMMON_VIEW_BYTES(SIZE, SIZE, ZOOM));
-        uint32_t seed = 1;
-        for (size_t i = 0; i < (size_t)SIZE * SIZE * 4; i++) {
-            seed = seed * 1103515245u + 12345u;
-            c.data[i] = (uint8_t)(seed >> 16);
-        }
+        fill_noise(c.data, (size_t)SIZE * SIZE * 4, 1);
         COMMON_RENDER_VIEW(&c);
     }
 };

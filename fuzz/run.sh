@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs each fuzz target for N seconds (default 60), one after the other:  fuzz/run.sh N [target...]
 # Builds first (fuzz/build.sh). Working corpora live in build-fuzz/corpus/NAME, seeded from
-# fuzz/seeds/NAME, the reader conformance corpus (../shared/corpus) and fuzz/crashers.
+# fuzz/seeds/NAME, the reader conformance corpus (tests/corpus) and fuzz/crashers. A target
+# that finds no seed input at all is a failure: it would only fuzz from nothing.
 # New crashes are written to build-fuzz/artifacts/NAME; copy each to fuzz/crashers once fixed.
 # PAVIMO_FUZZ_SEED fixes libFuzzer's random seed (0, the default, picks a new one each run).
 set -eu
@@ -10,7 +11,7 @@ root=$(dirname "$here")
 build=${PAVIMO_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-corpus=${PAVIMO_CORPUS_DIR:-$root/../shared/corpus}
+corpus=${PAVIMO_CORPUS_DIR:-$root/tests/corpus}
 [ -n "${PAVIMO_FUZZ_NOBUILD:-}" ] || sh "$here/build.sh" "$build"
 targets=${*:-$(cd "$here" && ls *_fuzz.cpp | sed 's/\.cpp$//')}
 status=0
@@ -19,7 +20,6 @@ for name in $targets; do
     artifacts="$build/artifacts/$name"
     mkdir -p "$work" "$artifacts"
     kind=${name%_fuzz}
-    [ -d "$here/seeds/$kind" ] && cp -n "$here/seeds/$kind"/* "$work"/ 2>/dev/null || true
     case $kind in
         png) glob='png/*/*.png' ;;
         jpg) glob='jpeg/*/*.jpg' ;;
@@ -28,12 +28,25 @@ for name in $targets; do
         pcx) glob='pcx/*/*.pcx pcx/*/*.PCX pcx/*/*.bin' ;;
         *) glob='' ;;
     esac
-    if [ -d "$corpus" ] && [ -n "$glob" ]; then
-        for pattern in $glob; do
-            for file in "$corpus"/$pattern; do [ -f "$file" ] && cp -n "$file" "$work"/ 2>/dev/null || true; done
+    seeds=0
+    for file in "$here/seeds/$kind"/*; do
+        [ -f "$file" ] || continue
+        [ -e "$work/${file##*/}" ] || cp "$file" "$work"/
+        seeds=$((seeds + 1))
+    done
+    for pattern in $glob; do
+        for file in "$corpus"/$pattern; do
+            [ -f "$file" ] || continue
+            [ -e "$work/${file##*/}" ] || cp "$file" "$work"/
+            seeds=$((seeds + 1))
         done
+    done
+    if [ "$seeds" -eq 0 ]; then
+        status=1
+        echo "!! $name: no seed input (fuzz/seeds/$kind, $corpus)"
+        continue
     fi
-    echo "== $name: $seconds s"
+    echo "== $name: $seconds s from $seeds seeds"
     if ! "$build/$name" "$work" "$here/crashers" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
             -rss_limit_mb=2048 -close_fd_mask=2 -print_final_stats=1 -seed="${PAVIMO_FUZZ_SEED:-0}" -artifact_prefix="$artifacts/" \
             > "$build/$name.log" 2>&1; then

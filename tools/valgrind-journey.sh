@@ -13,7 +13,7 @@ command -v valgrind >/dev/null || { echo "valgrind-journey: valgrind is not inst
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 fi
-if grep -q 'fsanitize' "$build/CMakeCache.txt"; then
+if grep -qE 'fsanitize|PAVIMO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
   echo "valgrind-journey: $build is built with sanitizers; use a build without them" >&2; exit 1
 fi
 cmake --build "$build" -j2 --target pavimo x_wm_delete >/dev/null

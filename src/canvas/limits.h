@@ -12,6 +12,11 @@ inline constexpr int LARGEST_SHEET = 2048;
 inline constexpr int TILE_SIZES[] = {8, 16, 32, 64, 128, 256, 512, 1024};
 inline constexpr int LARGEST_TILE = 1024;
 
+// Widest and tallest image any reader accepts. Widely used editors refuse larger sides, and
+// a sheet is at most 2048 pixels a side anyway: a larger declared size is either a hostile
+// header or an image of which almost everything would be cropped away.
+inline constexpr int IMAGE_SIDE_LIMIT = 16384;
+
 // Zoom ranges (view pixels per canvas pixel) of the three magnified views.
 inline constexpr int MEMORY_ZOOM_MIN = 1, MEMORY_ZOOM_MAX = 4;
 inline constexpr int EDITOR_ZOOM_MIN = 1, EDITOR_ZOOM_MAX = 20;

@@ -4,12 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "canvas/limits.h"
 #include "formats/file_input.h"
-
-// Widest and tallest image any reader accepts. Widely used editors refuse larger sides, and
-// a sheet is at most 2048 pixels a side anyway: a larger declared size is either a hostile
-// header or an image of which almost everything would be cropped away.
-static const int IMAGE_SIDE_LIMIT = 16384;
 
 // The image a decoder fills: pixels from READER_NEW_IMAGE, released by the frame on failure.
 struct ReaderImage {

@@ -5,7 +5,8 @@
 set -euo pipefail
 PAVIMO=$(realpath "$1")
 X_WM_DELETE=$(realpath "${2:-/bin/false}")
-# pngfile.py beside this file reads and writes PNG files for the scripts' Python checks.
+# pngfile.py beside this file reads and writes PNG files for the scripts' Python checks;
+# journey_views.py holds the user journey's picture checks.
 export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
 WORK=$(mktemp -d)
 PAVIMO_PID=

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,13 +60,45 @@ ImageReader reader_named(const std::string& name) {
 
 class Corpus : public testing::TestWithParam<ManifestRow> {};
 
+// The regular files below `directory` (recursively), as paths relative to it.
+void list_files(const std::string& directory, const std::string& prefix, std::vector<std::string>& out) {
+    DIR* d = opendir((directory + "/" + prefix).c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::string relative = prefix.empty() ? e->d_name : prefix + "/" + e->d_name;
+        struct stat info;
+        if (stat((directory + "/" + relative).c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode)) {
+            list_files(directory, relative, out);
+        } else if (S_ISREG(info.st_mode)) {
+            out.push_back(relative);
+        }
+    }
+    closedir(d);
+}
+
+// Every image file in the folder has a row and every row a known reader and outcome, so a
+// file added without its oracle, or a folder that went missing, fails here.
 TEST(CorpusManifest, IsPresentAndComplete) {
     std::vector<ManifestRow> rows = load_manifest();
-    EXPECT_EQ(333u, rows.size()) << "corpus at " << PAVIMO_CORPUS_DIR;
+    ASSERT_EQ(326u, rows.size()) << "manifest at " << PAVIMO_CORPUS_DIR;
+    std::vector<std::string> listed;
     for (const auto& row : rows) {
         EXPECT_NE(nullptr, reader_named(row.reader)) << row.file;
         EXPECT_TRUE(row.expect == "decode" || row.expect == "refuse" || row.expect == "either") << row.file;
+        listed.push_back(row.file);
     }
+    std::vector<std::string> found;
+    list_files(PAVIMO_CORPUS_DIR, "", found);
+    std::vector<std::string> documents = {"README.md", "manifest.tsv", "sources.tsv"};
+    found.erase(std::remove_if(found.begin(), found.end(), [&](const std::string& file) {
+                    return std::find(documents.begin(), documents.end(), file) != documents.end();
+                }),
+                found.end());
+    std::sort(listed.begin(), listed.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(listed, found);
 }
 
 TEST_P(Corpus, ReaderMeetsOracle) {
@@ -133,15 +166,13 @@ std::string test_name(const testing::TestParamInfo<ManifestRow>& info) {
 INSTANTIATE_TEST_SUITE_P(Manifest, Corpus, testing::ValuesIn(load_manifest()), test_name);
 
 // Inputs that once broke a reader: every reader must now give a clean 1 (keeping the reader
-// contract) or a clean 0 with a message, under the sanitizers of the test build.
+// contract) or a clean 0 with a message. The test command also runs this in the sanitizer
+// build (build-asan), where a read or write outside a buffer ends the test.
 TEST(Crashers, EveryReaderSurvivesEveryCrasher) {
     std::string directory = std::string(PAVIMO_SOURCE_DIR) + "/fuzz/crashers";
     std::vector<std::string> files;
-    if (DIR* d = opendir(directory.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') files.push_back(directory + "/" + e->d_name);
-        closedir(d);
-    }
+    list_files(directory, "", files);
+    ASSERT_FALSE(files.empty()) << "no input in " << directory;
     static const ImageReader READERS[] = {PNG_LOAD, JPG_LOAD, BMP_LOAD, PCX_LOAD, TGA_LOAD};
     // The fuzz targets' allocation cap, so a header claiming gigabytes is refused as there.
     struct Cap {
@@ -149,7 +180,8 @@ TEST(Crashers, EveryReaderSurvivesEveryCrasher) {
         Cap() { ALLOC_SET_LIMIT(64u << 20); }
         ~Cap() { ALLOC_SET_LIMIT(old); }
     } cap;
-    for (const auto& path : files) {
+    for (const auto& file : files) {
+        const std::string path = directory + "/" + file;
         for (ImageReader read : READERS) {
             int width = -1, height = -1, channels = -1;
             uint8_t* pixels = nullptr;

@@ -11,13 +11,14 @@
 #include "formats/jpg.h"
 #include "formats/png.h"
 #include "formats_support.h"
+#include "support/noise.h"
 #include "support/test_canvas.h"
 
 namespace {
 
 Bytes noise(size_t size, uint32_t seed) {
     Bytes b(size);
-    for (auto& v : b) { seed = seed * 1103515245u + 12345u; v = (uint8_t)(seed >> 16); }
+    fill_noise(b.data(), b.size(), seed);
     return b;
 }
 

@@ -104,6 +104,17 @@ std::vector<uint8_t> read_screen(GtkWidget* area, int w, int h) {
     return out;
 }
 
+void expect_screen_equals_view(GtkWidget* area, const Canvas& canvas) {
+    const int w = canvas.width * canvas.zoom, h = canvas.height * canvas.zoom;
+    std::vector<uint8_t> screen = read_screen(area, w, h);
+    ASSERT_EQ(screen.size(), (size_t)w * h * 3);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            ASSERT_EQ(0, memcmp(&screen[((size_t)y * w + x) * 3], canvas.view + ((size_t)y * w + x) * 3, 3))
+                << "view pixel " << x << "," << y << " at " << canvas.width << "x" << canvas.height
+                << " zoom " << canvas.zoom;
+}
+
 std::string x_title(GtkWidget* toplevel) {
     char* name = nullptr;
     XFetchName(GDK_WINDOW_XDISPLAY(toplevel->window), GDK_WINDOW_XID(toplevel->window), &name);

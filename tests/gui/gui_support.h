@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "canvas/canvas.h"
+
 // Processes every pending event after syncing with the X server.
 inline void drain() {
     gdk_flush();
@@ -53,6 +55,10 @@ std::vector<uint8_t> read_screen(GtkWidget* area, int w, int h);
 
 // Line n (from 0) of the Editor's status label; "" past its last line.
 std::string status_label_line(int n);
+
+// What the X server shows in `area` equals the canvas's view buffer (grid and outline drawn
+// in), pixel by pixel over the whole zoomed view; the first pixel that differs fails the test.
+void expect_screen_equals_view(GtkWidget* area, const Canvas& canvas);
 
 // The window's title as X knows it.
 std::string x_title(GtkWidget* toplevel);

@@ -125,16 +125,6 @@ TEST(EditorWindow, RealKeysReachOnlyThisWindowsItems) {
     EXPECT_EQ(editor.tool, LINE);
 }
 
-// The screen shows the view buffer, with the grid lines drawn into it.
-static void expect_screen_equals_view() {
-    const Canvas& c = editor.canvas;
-    const int w = c.width * c.zoom, h = c.height * c.zoom;
-    auto screen = read_screen(editor.drawing_area, w, h);
-    ASSERT_EQ(screen.size(), (size_t)w * h * 3);
-    for (int i = 0; i < w * h * 3; i++)
-        ASSERT_EQ(screen[i], c.view[i]) << "view pixel " << (i / 3) % w << "," << (i / 3) / w;
-}
-
 TEST(EditorWindow, ScreenShowsTheTileWithTheSheetsGrid) {
     start_program("EditorSize 32 32\nMemoryGridSize 16 16\nEditorZoom 4\n");
     ASSERT_EQ(editor.canvas.width, 32);
@@ -143,7 +133,7 @@ TEST(EditorWindow, ScreenShowsTheTileWithTheSheetsGrid) {
     memcpy(editor.canvas.data, pattern->data, 32 * 32 * 4);
     EDITOR_REFRESH();
     wait_visible(editor.window, editor.drawing_area);
-    expect_screen_equals_view();
+    expect_screen_equals_view(editor.drawing_area, editor.canvas);
     // One dotted column at view column 16 x zoom and one dotted row at view row 16 x zoom.
     const Canvas& c = editor.canvas;
     auto at = [&](int vx, int vy) { return c.view + ((size_t)vy * 128 + vx) * 3; };

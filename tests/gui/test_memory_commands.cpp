@@ -20,6 +20,7 @@
 #include "gui/gui_support.h"
 #include "memory/memory.h"
 #include "memory/memory_commands.h"
+#include "support/noise.h"
 #include "support/test_canvas.h"
 
 namespace {
@@ -82,20 +83,8 @@ bool tile_matches_sheet() {
 
 void noise_sheet(uint32_t seed) {
     Canvas& s = memory.sheet;
-    for (size_t i = 0; i < (size_t)s.width * s.height * 4; i++) {
-        seed = seed * 1103515245u + 12345u;
-        s.data[i] = (uint8_t)(seed >> 16);
-    }
+    fill_noise(s.data, (size_t)s.width * s.height * 4, seed);
     MEMORY_REFRESH();
-}
-
-// The screen shows the view buffer (grid included).
-void expect_screen_is_view() {
-    Canvas& s = memory.sheet;
-    const int w = s.width * s.zoom, h = s.height * s.zoom;
-    std::vector<uint8_t> screen = read_screen(memory.area, w, h);
-    ASSERT_EQ(screen.size(), (size_t)w * h * 3);
-    ASSERT_EQ(0, memcmp(screen.data(), s.view, screen.size()));
 }
 
 std::vector<uint8_t> sheet_pixels() {
@@ -106,10 +95,7 @@ std::vector<uint8_t> sheet_pixels() {
 // An RGBA image written with the program's own PNG writer.
 std::vector<uint8_t> write_png(const std::string& path, int w, int h, uint32_t seed) {
     std::vector<uint8_t> px((size_t)w * h * 4);
-    for (auto& b : px) {
-        seed = seed * 1103515245u + 12345u;
-        b = (uint8_t)(seed >> 16);
-    }
+    fill_noise(px.data(), px.size(), seed);
     EXPECT_EQ(PNG_SAVE(path.c_str(), w, h, px.data()), 1);
     return px;
 }
@@ -163,7 +149,7 @@ TEST(MemorySelection, SnappedDragMovesAcrossCellBorderOnlyAndEditorFollowsAtRele
     // While the button is held the editor keeps the old tile; the outline is on screen.
     EXPECT_EQ(std::vector<uint8_t>(editor.canvas.data, editor.canvas.data + 16 * 16 * 4), before);
     gdk_flush();
-    expect_screen_is_view();
+    expect_screen_equals_view(memory.area, memory.sheet);
     pointer_to(100, 70);  // sheet (50, 35): cell (3, 2)
     EXPECT_EQ(origin().x, 48);
     EXPECT_EQ(origin().y, 32);
@@ -172,7 +158,7 @@ TEST(MemorySelection, SnappedDragMovesAcrossCellBorderOnlyAndEditorFollowsAtRele
     EXPECT_EQ(editor.canvas.tile_index, 19);
     EXPECT_TRUE(tile_matches_sheet());
     EXPECT_EQ(editor_title().rfind("TILE: 19 |", 0), 0u) << editor_title();
-    expect_screen_is_view();
+    expect_screen_equals_view(memory.area, memory.sheet);
 }
 
 struct PressCase { const char* name; int vx, vy, x, y; };
@@ -195,7 +181,7 @@ TEST_P(FreePress, CentresTileOnPointerInsideSheet) {
     EXPECT_EQ(editor.canvas.tile_index, index);  // free placement keeps the last cell
     EXPECT_EQ(editor_title().rfind("TILE: ? |", 0), 0u) << editor_title();
     EXPECT_TRUE(tile_matches_sheet());
-    expect_screen_is_view();
+    expect_screen_equals_view(memory.area, memory.sheet);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FreePress,
@@ -273,7 +259,7 @@ TEST_P(ArrowKey, StepsOneTileOntoACellOrIsRefusedAtTheEdge) {
         EXPECT_EQ(editor.canvas.tile_index, (c.ny / 16) * 8 + c.nx / 16);
         EXPECT_TRUE(tile_matches_sheet());
         EXPECT_GT(exposes, 0);
-        expect_screen_is_view();
+        expect_screen_equals_view(memory.area, memory.sheet);
     } else {
         EXPECT_EQ(exposes, 0);  // not even a redraw
         EXPECT_EQ(std::vector<uint8_t>(memory.sheet.view, memory.sheet.view + 256 * 256 * 3), view);
@@ -574,7 +560,7 @@ TEST(MemoryFiles, SheetSmallerThanTileStaysUsable) {
     button(false);
     EXPECT_EQ(origin().x, 0);
     EXPECT_EQ(origin().y, 0);
-    expect_screen_is_view();
+    expect_screen_equals_view(memory.area, memory.sheet);
     // 128 x 128 holds the tile again: accepted, and the tile is all sheet.
     activate("/Size/128x128");
     EXPECT_EQ(memory.sheet.width, 128);
@@ -653,7 +639,7 @@ TEST_P(SizeOutOfMemory, SheetKeepsPixelsViewAndSizeTogether) {
     EXPECT_EQ(modified, 0);
     MEMORY_REFRESH();  // the view still has the sheet's size: ASan would catch an overrun
     drain();
-    expect_screen_is_view();
+    expect_screen_equals_view(memory.area, memory.sheet);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SizeOutOfMemory,
@@ -727,7 +713,7 @@ TEST(MemoryCommands, ZoomSetAndStepStayWithinOneToFour) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("MEMORY_RESIZE_VIEW"), std::string::npos);
     EXPECT_EQ(memory.sheet.zoom, 1);
     drain();
-    expect_screen_is_view();
+    expect_screen_equals_view(memory.area, memory.sheet);
 }
 
 TEST(MemoryCommands, ViewModeByAcceleratorAndGridSizeByMenu) {

@@ -111,18 +111,6 @@ TEST(MemoryWindow, EveryMenuPathWithItsAccelerator) {
     EXPECT_TRUE(GTK_IS_CHECK_MENU_ITEM(gtk_item_factory_get_item(memory.item_factory, "/Windows/Palette")));
 }
 
-// What the drawing area shows equals the view buffer with the grid drawn in.
-static void expect_screen_equals_view() {
-    Canvas& s = memory.sheet;
-    const int w = s.width * s.zoom, h = s.height * s.zoom;
-    std::vector<uint8_t> screen = read_screen(memory.area, w, h);
-    ASSERT_EQ(screen.size(), (size_t)w * h * 3);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            ASSERT_EQ(0, memcmp(&screen[((size_t)y * w + x) * 3], s.view + ((size_t)y * w + x) * 3, 3))
-                << "view pixel " << x << "," << y;
-}
-
 TEST(MemoryWindow, ScreenShowsViewBufferWithGridAndOutline) {
     start_program();
     gtk_window_resize(GTK_WINDOW(memory.window), 400, 400);
@@ -134,7 +122,7 @@ TEST(MemoryWindow, ScreenShowsViewBufferWithGridAndOutline) {
     editor.canvas.y = 32;
     MEMORY_REFRESH();
     wait_visible(memory.window, memory.area);
-    expect_screen_equals_view();
+    expect_screen_equals_view(memory.area, memory.sheet);
     // A grid dot on view column 32 and the inverted outline at the tile's corner.
     Canvas& s = memory.sheet;
     EXPECT_EQ(s.view[(0 * 256 + 32) * 3], 0);
@@ -151,7 +139,7 @@ TEST(MemoryWindow, ScreenShowsViewBufferWithGridAndOutline) {
     editor.canvas.x = 48;
     MEMORY_SHOW_TILE();
     gdk_flush();
-    expect_screen_equals_view();
+    expect_screen_equals_view(memory.area, memory.sheet);
 }
 
 // Showing the tile after it moved or changed size takes the old outline away by itself: the

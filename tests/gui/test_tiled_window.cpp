@@ -14,6 +14,7 @@
 #include "editor/editor.h"
 #include "gui/gui_support.h"
 #include "memory/memory.h"
+#include "support/noise.h"
 #include "support/test_canvas.h"
 #include "tiled/tiled.h"
 
@@ -25,10 +26,7 @@ void set_tile(int w, int h, uint32_t seed) {
     editor.canvas.width = w;
     editor.canvas.height = h;
     editor.canvas.data = (uint8_t*)malloc((size_t)w * h * 4);
-    for (size_t i = 0; i < (size_t)w * h * 4; i++) {
-        seed = seed * 1103515245u + 12345u;
-        editor.canvas.data[i] = (uint8_t)(seed >> 16);
-    }
+    fill_noise(editor.canvas.data, (size_t)w * h * 4, seed);
 }
 
 // The Memory window (for its "/Windows/Tiled View" item) and this window, built and given
@@ -109,12 +107,7 @@ void expect_screen_equals_view() {
     gtk_widget_queue_draw(tiled.drawing_area);
     EXPECT_TRUE(pump_until([&] { return exposes > before; }));
     g_signal_handler_disconnect(tiled.drawing_area, id);
-    std::vector<uint8_t> screen = read_screen(tiled.drawing_area, w, h);
-    ASSERT_EQ(screen.size(), (size_t)w * h * 3);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            ASSERT_EQ(0, memcmp(&screen[((size_t)y * w + x) * 3], c.view + ((size_t)y * w + x) * 3, 3))
-                << "view pixel " << x << "," << y << " at " << c.width << "x" << c.height << " zoom " << c.zoom;
+    ::expect_screen_equals_view(tiled.drawing_area, c);
 }
 
 void show_window() {

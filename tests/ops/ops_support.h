@@ -19,8 +19,7 @@ inline const int MODES[] = {RGB, ALPHA, RGBA};
 // equal pixels (for fills and erosion) appear; the values differ in every channel.
 inline void few_colours(OwnedCanvas& c, uint32_t seed, int colours) {
     for (int i = 0; i < c->width * c->height; i++) {
-        seed = seed * 1103515245u + 12345u;
-        const int k = (int)((seed >> 16) % (uint32_t)colours);
+        const int k = (int)(next_random(seed) % (uint32_t)colours);
         uint8_t* p = c->data + (size_t)i * 4;
         p[0] = (uint8_t)(40 * k + 1);
         p[1] = (uint8_t)(40 * k + 2);

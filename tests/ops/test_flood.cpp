@@ -188,8 +188,7 @@ TEST(FloodFill, MazesOfOnePixelCorridors) {
                 if (nx >= 0 && ny >= 0 && nx < cells && ny < cells && !seen[(size_t)ny * cells + nx]) options[count++] = k;
             }
             if (!count) { stack.pop_back(); continue; }
-            r = r * 1103515245u + 12345u;
-            const int k = options[(r >> 16) % count];
+            const int k = options[next_random(r) % count];
             seen[(size_t)(cy + dy[k]) * cells + cx + dx[k]] = true;
             memset(c.px(2 * cx + 1 + dx[k], 2 * cy + 1 + dy[k]), 0, 4);
             memset(c.px(2 * (cx + dx[k]) + 1, 2 * (cy + dy[k]) + 1), 0, 4);

@@ -157,8 +157,7 @@ TEST(FloodFillWrap, MazeOnTheTorus) {
                 if (!seen[(size_t)ny * cells + nx]) options[count++] = k;
             }
             if (!count) { stack.pop_back(); continue; }
-            r = r * 1103515245u + 12345u;
-            const int k = options[(r >> 16) % count];
+            const int k = options[next_random(r) % count];
             const int nx = (cx + dx[k] + cells) % cells, ny = (cy + dy[k] + cells) % cells;
             seen[(size_t)ny * cells + nx] = true;
             memset(c.px((2 * cx + 1 + dx[k] + n) % n, (2 * cy + 1 + dy[k] + n) % n), 0, 4);

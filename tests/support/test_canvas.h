@@ -7,6 +7,7 @@
 
 #include "canvas/alloc.h"
 #include "canvas/canvas.h"
+#include "support/noise.h"
 
 // A canvas whose buffers are malloc'd like the program's and freed at scope end.
 struct OwnedCanvas {
@@ -26,12 +27,7 @@ struct OwnedCanvas {
     uint8_t* vpx(int vx, int vy) { return c.view + ((size_t)vy * c.width * c.zoom + vx) * 3; }
     std::vector<uint8_t> pixels() const { return {c.data, c.data + (size_t)c.width * c.height * 4}; }
     // Fills the pixels with a repeatable pseudo-random pattern.
-    void noise(uint32_t seed) {
-        for (size_t i = 0; i < (size_t)c.width * c.height * 4; i++) {
-            seed = seed * 1103515245u + 12345u;
-            c.data[i] = (uint8_t)(seed >> 16);
-        }
-    }
+    void noise(uint32_t seed) { fill_noise(c.data, (size_t)c.width * c.height * 4, seed); }
 };
 
 // While alive, every allocation of at least min_bytes fails (min_bytes 0: every one).
