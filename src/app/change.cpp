@@ -4,6 +4,7 @@
 #include "app/change.h"
 
 #include "canvas/tile.h"
+#include "canvas/undo.h"
 #include "editor/editor.h"
 #include "editor/editor_tools.h"
 #include "memory/memory.h"
@@ -25,13 +26,19 @@ void CHANGE_NOTIFY(unsigned changes) {
     if (changes & CHANGE_MODIFIED) MEMORY_SET_MODIFIED(1);
     // Another tile (or the tile at another size): no shape joins a point of the one before.
     if (changes & (CHANGE_TILE_PLACE | CHANGE_TILE_SIZE)) EDITOR_FORGET_ANCHOR();
+    if ((changes & CHANGE_MODIFIED) && !(changes & CHANGE_UNDO_STEP)) {
+        UNDO_CLEAR_REDO(&memory.undo);
+        UNDO_CLEAR_REDO(&editor.undo);
+    }
+    if (changes & CHANGE_SHEET_REPLACED) UNDO_CLEAR(&editor.undo);
 
     // Pixels between the tile and the sheet: the side that changed is the one copied.
     if ((changes & CHANGE_TILE_PIXELS) || sheet_follows_stroke) COMMON_COPY_TILE_IN(tile);
     else if (changes & TILE_FROM_SHEET) COMMON_COPY_TILE_OUT(&memory.sheet);
 
     if (changes & (CHANGE_SHEET_SIZE | CHANGE_SHEET_STATUS)) MEMORY_SET_TITLE();
-    if (changes & (CHANGE_TILE_PLACE | CHANGE_TILE_SIZE | CHANGE_GRID | CHANGE_EDITOR_STATUS)) EDITOR_SET_TITLE();
+    if (changes & (CHANGE_TILE_PLACE | CHANGE_TILE_SIZE | CHANGE_GRID | CHANGE_EDITOR_STATUS | CHANGE_SHEET_REPLACED))
+        EDITOR_SET_TITLE();
 
     if (changes & CHANGE_TILE_SIZE) EDITOR_REQUEST_SIZE();
     if ((changes & EDITOR_VIEW) && !(changes & CHANGE_EDITOR_DRAWN)) EDITOR_REFRESH();

@@ -34,6 +34,14 @@ enum ChangeFlag : unsigned {
     CHANGE_EDITOR_STATUS = 1u << 9,
     // Something in the Memory window's title besides its size (the file, the view mode).
     CHANGE_SHEET_STATUS = 1u << 10,
+    // The change is an Undo or Redo, which keeps what can be redone in its own window. Any
+    // other change marked CHANGE_MODIFIED is a new change: both windows forget their redo
+    // states, which no longer follow from the sheet as it is.
+    CHANGE_UNDO_STEP = 1u << 11,
+    // The sheet is another one now (Open, New, Revert, or an Undo or Redo across one of
+    // them): the Editor's undo and redo states, taken on the old sheet, are dropped, so that
+    // they never write its pixels into this one; its status shows the count at once.
+    CHANGE_SHEET_REPLACED = 1u << 12,
 };
 
 // Brings every window in line with the changes (an OR of ChangeFlag values). Safe before the

@@ -43,6 +43,12 @@ void MENU_ACTIVATE(GtkItemFactory* factory, const char* path) {
     if (widget) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), TRUE);
 }
 
+void MENU_ADD_ACCELERATOR(GtkItemFactory* factory, GtkAccelGroup* group, const char* path, guint key,
+                          GdkModifierType mods) {
+    GtkWidget* widget = factory ? gtk_item_factory_get_widget(factory, path) : nullptr;
+    if (widget) gtk_widget_add_accelerator(widget, "activate", group, key, mods, (GtkAccelFlags)0);
+}
+
 void MENU_FORGET_ON_DESTROY(GtkWidget** pointer) {
     g_signal_connect(*pointer, "destroy", G_CALLBACK(gtk_widget_destroyed), pointer);
 }

@@ -33,6 +33,11 @@ GtkWidget* MENU_SIZE_ITEM(GtkItemFactory* factory, int side, const int* sides, s
 // without the item.
 void MENU_ACTIVATE(GtkItemFactory* factory, const char* path);
 
+// Gives the item at path a second accelerator (key with mods) in the window's group, shown
+// nowhere but working like the first; nothing without the item.
+void MENU_ADD_ACCELERATOR(GtkItemFactory* factory, GtkAccelGroup* group, const char* path, guint key,
+                          GdkModifierType mods);
+
 // Sets *pointer to null when its widget is destroyed, so that later calls see no widget
 // instead of a freed one. Handlers connected to "destroy" before this one still see it.
 void MENU_FORGET_ON_DESTROY(GtkWidget** pointer);

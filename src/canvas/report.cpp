@@ -3,11 +3,24 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+
+// Long enough for a failure line naming a path of 255 characters.
+static char last_line[1024];
 
 int COMMON_FAIL(const char* format, ...) {
     va_list args;
     va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
     vfprintf(stderr, format, args);
     va_end(args);
+    vsnprintf(last_line, sizeof last_line, format, copy);
+    va_end(copy);
+    last_line[strcspn(last_line, "\n")] = '\0';
     return 0;
 }
+
+const char* COMMON_LAST_FAIL() { return last_line; }
+
+void COMMON_FORGET_FAIL() { last_line[0] = '\0'; }

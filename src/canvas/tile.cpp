@@ -19,6 +19,16 @@ static bool resolve(Canvas* canvas, Canvas** sheet, Canvas** tile) {
     return *tile != nullptr && *sheet != nullptr;
 }
 
+int COMMON_TILE_INDEX(int x, int y, const Canvas* sheet, const Canvas* tile) {
+    const int tw = tile->width, th = tile->height;
+    if (tw < 1 || th < 1 || sheet->width < 1 || sheet->height < 1) return 0;
+    const int sx = std::min(std::max(x, 0), sheet->width - 1);
+    const int sy = std::min(std::max(y, 0), sheet->height - 1);
+    // A row counts its last, partly covered cell too, so that every cell has its own number.
+    const int columns = (sheet->width + tw - 1) / tw;
+    return sy / th * columns + sx / tw;
+}
+
 int COMMON_SELECT_TILE(int px, int py, Canvas* canvas) {
     Canvas *sheet, *tile;
     if (!resolve(canvas, &sheet, &tile)) return 0;
@@ -28,16 +38,20 @@ int COMMON_SELECT_TILE(int px, int py, Canvas* canvas) {
         px = tile->x * z;
         py = tile->y * z;
     }
-    int sx = std::min(std::max(px / z, 0), sheet->width - 1);
-    int sy = std::min(std::max(py / z, 0), sheet->height - 1);
-    int c = sx / tw, r = sy / th;
-    int index = r * (sheet->width / tw) + c;
-    if (index == tile->tile_index && shared.snap_to_grid == 1) return 0;
-    tile->tile_index = index;
+    const int sx = std::min(std::max(px / z, 0), sheet->width - 1);
+    const int sy = std::min(std::max(py / z, 0), sheet->height - 1);
+    const int c = sx / tw, r = sy / th;
+    const int index = COMMON_TILE_INDEX(sx, sy, sheet, tile);
     // A sheet that is not a whole number of tiles wide (or narrower than the tile) would
     // leave the last cell sticking out; keep the tile inside the sheet where it fits.
-    tile->x = std::max(0, std::min(c * tw, sheet->width - tw));
-    tile->y = std::max(0, std::min(r * th, sheet->height - th));
+    const int x = std::max(0, std::min(c * tw, sheet->width - tw));
+    const int y = std::max(0, std::min(r * th, sheet->height - th));
+    // Only a tile already placed on that cell is left alone: one placed freely inside the
+    // cell (before Snap to Grid came on, or by an undo) still moves onto it.
+    if (index == tile->tile_index && shared.snap_to_grid == 1 && tile->x == x && tile->y == y) return 0;
+    tile->tile_index = index;
+    tile->x = x;
+    tile->y = y;
     return 1;
 }
 

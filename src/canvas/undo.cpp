@@ -70,9 +70,22 @@ void UNDO_PUSH(Canvas* canvas, UndoStack* stack) {
     entry->height = canvas->height;
     entry->x = canvas->x;
     entry->y = canvas->y;
+    entry->mark = 0;
     stack->head = entry;
     stack->count++;
     UNDO_TRIM(stack);
+}
+
+void UNDO_MARK(UndoStack* stack, int mark) {
+    if (stack && stack->head) stack->head->mark = mark;
+}
+
+void UNDO_DROP(UndoStack* stack) {
+    if (!stack || !stack->head) return;
+    UndoEntry* entry = stack->head;
+    stack->head = entry->next;
+    entry->next = nullptr;
+    free_entries(entry, &stack->count);
 }
 
 void UNDO_TRIM(UndoStack* stack) {

@@ -9,6 +9,9 @@ struct UndoEntry {
     UndoEntry* next;   // the next older entry (on the redo list: the next later state)
     uint8_t*   pixels; // copy of the canvas's data, width*height*4 bytes
     int32_t    width, height, x, y;
+    // The caller's note about the step between this state and the next (UNDO_MARK); 0 from
+    // UNDO_PUSH. Undo and Redo cross that same step, so the note travels with the entry.
+    int32_t    mark;
 };
 
 struct UndoStack {
@@ -24,6 +27,11 @@ void UNDO_INIT(int depth, UndoStack* stack);
 // Snapshots the canvas; on failure prints one line and pushes nothing. Either way it clears
 // what can be redone: it comes before a new change.
 void UNDO_PUSH(Canvas* canvas, UndoStack* stack);
+// Notes mark on the newest snapshot (nothing when there is none): the step it undoes.
+void UNDO_MARK(UndoStack* stack, int mark);
+// Frees the newest snapshot, for a change that was refused after its snapshot was taken;
+// what can be redone stays.
+void UNDO_DROP(UndoStack* stack);
 // Drops the entries beyond depth, the oldest first, and likewise the redo entries beyond
 // depth, the latest states first.
 void UNDO_TRIM(UndoStack* stack);

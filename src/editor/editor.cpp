@@ -2,6 +2,8 @@
 // the sheet's grid, and reallocating the tile's buffers.
 #include "editor/editor.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -40,6 +42,7 @@ static GtkItemFactoryEntry menu_entries[] = {
     MENU_ITEM("/Tools/Circle", "<alt>8", EDITOR_SET_TOOL, CIRCLE, "/Tools/Blur/Gaussian"),
     MENU_ITEM("/_Edit", nullptr, nullptr, 0, "<Branch>"),
     MENU_ITEM("/Edit/Undo", "<control>Z", EDITOR_UNDO, 0, nullptr),
+    MENU_ITEM("/Edit/Redo", "<control>Y", EDITOR_REDO, 0, nullptr),
     MENU_ITEM("/Edit/sep1", nullptr, nullptr, 0, "<Separator>"),
     MENU_ITEM("/Edit/_Copy", "<control>C", EDITOR_COPY, 0, nullptr),
     MENU_ITEM("/Edit/Paste", "<control>V", EDITOR_PASTE, 0, nullptr),
@@ -104,7 +107,7 @@ static GtkItemFactoryEntry menu_entries[] = {
     MENU_ITEM("/View/sep3", nullptr, nullptr, 0, "<Separator>"),
     MENU_ITEM("/View/Show Grid", nullptr, EDITOR_TOGGLE_GRID, 0, "<ToggleItem>"),
 };
-static_assert(sizeof menu_entries / sizeof menu_entries[0] == 79, "the Editor menu has 79 entries");
+static_assert(sizeof menu_entries / sizeof menu_entries[0] == 80, "the Editor menu has 80 entries");
 
 static void fix_label_size();
 
@@ -131,6 +134,9 @@ int EDITOR_CREATE() {
     // /View/RGBA too, where Alt+6 already chooses the Line tool.
     editor.menu_bar = MENU_BUILD(editor.window, "<editor>", menu_entries, G_N_ELEMENTS(menu_entries),
                                  &editor.accel_group, &editor.menu_factory);
+
+    MENU_ADD_ACCELERATOR(editor.menu_factory, editor.accel_group, "/Edit/Redo", GDK_z,
+                         (GdkModifierType)(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
 
     editor.drawing_area = gtk_drawing_area_new();
     EDITOR_REQUEST_SIZE();

@@ -29,6 +29,7 @@ struct EditorState {
     char save_path[256];
     char file_directory[256];
     int32_t has_save_path;
+    int32_t file_width, file_height;  // the size of the image in save_path, as read or written last
     int32_t show_grid;
     UndoStack undo;
     int32_t undo_depth;

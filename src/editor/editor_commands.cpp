@@ -39,13 +39,26 @@ void EDITOR_SET_TOOL(gpointer, guint action, GtkWidget* item) {
     EDITOR_SET_TITLE();
 }
 
-void EDITOR_UNDO(gpointer, guint, GtkWidget*) {
+// One step back (Undo) or forward (Redo) through the tile's history: pixels, size and origin
+// come back, the tile's number follows the origin, and the tile is written into the sheet,
+// which is then modified; what the Memory window could redo no longer follows from it.
+static void step_tile(bool redo) {
     Canvas& c = editor.canvas;
     const int old_width = c.width, old_height = c.height;
-    UNDO_POP(&c, &editor.undo);
-    const bool resized = c.width != old_width || c.height != old_height;
-    CHANGE_NOTIFY(CHANGE_TILE_PIXELS | CHANGE_EDITOR_STATUS | (resized ? CHANGE_TILE_SIZE : 0u));
+    unsigned changes = CHANGE_TILE_PIXELS | CHANGE_EDITOR_STATUS;
+    const int stepped = redo ? UNDO_REDO(&c, &editor.undo) : UNDO_POP(&c, &editor.undo);
+    if (stepped) {
+        changes |= CHANGE_MODIFIED | CHANGE_UNDO_STEP;
+        UNDO_CLEAR_REDO(&memory.undo);
+        if (c.parent) c.tile_index = COMMON_TILE_INDEX(c.x, c.y, c.parent, &c);
+    }
+    if (c.width != old_width || c.height != old_height) changes |= CHANGE_TILE_SIZE;
+    CHANGE_NOTIFY(changes);
 }
+
+void EDITOR_UNDO(gpointer, guint, GtkWidget*) { step_tile(false); }
+
+void EDITOR_REDO(gpointer, guint, GtkWidget*) { step_tile(true); }
 
 void EDITOR_COPY(gpointer, guint, GtkWidget*) {
     const Canvas& c = editor.canvas;
@@ -165,6 +178,7 @@ void EDITOR_SET_SIZE(gpointer, guint action, GtkWidget* item) {
         return;
     }
     EDITOR_RESIZE(n, n);
+    UNDO_CLEAR_REDO(&editor.undo);  // a state of the old size is no step forward from this one
     if (c.x + c.width > sheet.width) c.x = sheet.width - c.width;
     if (c.y + c.height > sheet.height) c.y = sheet.height - c.height;
     if (shared.snap_to_grid == 1) COMMON_RESELECT_TILE(&c);

@@ -7,8 +7,11 @@
 // snapshot, mark the sheet modified and report new tile pixels to the change notice.
 // Radio handler: action is a ToolMode.
 void EDITOR_SET_TOOL(gpointer, guint action, GtkWidget* item);
-// Pops the tile's undo stack; the tile (possibly of another size) is written into the sheet.
+// Pops the tile's undo stack (Redo: reapplies what the last Undo took back); the tile
+// (possibly of another size, at its restored origin, numbered by it) is written into the
+// sheet, which a step taken marks modified.
 void EDITOR_UNDO(gpointer, guint action, GtkWidget* item);
+void EDITOR_REDO(gpointer, guint action, GtkWidget* item);
 void EDITOR_COPY(gpointer, guint action, GtkWidget* item);
 void EDITOR_PASTE(gpointer, guint action, GtkWidget* item);
 void EDITOR_CLEAR(gpointer, guint action, GtkWidget* item);

@@ -2,6 +2,8 @@
 // grid and tile outline into the view buffer and onto the screen.
 #include "memory/memory.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,7 @@ static GtkItemFactoryEntry menu_entries[] = {
     MENU_ITEM("/File/_Quit", "<control>Q", COMMON_QUIT, 0, nullptr),
     MENU_ITEM("/_Edit", nullptr, nullptr, 0, "<Branch>"),
     MENU_ITEM("/Edit/Undo", "<control>Z", MEMORY_EDIT_UNDO, 0, nullptr),
+    MENU_ITEM("/Edit/Redo", "<control>Y", MEMORY_EDIT_REDO, 0, nullptr),
     MENU_ITEM("/Edit/sep3", nullptr, nullptr, 0, "<Separator>"),
     MENU_ITEM("/Edit/Scale", nullptr, nullptr, 0, "<Branch>"),
     MENU_ITEM("/Edit/Scale/50%", nullptr, MEMORY_EDIT_SCALE, 2, nullptr),
@@ -73,7 +76,7 @@ static GtkItemFactoryEntry menu_entries[] = {
     MENU_ITEM("/Windows/Tiled View", nullptr, MEMORY_TOGGLE_WINDOW, 0, "<ToggleItem>"),
     MENU_ITEM("/Windows/Palette", nullptr, MEMORY_TOGGLE_WINDOW, 1, "<ToggleItem>"),
 };
-static_assert(sizeof menu_entries / sizeof menu_entries[0] == 48, "the Memory menu has 48 entries");
+static_assert(sizeof menu_entries / sizeof menu_entries[0] == 49, "the Memory menu has 49 entries");
 
 // The part of a path after its last '/', or the whole path.
 static const char* file_name_of(const char* path) {
@@ -100,6 +103,10 @@ int MEMORY_CREATE() {
 
     memory.menubar = MENU_BUILD(memory.window, "<main>", menu_entries, G_N_ELEMENTS(menu_entries),
                                 &memory.accel_group, &memory.item_factory);
+
+    // Redo also answers Shift+Ctrl+Z, the other key desktop editors give it.
+    MENU_ADD_ACCELERATOR(memory.item_factory, memory.accel_group, "/Edit/Redo", GDK_z,
+                         (GdkModifierType)(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
 
     memory.area = gtk_drawing_area_new();
     MEMORY_REQUEST_SIZE();

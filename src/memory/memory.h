@@ -25,7 +25,9 @@ struct MemoryWindow {
     char file_path[256];      // the sheet's file; empty when none
     char file_dir[256];       // directory of the last file, with its trailing '/'
     int32_t has_file;
-    int32_t save_direct;      // File/Save may write file_path without asking
+    int32_t save_direct;      // file_path is a PNG file that File/Save may write without
+                              // asking, while the sheet has the file's size
+    int32_t file_w, file_h;   // the size of the image in file_path, as read or written last
     int32_t dragging;         // a mouse button is held on the drawing area
                               // (Snap to Grid is shared.snap_to_grid: the core reads it)
     int32_t real_time;        // Updated in Real-Time

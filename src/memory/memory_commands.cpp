@@ -2,15 +2,18 @@
 // undo, scale, zoom, size, view mode, grid, the real-time flag and the window toggles.
 #include "memory/memory_commands.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/change.h"
+#include "app/dialogs.h"
 #include "app/menu.h"
 #include "canvas/alloc.h"
 #include "canvas/limits.h"
 #include "canvas/report.h"
 #include "canvas/shared.h"
 #include "canvas/tile.h"
+#include "editor/editor.h"
 #include "memory/memory.h"
 #include "ops/draw.h"
 #include "ops/scale.h"
@@ -27,7 +30,31 @@ static GtkWidget* size_item(int width) {
     return MENU_SIZE_ITEM(memory.item_factory, width, SHEET_SIZES, G_N_ELEMENTS(SHEET_SIZES));
 }
 
-void MEMORY_PUSH_UNDO() { UNDO_PUSH(&memory.sheet, &memory.undo); }
+int MEMORY_PUSH_UNDO() {
+    const UndoEntry* newest = memory.undo.head;
+    UNDO_PUSH(&memory.sheet, &memory.undo);
+    return memory.undo.head != newest;
+}
+
+// The sides of the /View/Grid Size items.
+static const int GRID_SIZES[] = {8, 16, 32, 64, 128};
+
+void MEMORY_MARK_GRID_SIZE() {
+    char path[48];
+    for (int side : GRID_SIZES) {
+        snprintf(path, sizeof path, "/View/Grid Size/%dx%d", side, side);
+        GtkWidget* item = memory.item_factory ? gtk_item_factory_get_widget(memory.item_factory, path) : nullptr;
+        if (!item) continue;
+        const bool in_use = side == memory.grid_w && side == memory.grid_h;
+        // A radio item cannot be unmarked through its group, so a grid no item names (a
+        // hand-edited file) takes the mark off every item directly.
+        if (in_use) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
+        else if (GTK_CHECK_MENU_ITEM(item)->active) {
+            GTK_CHECK_MENU_ITEM(item)->active = FALSE;
+            gtk_widget_queue_draw(item);
+        }
+    }
+}
 
 void MEMORY_MARK_SIZE(int width) {
     GtkWidget* item = size_item(width);
@@ -38,8 +65,10 @@ void MEMORY_MARK_SIZE(int width) {
     marking_size = 0;
 }
 
-void MEMORY_FILE_NEW(gpointer, guint, GtkWidget*) {
+// New once the discard question (when asked) is answered OK.
+static void new_sheet() {
     MEMORY_PUSH_UNDO();
+    UNDO_MARK(&memory.undo, MEMORY_STEP_REPLACES_SHEET);
     if (memory.sheet.data) {
         // The view mode decides which channels are painted: RGB keeps alpha, Alpha keeps colour.
         COMMON_SET_PLOT_MODE(PLOT_PIXEL);
@@ -47,8 +76,10 @@ void MEMORY_FILE_NEW(gpointer, guint, GtkWidget*) {
     }
     memory.has_file = 0;
     memory.save_direct = 0;  // file_path keeps its text but is no longer the sheet's file
-    CHANGE_NOTIFY(CHANGE_SHEET_PIXELS | CHANGE_MODIFIED | CHANGE_SHEET_STATUS);
+    CHANGE_NOTIFY(CHANGE_SHEET_PIXELS | CHANGE_MODIFIED | CHANGE_SHEET_STATUS | CHANGE_SHEET_REPLACED);
 }
+
+void MEMORY_FILE_NEW(gpointer, guint, GtkWidget*) { DIALOG_ASK_DISCARD(new_sheet); }
 
 // After an undo restored a sheet of another size: the /Size mark follows, and a tile that no
 // longer lies inside the sheet goes to the top-left cell. The changes this makes.
@@ -64,13 +95,29 @@ static unsigned follow_restored_size() {
     return CHANGE_SHEET_SIZE | CHANGE_TILE_PLACE;
 }
 
-void MEMORY_EDIT_UNDO(gpointer, guint, GtkWidget*) {
+// One step back (Undo) or forward (Redo) through the sheet's history. A step taken changes
+// the sheet: it is marked modified, and the Editor's states no longer fit it: across a
+// replaced sheet they are dropped, otherwise what the Editor could redo is.
+static void step_sheet(bool redo) {
     Canvas& s = memory.sheet;
     const int old_w = s.width, old_h = s.height;
-    unsigned changes = CHANGE_SHEET_PIXELS;
-    if (UNDO_POP(&s, &memory.undo) && (s.width != old_w || s.height != old_h)) changes |= follow_restored_size();
+    unsigned changes = CHANGE_SHEET_PIXELS;  // rendered again even when nothing was taken back
+    const int stepped = redo ? UNDO_REDO(&s, &memory.undo) : UNDO_POP(&s, &memory.undo);
+    if (stepped) {
+        // The entry that crossed the step: the newest redo entry after Undo, the newest
+        // snapshot after Redo.
+        const UndoEntry* step = redo ? memory.undo.head : memory.undo.redo;
+        changes |= CHANGE_MODIFIED | CHANGE_UNDO_STEP;
+        if (step && step->mark == MEMORY_STEP_REPLACES_SHEET) changes |= CHANGE_SHEET_REPLACED;
+        else UNDO_CLEAR_REDO(&editor.undo);
+        if (s.width != old_w || s.height != old_h) changes |= follow_restored_size();
+    }
     CHANGE_NOTIFY(changes);
 }
+
+void MEMORY_EDIT_UNDO(gpointer, guint, GtkWidget*) { step_sheet(false); }
+
+void MEMORY_EDIT_REDO(gpointer, guint, GtkWidget*) { step_sheet(true); }
 
 void MEMORY_EDIT_SCALE(gpointer, guint factor, GtkWidget*) {
     MEMORY_PUSH_UNDO();
@@ -121,13 +168,18 @@ void MEMORY_SET_SIZE(gpointer, guint action, GtkWidget* item) {
     if (size == s.width && size == s.height) return;
     const Canvas* t = s.child;
     const bool too_small = t && (size < t->width || size < t->height);
-    if (too_small || !resize_sheet(size)) {
+    // A smaller sheet is cropped: without a snapshot to undo it the change is refused.
+    const bool refused = too_small || !MEMORY_PUSH_UNDO();
+    if (refused || !resize_sheet(size)) {
+        if (!refused) UNDO_DROP(&memory.undo);
         // Refused (silently when the tile would not fit): the current size is marked again.
         MEMORY_MARK_SIZE(s.width);
         return;
     }
+    UNDO_MARK(&memory.undo, MEMORY_STEP_REPLACES_SHEET);
     COMMON_SELECT_TILE(0, 0, &s);
-    CHANGE_NOTIFY(CHANGE_SHEET_SIZE | CHANGE_SHEET_PIXELS | CHANGE_TILE_PLACE | CHANGE_MODIFIED);
+    CHANGE_NOTIFY(CHANGE_SHEET_SIZE | CHANGE_SHEET_PIXELS | CHANGE_TILE_PLACE | CHANGE_MODIFIED |
+                  CHANGE_SHEET_REPLACED);
 }
 
 void MEMORY_SET_VIEW_MODE(gpointer, guint action, GtkWidget* item) {

@@ -11,15 +11,18 @@ void MEMORY_FILE_OPEN(gpointer, guint action, GtkWidget* item);
 void MEMORY_FILE_SAVE(gpointer, guint action, GtkWidget* item);
 void MEMORY_FILE_SAVE_AS(gpointer, guint action, GtkWidget* item);
 void MEMORY_FILE_REVERT(gpointer, guint action, GtkWidget* item);
-// Pops the sheet's undo stack; a restored sheet of another size brings the drawing area,
-// the /Size mark, the title and the tile's place in line with it.
+// Pops the sheet's undo stack (Redo: reapplies what the last Undo took back); a restored
+// sheet of another size brings the drawing area, the /Size mark, the title and the tile's
+// place in line with it. A step taken marks the sheet modified.
 void MEMORY_EDIT_UNDO(gpointer, guint action, GtkWidget* item);
+void MEMORY_EDIT_REDO(gpointer, guint action, GtkWidget* item);
 void MEMORY_EDIT_SCALE(gpointer, guint action, GtkWidget* item);
 // action is +1 or the unsigned image of -1; the zoom stays within 1..4.
 void MEMORY_ZOOM_STEP(gpointer, guint action, GtkWidget* item);
 void MEMORY_ZOOM_SET(gpointer, guint action, GtkWidget* item);
 // Radio handler: refuses a size smaller than the tile silently and marks the current size
-// again; when memory for the new size is lacking, one line, and the sheet stays as it was.
+// again; takes an undo snapshot first, and when memory for it or the new size is lacking,
+// one line, and the sheet and its undo stack stay as they were.
 void MEMORY_SET_SIZE(gpointer, guint action, GtkWidget* item);
 void MEMORY_SET_VIEW_MODE(gpointer, guint action, GtkWidget* item);
 void MEMORY_TOGGLE_SNAP(gpointer, guint action, GtkWidget* item);
@@ -38,13 +41,22 @@ void MEMORY_OPEN_CANCEL(GtkWidget* button);
 // loaded; 0 when the file was not read, the path is longer than 255 characters or memory
 // ran short: the sheet, the title and every flag then stay as they were.
 int MEMORY_LOAD(const char* path);
+// File/Open's load: MEMORY_LOAD, and once the file has been read, the sheet it replaces
+// goes onto the undo stack (marked MEMORY_STEP_REPLACES_SHEET). A failed open changes nothing.
+int MEMORY_OPEN(const char* path);
 // Writes the sheet to path as PNG and makes it the sheet's file (even when the write
 // fails, so that the next Save tries the name again); `modified` is cleared only when the
 // write succeeded. 0 on failure; also, with one line and nothing remembered, for an empty
 // path or one longer than 255 characters.
 int MEMORY_SAVE(const char* path);
-// Snapshots the sheet onto the Memory window's undo stack.
-void MEMORY_PUSH_UNDO();
+// The undo mark of a step after which the sheet is another one (Open, New, Revert, a size
+// change): undoing or redoing it drops the Editor's undo states, taken on the other sheet.
+enum { MEMORY_STEP_REPLACES_SHEET = 1 };
+// Snapshots the sheet onto the Memory window's undo stack; 1 when a snapshot was taken (else
+// one line on stderr).
+int MEMORY_PUSH_UNDO();
+// Marks the /View/Grid Size item of the grid in use, or none when it is not listed there.
+void MEMORY_MARK_GRID_SIZE();
 // Marks the /Size radio item for width (2048 for any width not in the menu) without running
 // the size command.
 void MEMORY_MARK_SIZE(int width);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/change.h"
+#include "app/dialogs.h"
 #include "canvas/alloc.h"
 #include "canvas/report.h"
 #include "editor/editor.h"
@@ -35,11 +36,14 @@ static void set_dialog_name(GtkWidget* dialog, const char* name) {
     if (dialog) gtk_file_selection_set_filename(GTK_FILE_SELECTION(dialog), name);
 }
 
-int MEMORY_LOAD(const char* path) {
+// Reads the file into the sheet; with snapshot, the sheet it replaces goes onto the undo
+// stack once the file has been read, so that a failed read leaves the stack as it was.
+static int load(const char* path, bool snapshot) {
     if (!path || !path_fits("MEMORY_LOAD", path)) return 0;
     int width, height, channels, readers;
     uint8_t* pixels = nullptr;
     if (!COMMON_LOAD_IMAGE(path, &width, &height, &channels, &pixels, &readers)) return 0;
+    const int file_w = width, file_h = height;  // the sheet's size is a padded one
     // On failure the conversion has freed the buffer and said why.
     if (!COMMON_REFORMAT_IMAGE(&width, &height, &channels, &pixels)) return 0;
     Canvas& s = memory.sheet;
@@ -49,8 +53,14 @@ int MEMORY_LOAD(const char* path) {
         free(pixels);
         return COMMON_FAIL("MEMORY_LOAD: Out of memory error.\n");
     }
+    if (snapshot) {
+        MEMORY_PUSH_UNDO();
+        UNDO_MARK(&memory.undo, MEMORY_STEP_REPLACES_SHEET);
+    }
 
     remember_file(path);
+    memory.file_w = file_w;
+    memory.file_h = file_h;
     if (readers == READER_PNG) {
         memory.save_direct = 1;
         set_dialog_name(memory.save_dialog, memory.file_path);
@@ -59,7 +69,7 @@ int MEMORY_LOAD(const char* path) {
         set_dialog_name(memory.save_dialog, memory.file_dir);
     }
 
-    unsigned changes = CHANGE_SHEET_PIXELS | CHANGE_SHEET_SIZE | CHANGE_SHEET_STATUS;
+    unsigned changes = CHANGE_SHEET_PIXELS | CHANGE_SHEET_SIZE | CHANGE_SHEET_STATUS | CHANGE_SHEET_REPLACED;
     if (width != s.width || height != s.height) {
         MEMORY_MARK_SIZE(width);
         // The tile goes to the top-left cell, which lies inside any sheet (a sheet smaller
@@ -82,6 +92,10 @@ int MEMORY_LOAD(const char* path) {
     return 1;
 }
 
+int MEMORY_LOAD(const char* path) { return load(path, false); }
+
+int MEMORY_OPEN(const char* path) { return load(path, true); }
+
 int MEMORY_SAVE(const char* path) {
     // An empty name (the dialog gives one for a folder it cannot enter) could not be tried again.
     if (!path || !path[0]) return COMMON_FAIL("MEMORY_SAVE: No file name given.\n");
@@ -92,46 +106,75 @@ int MEMORY_SAVE(const char* path) {
     // only a written file clears `modified`.
     remember_file(path);
     memory.save_direct = 1;
+    memory.file_w = s.width;  // written or not, the user chose to put this sheet there
+    memory.file_h = s.height;
     set_dialog_name(memory.open_dialog, memory.file_path);
     if (saved) MEMORY_SET_MODIFIED(0);
     MEMORY_SET_TITLE();
     return saved;
 }
 
+// The name File/Open was given, while the discard question is asked.
+static std::string open_path;
+
+// Opens open_path; a failure is shown over the Memory window.
+static void open_chosen() {
+    COMMON_FORGET_FAIL();
+    if (!MEMORY_OPEN(open_path.c_str())) DIALOG_SHOW_FAILURE(memory.window);
+}
+
 void MEMORY_FILE_OPEN(gpointer, guint, GtkWidget*) { gtk_widget_show(memory.open_dialog); }
 
 void MEMORY_OPEN_OK(GtkWidget*) {
-    MEMORY_PUSH_UNDO();
     // Copied: the dialog's text is only valid until it changes.
-    const std::string path = gtk_file_selection_get_filename(GTK_FILE_SELECTION(memory.open_dialog));
+    open_path = gtk_file_selection_get_filename(GTK_FILE_SELECTION(memory.open_dialog));
     gtk_widget_hide(memory.open_dialog);
-    MEMORY_LOAD(path.c_str());
+    DIALOG_ASK_DISCARD(open_chosen);
 }
 
 void MEMORY_OPEN_CANCEL(GtkWidget*) { gtk_widget_hide(memory.open_dialog); }
 
+// Save writes file_path itself only when it is a PNG file of the sheet's size: a file of
+// another size (an image padded up to a sheet size, or a sheet resized since) is not
+// replaced unasked.
+static bool saves_directly() {
+    const Canvas& s = memory.sheet;
+    return memory.save_direct == 1 && memory.file_w == s.width && memory.file_h == s.height;
+}
+
 void MEMORY_FILE_SAVE(gpointer, guint, GtkWidget*) {
-    if (memory.save_direct == 0) {
+    if (!saves_directly()) {
+        // Save As, primed with the file's name when it is one Save could write.
+        if (memory.save_direct == 1) set_dialog_name(memory.save_dialog, memory.file_path);
         MEMORY_FILE_SAVE_AS(nullptr, 0, nullptr);
         return;
     }
     const Canvas& s = memory.sheet;
+    COMMON_FORGET_FAIL();
     if (PNG_SAVE(memory.file_path, s.width, s.height, s.data)) MEMORY_SET_MODIFIED(0);
+    else DIALOG_SHOW_FAILURE(memory.window);
     MEMORY_SET_TITLE();
 }
 
-void MEMORY_FILE_SAVE_AS(gpointer, guint, GtkWidget*) { gtk_widget_show(memory.save_dialog); }
+void MEMORY_FILE_SAVE_AS(gpointer, guint, GtkWidget*) { DIALOG_SHOW_FILE(memory.save_dialog); }
 
 void MEMORY_SAVE_OK(GtkWidget*) {
     const std::string path = gtk_file_selection_get_filename(GTK_FILE_SELECTION(memory.save_dialog));
     gtk_widget_hide(memory.save_dialog);
-    MEMORY_SAVE(path.c_str());
+    COMMON_FORGET_FAIL();
+    if (!MEMORY_SAVE(path.c_str())) DIALOG_SHOW_FAILURE(memory.window);
 }
 
 void MEMORY_SAVE_CANCEL(GtkWidget*) { gtk_widget_hide(memory.save_dialog); }
 
+// Reads the sheet's file again; a failure is shown over the Memory window.
+static void revert_now() {
+    if (memory.has_file != 1) return;
+    COMMON_FORGET_FAIL();
+    if (!MEMORY_OPEN(memory.file_path)) DIALOG_SHOW_FAILURE(memory.window);
+}
+
 void MEMORY_FILE_REVERT(gpointer, guint, GtkWidget*) {
     if (memory.has_file != 1) return;
-    MEMORY_PUSH_UNDO();
-    MEMORY_LOAD(memory.file_path);
+    DIALOG_ASK_DISCARD(revert_now);
 }

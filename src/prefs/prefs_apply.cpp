@@ -16,6 +16,7 @@
 #include "editor/editor_commands.h"
 #include "editor/editor_tools.h"
 #include "memory/memory.h"
+#include "memory/memory_commands.h"
 #include "ops/scale.h"
 #include "palette/palette.h"
 #include "prefs/prefs_file.h"
@@ -244,6 +245,7 @@ int PREFS_APPLY() {
     if (tiled.copies_x == tiled.copies_y) apply_radio(tiled.copies_x, tiled.menu_factory, copies);
     mark(MENU_SIZE_ITEM(memory.item_factory, memory.sheet.width, SHEET_SIZES, G_N_ELEMENTS(SHEET_SIZES)));
     apply_radio(memory.sheet.view_mode, memory.item_factory, modes);
+    MEMORY_MARK_GRID_SIZE();
     apply_radio(editor.canvas.view_mode, editor.menu_factory, modes);
     apply_radio(tiled.canvas.view_mode, tiled.menu_factory, modes);
 

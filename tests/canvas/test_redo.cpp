@@ -59,6 +59,27 @@ struct History {
     ~History() { UNDO_CLEAR(&stack); }
 };
 
+// A step's mark goes with it to the redo list and back; a dropped snapshot leaves the rest.
+TEST(Redo, AStepsMarkTravelsWithItAndDropForgetsOnlyTheNewest) {
+    History h;
+    UNDO_MARK(&h.stack, 7);  // the step from B to C
+    ASSERT_EQ(UNDO_POP(h.c.get(), &h.stack), 1);
+    ASSERT_NE(h.stack.redo, nullptr);
+    EXPECT_EQ(h.stack.redo->mark, 7);
+    EXPECT_EQ(h.stack.head->mark, 0);  // the step from A to B
+    ASSERT_EQ(UNDO_REDO(h.c.get(), &h.stack), 1);
+    EXPECT_EQ(h.stack.head->mark, 7);
+    EXPECT_TRUE(holds(h.c, C));
+    ASSERT_EQ(UNDO_POP(h.c.get(), &h.stack), 1);  // B, C to redo
+    UNDO_DROP(&h.stack);  // A's snapshot gone, C still to redo
+    EXPECT_EQ(h.stack.count, 0);
+    EXPECT_EQ(h.stack.head, nullptr);
+    EXPECT_EQ(h.stack.redo_count, 1);
+    EXPECT_TRUE(holds(h.c, B));
+    ASSERT_EQ(UNDO_REDO(h.c.get(), &h.stack), 1);
+    EXPECT_TRUE(holds(h.c, C));
+}
+
 }  // namespace
 
 TEST(Redo, UndoAndRedoWalkTheHistoryBothWays) {

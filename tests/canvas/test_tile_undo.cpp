@@ -1,6 +1,9 @@
 // Tile addressing between sheet and tile, and the undo stack.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+
 #include "canvas/shared.h"
 #include "canvas/tile.h"
 #include "canvas/undo.h"
@@ -79,6 +82,43 @@ TEST(SelectTile, TileStaysInsideASheetThatIsNotWholeTilesWide) {
     EXPECT_EQ(COMMON_SELECT_TILE(99, 99, link.sheet.get()), 1);
     EXPECT_EQ(link.tile->x, 84);
     EXPECT_EQ(link.tile->y, 84);
+}
+
+// 20 x 20 tiles on a 128 sheet: six whole cells and a seventh, pulled back to 108, per row.
+// Each place the tile can take has its own number, and a click on the next row's first cell
+// moves a snapped tile there.
+TEST(SelectTile, EveryPlaceOfATileThatDoesNotDivideTheSheetHasItsOwnNumber) {
+    Link link(128, 20, 1);
+    shared.snap_to_grid = 1;
+    std::map<int, std::pair<int, int>> places;  // number -> origin
+    for (int y = 0; y < 128; y += 4)
+        for (int x = 0; x < 128; x += 4) {
+            COMMON_SELECT_TILE(x, y, link.sheet.get());
+            const auto origin = std::make_pair(link.tile->x, link.tile->y);
+            const auto found = places.emplace(link.tile->tile_index, origin);
+            EXPECT_EQ(found.first->second, origin) << "number " << link.tile->tile_index << " at " << x << "," << y;
+        }
+    EXPECT_EQ(places.size(), 49u);  // 7 x 7 places
+    EXPECT_EQ(COMMON_SELECT_TILE(127, 0, link.sheet.get()), 1);
+    EXPECT_EQ(link.tile->x, 108);
+    EXPECT_EQ(COMMON_SELECT_TILE(0, 25, link.sheet.get()), 1);
+    EXPECT_EQ(link.tile->x, 0);
+    EXPECT_EQ(link.tile->y, 20);
+    shared.snap_to_grid = 0;
+}
+
+// A tile inside cell 0 but off it, numbered 0 already, goes onto the cell when snapped.
+TEST(SelectTile, SnappedReselectMovesATileOffItsCellThoughItsNumberMatches) {
+    Link link(128, 16);
+    shared.snap_to_grid = 1;
+    link.tile->tile_index = 0;
+    link.tile->x = 5;
+    link.tile->y = 3;
+    EXPECT_EQ(COMMON_RESELECT_TILE(link.tile.get()), 1);
+    EXPECT_EQ(link.tile->x, 0);
+    EXPECT_EQ(link.tile->y, 0);
+    EXPECT_EQ(COMMON_RESELECT_TILE(link.tile.get()), 0);  // now on it: nothing to do
+    shared.snap_to_grid = 0;
 }
 
 TEST(CopyTile, OutThenInRoundTripsAndEitherEndWorks) {

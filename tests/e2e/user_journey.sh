@@ -2,11 +2,12 @@
 # A user's journey, end to end, on the real binary with real pointer and keys (xdotool):
 # start with no configuration; place the windows apart; pick a tile with the mouse in the
 # Memory window; paint a pen stroke; take the foreground colour from a palette swatch; switch
-# the Palette to Background and take another swatch; fill with the right button; undo; shift
-# the tile by half its width (h) and undo that; make the Tiled View 5x5 through its menu (F10
-# and arrows), RGB, zoom 3; zoom the Editor out; open a BMP into the sheet through the open
-# dialog; save it as a PNG through the save dialog; make one
-# more edit; quit, confirming "Quit without saving?"; start again and find everything restored.
+# the Palette to Background and take another swatch; fill with the right button; undo, redo
+# and undo again; shift the tile by half its width (h) and undo that; make the Tiled View 5x5
+# through its menu (F10 and arrows), RGB, zoom 3; zoom the Editor out; open a BMP into the
+# sheet through the open dialog, discarding the unsaved changes; save it as a PNG through the
+# save dialog; make one more edit; quit, confirming "Quit without saving?"; start again and
+# find everything restored.
 # Checked: the saved PNG's pixels, the titles, pavimo.conf, and each window's drawing area on
 # the screen against the view computed from the known pixels (the rendering rules, zoom, grid
 # and outline). Usage: user_journey.sh PAVIMO_BINARY X_WM_DELETE_BINARY (DISPLAY must be set).
@@ -221,7 +222,16 @@ wait_title "$editor" '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 1000% \| Undo:
 wait_pixel $((MX + 86)) $((MY + 72)) "254 254 254" "the sheet after the undo"
 step "undone"
 
-# 7b. Half a tile to the right (h) to bring the seam into the middle: the stroke's column 12
+# 7b. Redo in the Editor (Ctrl+Y) brings the fill back, title and sheet; Undo takes it again.
+keys_to "$editor" ctrl+y
+wait_title "$editor" '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 1000% \| Undo: 2$'
+wait_pixel $((MX + 86)) $((MY + 72)) "$((br > 0 ? br - 1 : 0)) $((bgg - 1)) $((bb - 1))" "the fill redone in the sheet"
+keys_to "$editor" ctrl+z
+wait_title "$editor" '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 1000% \| Undo: 1$'
+wait_pixel $((MX + 86)) $((MY + 72)) "254 254 254" "the sheet after the second undo"
+step "redone and undone again"
+
+# 7c. Half a tile to the right (h) to bring the seam into the middle: the stroke's column 12
 # wraps round to column 4, so sheet pixel (42 + 4, 22 + 6) turns black; Undo takes it back.
 keys_to "$editor" h
 wait_title "$editor" '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 1000% \| Undo: 2$'
@@ -268,6 +278,9 @@ dialog=$(wait_dialog '^Open BMP/JPG/PCX/PNG/TGA Image$')
 keys_to "$dialog" ctrl+a
 xdotool type --delay 5 "$WORK/in.bmp"
 xdotool key Return
+# The sheet holds the unsaved stroke: "Discard unsaved changes?" asks first; OK (Return).
+dialog=$(wait_dialog '^Discard unsaved changes\?$')
+keys_to "$dialog" Return
 wait_title "$memory" '^Pavimo v2\.1 \| in\.bmp \| 256x256 \| RGBA$'
 step "bmp opened"
 

@@ -2,11 +2,13 @@
 #include "gui/gui_support.h"
 
 #include <X11/Xlib.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "app/dialogs.h"
 #include "app/startup.h"
 #include "editor/editor.h"
 
@@ -131,4 +133,32 @@ std::string status_label_line(int n) {
         text.erase(0, end + 1);
     }
     return text.substr(0, text.find('\n'));
+}
+
+// Return pressed and released on a dialog through the X server: its focused button answers.
+static void press_return(GtkWidget* dialog) {
+    gdk_test_simulate_key(dialog->window, -1, -1, GDK_Return, (GdkModifierType)0, GDK_KEY_PRESS);
+    gdk_test_simulate_key(dialog->window, -1, -1, GDK_Return, (GdkModifierType)0, GDK_KEY_RELEASE);
+    drain();
+}
+
+std::string answer_message() {
+    if (!pump_until([] { return message_dialog && GTK_WIDGET_MAPPED(message_dialog); })) return "";
+    gchar* text = nullptr;
+    g_object_get(message_dialog, "text", &text, nullptr);
+    const std::string shown = text ? text : "";
+    g_free(text);
+    GtkWidget* dialog = message_dialog;
+    press_return(dialog);
+    EXPECT_TRUE(pump_until([] { return message_dialog == nullptr; })) << "OK did not close the message";
+    return shown;
+}
+
+bool answer_discard(bool ok) {
+    if (!pump_until([] { return discard_dialog && GTK_WIDGET_MAPPED(discard_dialog); })) return false;
+    // Focus the button to press, then Return.
+    gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(discard_dialog),
+                                                             ok ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_REJECT));
+    press_return(discard_dialog);
+    return pump_until([] { return !GTK_WIDGET_VISIBLE(discard_dialog); });
 }

@@ -62,3 +62,11 @@ void expect_screen_equals_view(GtkWidget* area, const Canvas& canvas);
 
 // The window's title as X knows it.
 std::string x_title(GtkWidget* toplevel);
+
+// The message dialog's text once it is on screen (waited for), after closing it with Return
+// through the X server as a user would; "" when none came.
+std::string answer_message();
+
+// Answers the "Discard unsaved changes?" question, once it is on screen, with OK or Cancel
+// through the X server (Return on the focused button); false when it never came.
+bool answer_discard(bool ok);

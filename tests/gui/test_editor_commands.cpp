@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 // Xlib after gtest: its macros clash with gtest's names.
 #include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
 
 #include <sys/stat.h>
 
@@ -249,17 +250,24 @@ TEST(EditorFiles, OpenLargerAndSmallerImagesIntoTheTile) {
         }
 }
 
-TEST(EditorFiles, FailedOpenKeepsTheTileButLeavesTheSnapshot) {
+// A failed open changes nothing (no snapshot, no modified mark) and says why on screen with
+// the stderr line's text.
+TEST(EditorFiles, FailedOpenChangesNothingAndShowsTheFailure) {
     const std::string dir = start_editor();
     noisy_tile(2);
     const std::vector<uint8_t> before = tile_pixels();
     FILE* f = fopen((dir + "/broken.png").c_str(), "wb");
     fputs("not a png", f);
     fclose(f);
+    testing::internal::CaptureStderr();
     open_file(dir + "/broken.png");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string shown = answer_message();
+    EXPECT_EQ(shown.rfind("PNG_LOAD: ", 0), 0u) << shown;
+    EXPECT_EQ(shown + "\n", err);
     EXPECT_EQ(tile_pixels(), before);
-    EXPECT_EQ(editor.undo.count, 1);
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(editor.undo.count, 0);
+    EXPECT_EQ(modified, 0);
     EXPECT_EQ(editor.has_save_path, 0);
 }
 
@@ -337,6 +345,8 @@ TEST(EditorFiles, OverLongNamesAreRefused) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("EDITOR_SAVE_OK: ", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_EQ(answer_message() + "\n", err);
+    gtk_widget_hide(editor.save_dialog);  // left up for another name
     EXPECT_EQ(read_file(name), "");
     EXPECT_EQ(editor.has_save_path, 0);
     EXPECT_STREQ(editor.save_path, "");
@@ -349,8 +359,120 @@ TEST(EditorFiles, OverLongNamesAreRefused) {
     open_file(name);
     const std::string err2 = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err2.rfind("EDITOR_OPEN_OK: ", 0), 0u) << err2;
+    EXPECT_EQ(answer_message() + "\n", err2);
     EXPECT_STREQ(editor.save_path, "");
     EXPECT_EQ(tile_pixels(), before);
 }
+
+// ---- Undo and Redo ----
+
+// Ctrl+Z, Ctrl+Y and Shift+Ctrl+Z through real keys: Redo reapplies what Undo took back,
+// each step writes into the sheet and marks it modified, and Ctrl+Y is not the plain Y's
+// flip. A new change forgets what could be redone.
+TEST(EditorHistory, UndoAndRedoByKeysMarkTheSheetModified) {
+    start_editor();
+    noisy_tile(20);
+    const std::vector<uint8_t> before = tile_pixels();
+    activate_item("/Filters/Negate");
+    const std::vector<uint8_t> negated = tile_pixels();
+    pointer_to(8, 8);
+    struct Step { KeySym key; bool shift; const std::vector<uint8_t>* tile; int count; };
+    const Step steps[] = {{XK_z, false, &before, 0}, {XK_y, false, &negated, 1},
+                          {XK_z, false, &before, 0}, {XK_z, true, &negated, 1}};
+    for (const Step& st : steps) {
+        MEMORY_SET_MODIFIED(0);
+        if (st.shift) key_down(XK_Shift_L);
+        key_tap(st.key, XK_Control_L);
+        if (st.shift) key_up(XK_Shift_L);
+        EXPECT_EQ(tile_pixels(), *st.tile) << XKeysymToString(st.key) << st.shift;
+        EXPECT_EQ(sheet_tile_pixels(), *st.tile);
+        EXPECT_EQ(modified, 1);
+        EXPECT_EQ(editor.undo.count, st.count);
+        wait_label();
+        const std::string status = gtk_label_get_text(GTK_LABEL(editor.status_label));
+        EXPECT_NE(status.find("| Undo: " + std::to_string(st.count)), std::string::npos) << status;
+    }
+    // Nothing left to redo: Ctrl+Y changes nothing and marks nothing.
+    MEMORY_SET_MODIFIED(0);
+    key_tap(XK_y, XK_Control_L);
+    EXPECT_EQ(tile_pixels(), negated);
+    EXPECT_EQ(modified, 0);
+    // Undo, then a new change: Redo has nothing to reapply.
+    key_tap(XK_z, XK_Control_L);
+    activate_item("/Edit/Flip/X-Axis");
+    const std::vector<uint8_t> flipped = tile_pixels();
+    EXPECT_EQ(editor.undo.redo_count, 0);
+    key_tap(XK_y, XK_Control_L);
+    EXPECT_EQ(tile_pixels(), flipped);
+}
+
+// Snap to Grid on, paint in tile 0, Right (TILE: 1), Ctrl+Z: the tile is back in cell 0 with
+// its number, and a click on cell 1 in the Memory window moves it there again.
+TEST(EditorHistory, UndoAfterATileMoveRenumbersTheTile) {
+    start_editor("MemorySnapToGrid 1\n");
+    click(3, 3);
+    ASSERT_EQ(editor.undo.count, 1);
+    pointer_to(8, 8);
+    key_tap(XK_Right);
+    ASSERT_EQ(editor.canvas.x, 16);
+    ASSERT_EQ(editor.canvas.tile_index, 1);
+    key_tap(XK_z, XK_Control_L);
+    EXPECT_EQ(editor.canvas.x, 0);
+    EXPECT_EQ(editor.canvas.tile_index, 0);
+    const std::string title = gtk_window_get_title(GTK_WINDOW(editor.window));
+    EXPECT_EQ(title.rfind("TILE: 0 |", 0), 0u) << title;
+    // A real click on cell 1 (view (40, 8) at zoom 2).
+    Display* d = GDK_WINDOW_XDISPLAY(memory.area->window);
+    gint ox, oy;
+    gdk_window_get_origin(memory.area->window, &ox, &oy);
+    XTestFakeMotionEvent(d, -1, ox + 40, oy + 8, 0);
+    XTestFakeButtonEvent(d, 1, True, 0);
+    XTestFakeButtonEvent(d, 1, False, 0);
+    XSync(d, False);
+    drain();
+    EXPECT_EQ(editor.canvas.x, 16);
+    EXPECT_EQ(editor.canvas.tile_index, 1);
+    EXPECT_EQ(sheet_tile_pixels(), tile_pixels());
+}
+
+// ---- Tile files of another size ----
+
+// Only the top-left 16 x 16 of a 64 x 64 file (or an 8 x 8 file padded) is in the tile:
+// Ctrl+S does not replace the file but opens Save As with its name.
+struct OtherSize { const char* name; int side; };
+void PrintTo(const OtherSize& c, std::ostream* os) { *os << c.name; }
+class TileFileOfAnotherSize : public ::testing::TestWithParam<OtherSize> {};
+
+TEST_P(TileFileOfAnotherSize, IsNotOverwrittenBySave) {
+    const OtherSize& c = GetParam();
+    const std::string dir = start_editor();
+    std::vector<uint8_t> pixels;
+    const std::string path = write_png(dir + "/image.png", c.side, c.side, 21, &pixels);
+    const std::string bytes = read_file(path);
+    open_file(path);
+    ASSERT_EQ(editor.has_save_path, 1);
+    click(4, 4);
+    pointer_to(8, 8);
+    key_tap(XK_s, XK_Control_L);
+    EXPECT_TRUE(pump_until([] { return GTK_WIDGET_MAPPED(editor.save_dialog); }));
+    EXPECT_STREQ(gtk_file_selection_get_filename(GTK_FILE_SELECTION(editor.save_dialog)), path.c_str());
+    EXPECT_EQ(read_file(path), bytes) << "the file keeps its size and pixels";
+    // Save As onto the same name is the user's choice: the tile is written, and from then on
+    // Ctrl+S writes it directly.
+    gtk_button_clicked(GTK_BUTTON(GTK_FILE_SELECTION(editor.save_dialog)->ok_button));
+    drain();
+    int w = 0, h = 0;
+    EXPECT_EQ(load_png(path, &w, &h), tile_pixels());
+    EXPECT_EQ(w, 16);
+    click(5, 5);
+    pointer_to(8, 8);
+    key_tap(XK_s, XK_Control_L);
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(editor.save_dialog));
+    EXPECT_EQ(load_png(path, &w, &h), tile_pixels());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TileFileOfAnotherSize,
+                         ::testing::Values(OtherSize{"Larger", 64}, OtherSize{"Smaller", 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

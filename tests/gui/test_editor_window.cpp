@@ -61,7 +61,7 @@ TEST(EditorWindow, StatusTextForms) {
 
 struct MenuCase { const char* path; guint key; GdkModifierType mods; };
 
-TEST(EditorWindow, MenuHas79EntriesWithAccelerators) {
+TEST(EditorWindow, MenuHas80EntriesWithAccelerators) {
     start_program();
     const GdkModifierType none = (GdkModifierType)0, ctrl = GDK_CONTROL_MASK, alt = GDK_MOD1_MASK;
     const MenuCase cases[] = {
@@ -69,7 +69,8 @@ TEST(EditorWindow, MenuHas79EntriesWithAccelerators) {
         {"/Tools", 0, none}, {"/Tools/Blur", 0, none}, {"/Tools/Blur/Gaussian", GDK_1, alt},
         {"/Tools/Blur/Normal", GDK_2, alt}, {"/Tools/Fill", GDK_3, alt}, {"/Tools/Pen", GDK_4, alt},
         {"/Tools/Pick", GDK_5, alt}, {"/Tools/Line", GDK_6, alt}, {"/Tools/Rectangle", GDK_7, alt},
-        {"/Tools/Circle", GDK_8, alt}, {"/Edit", 0, none}, {"/Edit/Undo", GDK_z, ctrl}, {"/Edit/sep1", 0, none},
+        {"/Tools/Circle", GDK_8, alt}, {"/Edit", 0, none}, {"/Edit/Undo", GDK_z, ctrl}, {"/Edit/Redo", GDK_y, ctrl},
+        {"/Edit/sep1", 0, none},
         {"/Edit/Copy", GDK_c, ctrl}, {"/Edit/Paste", GDK_v, ctrl}, {"/Edit/sep2", 0, none},
         {"/Edit/Erosion", 0, none}, {"/Edit/Flip", 0, none}, {"/Edit/Flip/X-Axis", GDK_x, none},
         {"/Edit/Flip/Y-Axis", GDK_y, none}, {"/Edit/Mirror", 0, none}, {"/Edit/Mirror/Left->Right", 0, none},
@@ -92,7 +93,7 @@ TEST(EditorWindow, MenuHas79EntriesWithAccelerators) {
         {"/View", 0, none}, {"/View/RGBA", 0, none}, {"/View/RGB", 0, none}, {"/View/Alpha", 0, none},
         {"/View/sep3", 0, none}, {"/View/Show Grid", 0, none},
     };
-    ASSERT_EQ(sizeof cases / sizeof cases[0], 79u);
+    ASSERT_EQ(sizeof cases / sizeof cases[0], 80u);
     for (const auto& k : cases) {
         ASSERT_NE(gtk_item_factory_get_item(editor.menu_factory, k.path), nullptr) << k.path;
         if (!k.key) continue;

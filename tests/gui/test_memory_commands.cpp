@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs.h"
+#include "app/quit.h"
 #include "app/startup.h"
 #include "canvas/alloc.h"
 #include "canvas/shared.h"
 #include "canvas/tile.h"
+#include "editor/editor_commands.h"
 #include "editor/editor.h"
 #include "formats/png.h"
 #include "gui/gui_support.h"
@@ -394,6 +397,7 @@ TEST(MemoryFiles, OpenThroughDialogThenSaveAsAndRevert) {
     EXPECT_EQ(title(), "Pavimo v2.1 | *grass.PNG | 512x512 | RGBA");
     EXPECT_TRUE(GTK_WIDGET_SENSITIVE(memory.revert_item));
     activate("/File/Revert");
+    ASSERT_TRUE(answer_discard(true));  // the scaled sheet is unsaved
     EXPECT_EQ(memory.undo.count, 3);
     EXPECT_EQ(modified, 0);
     EXPECT_EQ(0, memcmp(memory.sheet.data + (512 * 7 + 5) * 4, &image[(300 * 7 + 5) * 4], 4));
@@ -462,7 +466,7 @@ TEST(MemoryFiles, BmpOpenLeavesSaveDirectClearAndCtrlSAsksOnItsFolder) {
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(memory.save_dialog));
 }
 
-TEST(MemoryFiles, UnreadableFileChangesNothingButTheUndoEntry) {
+TEST(MemoryFiles, UnreadableFileChangesNothingAndIsShownOnScreen) {
     std::string dir = start_with();
     noise_sheet(8);
     const std::vector<uint8_t> before = sheet_pixels();
@@ -471,10 +475,11 @@ TEST(MemoryFiles, UnreadableFileChangesNothingButTheUndoEntry) {
     through_dialog("/File/Open", memory.open_dialog, dir + "/missing.png");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("PNG_LOAD:"), std::string::npos) << err;
+    EXPECT_EQ(answer_message() + "\n", err);
     EXPECT_EQ(sheet_pixels(), before);
     EXPECT_EQ(title(), t);
     EXPECT_EQ(memory.has_file, 0);
-    EXPECT_EQ(memory.undo.count, 1);
+    EXPECT_EQ(memory.undo.count, 0);
 }
 
 // The mended fault: a failed write does not count as saved.
@@ -494,6 +499,7 @@ TEST(MemoryFiles, FailedSaveKeepsModifiedAndTheNameForTheNextSave) {
     drain();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("PNG_SAVE"), std::string::npos) << err;
+    EXPECT_EQ(answer_message() + "\n", err);  // the same line, on screen
     EXPECT_EQ(modified, 1);
     EXPECT_EQ(title(), "Pavimo v2.1 | *sheet.png | 128x128 | RGBA");
     EXPECT_EQ(std::string(memory.file_path), path);
@@ -501,7 +507,8 @@ TEST(MemoryFiles, FailedSaveKeepsModifiedAndTheNameForTheNextSave) {
     // Direct Save fails the same way, then succeeds once the folder exists.
     testing::internal::CaptureStderr();
     activate("/File/Save");
-    testing::internal::GetCapturedStderr();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer_message() + "\n", err);  // every failing Save says so
     EXPECT_EQ(modified, 1);
     ASSERT_EQ(rmdir(path.c_str()), 0);
     activate("/File/Save");
@@ -580,7 +587,7 @@ TEST(MemoryCommands, SizeRefusedBelowTileAndRadioRestored) {
     EXPECT_EQ(modified, 0);
 }
 
-TEST(MemoryCommands, SizeGrowsKeepingImageTopLeftWithoutUndoEntry) {
+TEST(MemoryCommands, SizeGrowsKeepingImageTopLeftAfterAnUndoSnapshot) {
     start_with();
     noise_sheet(6);
     const std::vector<uint8_t> before = sheet_pixels();
@@ -596,7 +603,7 @@ TEST(MemoryCommands, SizeGrowsKeepingImageTopLeftWithoutUndoEntry) {
         }
     EXPECT_EQ(origin().x, 0);
     EXPECT_EQ(origin().y, 0);
-    EXPECT_EQ(memory.undo.count, 0);
+    EXPECT_EQ(memory.undo.count, 1);
     EXPECT_EQ(modified, 1);
     EXPECT_EQ(title(), "Pavimo v2.1 | ? | 256x256 | RGBA");
     GtkRequisition r;
@@ -744,5 +751,295 @@ TEST(MemoryCommands, ViewModeByAcceleratorAndGridSizeByMenu) {
     activate("/View/Updated in Real-Time");
     EXPECT_EQ(memory.real_time, 1);
 }
+
+// ---- History: Undo marks the sheet, Redo, the size change's snapshot ----
+
+// A PNG opened through the dialog, then Ctrl+Z: the old sheet is back and it is the file's no
+// more, so the title shows '*', Revert is offered and Ctrl+Q asks before quitting.
+TEST(MemoryHistory, UndoAfterOpenMarksTheSheetModifiedAndQuitAsks) {
+    std::string dir = start_with();
+    show();
+    noise_sheet(40);
+    const std::vector<uint8_t> old_sheet = sheet_pixels();
+    const std::string path = dir + "/grass.png";
+    write_png(path, 128, 128, 41);
+    through_dialog("/File/Open", memory.open_dialog, path);
+    ASSERT_EQ(title(), "Pavimo v2.1 | grass.png | 128x128 | RGBA");
+    key(GDK_z, GDK_CONTROL_MASK);
+    EXPECT_EQ(sheet_pixels(), old_sheet);
+    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(title(), "Pavimo v2.1 | *grass.png | 128x128 | RGBA");
+    EXPECT_TRUE(GTK_WIDGET_SENSITIVE(memory.revert_item));
+    key(GDK_q, GDK_CONTROL_MASK);
+    EXPECT_TRUE(pump_until([] { return quit_dialog && GTK_WIDGET_VISIBLE(quit_dialog); }));
+    QUIT_DIALOG_RESPONSE(nullptr, GTK_RESPONSE_REJECT);
+    // Redo (Ctrl+Y) brings the file's pixels back, still modified as far as anyone knows.
+    const std::vector<uint8_t> undone = sheet_pixels();
+    key(GDK_y, GDK_CONTROL_MASK);
+    EXPECT_NE(sheet_pixels(), undone);
+    EXPECT_EQ(modified, 1);
+}
+
+// Shrinking from the Size menu is undone whole; Redo (Ctrl+Y, or Shift+Ctrl+Z) crops again.
+// Size, /Size mark, title and drawing area follow each step.
+TEST(MemoryHistory, SizeChangeIsUndoneAndRedone) {
+    start_with("MemorySize 256 256\n");
+    show();
+    noise_sheet(42);
+    const std::vector<uint8_t> large = sheet_pixels();
+    activate("/Size/128x128");
+    ASSERT_EQ(memory.sheet.width, 128);
+    const std::vector<uint8_t> cropped = sheet_pixels();
+    MEMORY_SET_MODIFIED(0);
+    struct Step { guint key; GdkModifierType mods; int size; const std::vector<uint8_t>* pixels; };
+    const GdkModifierType ctrl = GDK_CONTROL_MASK;
+    const GdkModifierType shift_ctrl = (GdkModifierType)(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+    const Step steps[] = {{GDK_z, ctrl, 256, &large}, {GDK_y, ctrl, 128, &cropped},
+                          {GDK_z, ctrl, 256, &large}, {GDK_z, shift_ctrl, 128, &cropped}};
+    for (const Step& st : steps) {
+        key(st.key, st.mods);
+        ASSERT_EQ(memory.sheet.width, st.size) << gdk_keyval_name(st.key) << " " << st.mods;
+        EXPECT_EQ(memory.sheet.height, st.size);
+        EXPECT_EQ(sheet_pixels(), *st.pixels);
+        const std::string mark = "/Size/" + std::to_string(st.size) + "x" + std::to_string(st.size);
+        EXPECT_TRUE(marked(mark.c_str())) << mark;
+        EXPECT_EQ(title(), "Pavimo v2.1 | ? | " + std::to_string(st.size) + "x" + std::to_string(st.size) + " | RGBA");
+        EXPECT_EQ(modified, 1);
+        GtkRequisition r;
+        gtk_widget_size_request(memory.area, &r);
+        EXPECT_EQ(r.width, st.size * 2);
+        EXPECT_TRUE(tile_matches_sheet());
+    }
+    drain();
+    expect_screen_equals_view(memory.area, memory.sheet);
+}
+
+// A size whose snapshot cannot be kept is refused: a crop could not be undone.
+TEST(MemoryHistory, SizeChangeWithoutMemoryForItsSnapshotIsRefused) {
+    start_with("MemorySize 256 256\n");
+    noise_sheet(43);
+    const std::vector<uint8_t> before = sheet_pixels();
+    testing::internal::CaptureStderr();
+    {
+        FailAllocations fail(256 * 256 * 4);  // the snapshot's pixels
+        activate("/Size/128x128");
+    }
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("UNDO_PUSH: Out of memory"), std::string::npos);
+    EXPECT_EQ(memory.sheet.width, 256);
+    EXPECT_EQ(sheet_pixels(), before);
+    EXPECT_TRUE(marked("/Size/256x256"));
+    EXPECT_EQ(memory.undo.count, 0);
+    EXPECT_EQ(modified, 0);
+}
+
+// Redo reapplies the Undo's step; any new change, here the Editor's, forgets it.
+TEST(MemoryHistory, RedoAfterUndoAndANewChangeForgetsIt) {
+    start_with();
+    show();
+    noise_sheet(44);
+    activate("/Edit/Scale/50%");
+    const std::vector<uint8_t> scaled = sheet_pixels();
+    MEMORY_SET_MODIFIED(0);
+    activate("/Edit/Undo");
+    EXPECT_EQ(memory.undo.redo_count, 1);
+    activate("/Edit/Redo");
+    EXPECT_EQ(sheet_pixels(), scaled);
+    EXPECT_EQ(memory.undo.count, 1);
+    EXPECT_TRUE(tile_matches_sheet());
+    activate("/Edit/Undo");
+    EDITOR_NEGATE(nullptr, 0, nullptr);  // a new change to the sheet, through the Editor
+    EXPECT_EQ(memory.undo.redo_count, 0);
+    const std::vector<uint8_t> after = sheet_pixels();
+    key(GDK_y, GDK_CONTROL_MASK);
+    EXPECT_EQ(sheet_pixels(), after);
+}
+
+// ---- Files: the discard question, sizes of files, the primed name ----
+
+// A modified sheet is not replaced unasked: Cancel keeps everything, OK opens.
+TEST(MemoryFiles, OpenNewAndRevertAskBeforeDiscardingChanges) {
+    std::string dir = start_with();
+    show();
+    const std::string path = dir + "/sheet.png";
+    const std::vector<uint8_t> image = write_png(path, 128, 128, 45);
+    noise_sheet(46);
+    MEMORY_SET_MODIFIED(1);
+    const std::vector<uint8_t> before = sheet_pixels();
+    const std::string t = title();
+    through_dialog("/File/Open", memory.open_dialog, path);
+    ASSERT_TRUE(answer_discard(false));
+    EXPECT_EQ(sheet_pixels(), before);
+    EXPECT_EQ(title(), t);
+    EXPECT_EQ(memory.undo.count, 0);
+    EXPECT_EQ(memory.has_file, 0);
+    through_dialog("/File/Open", memory.open_dialog, path);
+    ASSERT_TRUE(answer_discard(true));
+    EXPECT_EQ(sheet_pixels(), image);
+    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(memory.undo.count, 1);
+    // Revert of a changed sheet asks too; OK reads the file again.
+    activate("/Edit/Scale/50%");
+    activate("/File/Revert");
+    ASSERT_TRUE(answer_discard(true));
+    EXPECT_EQ(sheet_pixels(), image);
+    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(memory.undo.count, 3);
+
+    // Unmodified: New asks nothing.
+    activate("/File/New");
+    EXPECT_FALSE(discard_dialog && GTK_WIDGET_VISIBLE(discard_dialog));
+    EXPECT_EQ(memory.undo.count, 4);
+    EXPECT_EQ(modified, 1);
+    // Modified: New asks; Cancel keeps the sheet.
+    activate("/Edit/Undo");  // the file's pixels again, modified
+    ASSERT_EQ(sheet_pixels(), image);
+    activate("/File/New");
+    ASSERT_TRUE(answer_discard(false));
+    EXPECT_EQ(sheet_pixels(), image);
+    EXPECT_EQ(memory.undo.count, 3);
+}
+
+// A 256 x 128 file shows as a 256 x 256 sheet: Ctrl+S does not write that over the file but
+// opens Save As with the file's name selected, so that typing a name replaces it.
+TEST(MemoryFiles, FileOfAnotherSizeIsNotOverwrittenAndTheNameIsRetyped) {
+    std::string dir = start_with();
+    show();
+    const std::string path = dir + "/wide.png";
+    write_png(path, 256, 128, 47);
+    const std::string bytes = read_file(path);
+    through_dialog("/File/Open", memory.open_dialog, path);
+    ASSERT_EQ(memory.sheet.height, 256);
+    noise_sheet(48);
+    MEMORY_SET_MODIFIED(1);
+    key(GDK_s, GDK_CONTROL_MASK);
+    ASSERT_TRUE(pump_until([] { return GTK_WIDGET_MAPPED(memory.save_dialog); }));
+    EXPECT_EQ(read_file(path), bytes) << "the 256 x 128 file stays as it was";
+    EXPECT_STREQ(gtk_file_selection_get_filename(GTK_FILE_SELECTION(memory.save_dialog)), path.c_str());
+    GtkWidget* entry = GTK_FILE_SELECTION(memory.save_dialog)->selection_entry;
+    gint start = -1, end = -1;
+    ASSERT_TRUE(gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &start, &end));
+    EXPECT_EQ(gtk_editable_get_chars(GTK_EDITABLE(entry), start, end), std::string("wide.png"));
+    for (const char* c = "grass.png"; *c; c++) {
+        const guint k = gdk_unicode_to_keyval((guint32)*c);
+        gdk_test_simulate_key(memory.save_dialog->window, -1, -1, k, (GdkModifierType)0, GDK_KEY_PRESS);
+        gdk_test_simulate_key(memory.save_dialog->window, -1, -1, k, (GdkModifierType)0, GDK_KEY_RELEASE);
+    }
+    drain();
+    gtk_button_clicked(GTK_BUTTON(GTK_FILE_SELECTION(memory.save_dialog)->ok_button));
+    drain();
+    EXPECT_EQ(std::string(memory.file_path), dir + "/grass.png");
+    EXPECT_EQ(modified, 0);
+    int w = 0, h = 0, ch = 0;
+    uint8_t* px = nullptr;
+    ASSERT_EQ(PNG_LOAD((dir + "/grass.png").c_str(), &w, &h, &ch, &px), 1);
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 256);
+    free(px);
+    EXPECT_EQ(read_file(path), bytes);
+    // The new file has the sheet's size: Ctrl+S writes it directly now.
+    noise_sheet(49);
+    MEMORY_SET_MODIFIED(1);
+    key(GDK_s, GDK_CONTROL_MASK);
+    EXPECT_EQ(modified, 0);
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(memory.save_dialog));
+}
+
+// The Editor's undo states belong to the sheet they were taken on: Open, and a Memory Undo
+// back across it, drop them, and the Editor's title says so at once.
+TEST(MemoryFiles, ReplacingTheSheetClearsTheEditorsHistory) {
+    std::string dir = start_with();
+    show();
+    const std::string path = dir + "/other.png";
+    const std::vector<uint8_t> image = write_png(path, 128, 128, 50);
+    EDITOR_NEGATE(nullptr, 0, nullptr);
+    EDITOR_NEGATE(nullptr, 0, nullptr);
+    ASSERT_EQ(editor.undo.count, 2);
+    MEMORY_SET_MODIFIED(0);
+    through_dialog("/File/Open", memory.open_dialog, path);
+    EXPECT_EQ(editor.undo.count, 0);
+    EXPECT_NE(editor_title().find("| Undo: 0"), std::string::npos) << editor_title();
+    gdk_test_simulate_key(editor.window->window, -1, -1, GDK_z, GDK_CONTROL_MASK, GDK_KEY_PRESS);
+    drain();
+    EXPECT_EQ(sheet_pixels(), image) << "no tile of the old sheet pasted into the new one";
+    EXPECT_EQ(modified, 0);
+    // An edit on the new sheet, then a Memory Undo back to the old sheet: dropped again.
+    EDITOR_NEGATE(nullptr, 0, nullptr);
+    activate("/Edit/Undo");  // the sheet before the Open
+    EXPECT_EQ(editor.undo.count, 0);
+    EXPECT_NE(editor_title().find("| Undo: 0"), std::string::npos) << editor_title();
+}
+
+// ---- Selection: snapping and cell numbers ----
+
+// A tile placed freely inside cell 0, with the number 0 from start-up: Snap to Grid puts it
+// on the cell and copies that cell out.
+TEST(MemorySelection, SnapOnMovesATileInsideCellZeroOntoIt) {
+    start_with();
+    show();
+    noise_sheet(51);
+    pointer_to(26, 22);  // sheet (13, 11): the tile centred there, at (5, 3)
+    button(true);
+    button(false);
+    ASSERT_EQ(origin().x, 5);
+    ASSERT_EQ(origin().y, 3);
+    ASSERT_EQ(editor.canvas.tile_index, 0);
+    activate("/View/Snap to Grid");
+    EXPECT_EQ(origin().x, 0);
+    EXPECT_EQ(origin().y, 0);
+    EXPECT_TRUE(tile_matches_sheet());
+    drain();
+    expect_screen_equals_view(memory.area, memory.sheet);
+    // The cell next to it is chosen by a click.
+    pointer_to(40, 4);
+    button(true);
+    button(false);
+    EXPECT_EQ(origin().x, 16);
+    EXPECT_EQ(editor.canvas.tile_index, 1);
+}
+
+// 20 x 20 tiles on a 128 sheet: the row's last place (pulled back to 108) and the next row's
+// first cell have numbers of their own, so a click moves the tile from one to the other.
+TEST(MemorySelection, TilesThatDoNotDivideTheSheetGetANumberForEveryPlace) {
+    start_with("MemorySnapToGrid 1\nEditorSize 20 20\n");
+    show();
+    noise_sheet(52);
+    pointer_to(254, 4);  // sheet (127, 2)
+    button(true);
+    button(false);
+    ASSERT_EQ(origin().x, 108);
+    const int last = editor.canvas.tile_index;
+    pointer_to(4, 50);  // sheet (2, 25)
+    button(true);
+    button(false);
+    EXPECT_EQ(origin().x, 0);
+    EXPECT_EQ(origin().y, 20);
+    EXPECT_NE(editor.canvas.tile_index, last);
+    EXPECT_TRUE(tile_matches_sheet());
+    EXPECT_EQ(editor_title().rfind("TILE: " + std::to_string(editor.canvas.tile_index) + " |", 0), 0u)
+        << editor_title();
+}
+
+// The /View/Grid Size mark names the grid in use from start-up on, or no item for a size
+// the menu does not list.
+struct GridCase { const char* name; const char* config; const char* marked; };
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
+class GridSizeMark : public ::testing::TestWithParam<GridCase> {};
+
+TEST_P(GridSizeMark, NamesTheGridInUse) {
+    const GridCase& c = GetParam();
+    start_with(c.config);
+    const char* items[] = {"/View/Grid Size/8x8", "/View/Grid Size/16x16", "/View/Grid Size/32x32",
+                           "/View/Grid Size/64x64", "/View/Grid Size/128x128"};
+    for (const char* path : items) EXPECT_EQ(marked(path), c.marked && std::string(path) == c.marked) << path;
+    activate("/View/Grid Size/64x64");
+    for (const char* path : items) EXPECT_EQ(marked(path), std::string(path) == "/View/Grid Size/64x64") << path;
+    EXPECT_EQ(memory.grid_w, 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GridSizeMark,
+                         ::testing::Values(GridCase{"Default", "", "/View/Grid Size/16x16"},
+                                           GridCase{"Stored32", "MemoryGridSize 32 32\n", "/View/Grid Size/32x32"},
+                                           GridCase{"Unlisted20", "MemoryGridSize 20 20\n", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
