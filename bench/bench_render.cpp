@@ -1,6 +1,8 @@
 // Rendering the sheet's view: COMMON_RENDER_VIEW of a 2048 x 2048 sheet at zoom 4 in each
 // view mode beside a memset of the same 201,326,592 bytes, interleaved round by round, and
 // COMMON_RENDER_VIEW_RECT of one 16 x 16 tile (what every pen dab costs the Memory window).
+// memset runs the way it is fastest, on the same view buffer, already touched, again and
+// again; the renderers write that same buffer, allocated as the program allocates views.
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "canvas/alloc.h"
 #include "canvas/canvas.h"
 #include "support/noise.h"
 
@@ -21,7 +24,7 @@ struct Sheet {
         c.zoom = 4;
         c.view_mode = RGBA;
         c.data = (uint8_t*)malloc((size_t)2048 * 2048 * 4);
-        c.view = (uint8_t*)malloc(COMMON_VIEW_BYTES(2048, 2048, 4));
+        c.view = (uint8_t*)ALLOC_VIEW(COMMON_VIEW_BYTES(2048, 2048, 4));
         fill_noise(c.data, (size_t)2048 * 2048 * 4, 1);
         memset(c.view, 1, COMMON_VIEW_BYTES(2048, 2048, 4));  // allocated and touched
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <sys/mman.h>
 #include <unistd.h>
 
 static AllocFailHook fail_hook = nullptr;
@@ -39,6 +40,29 @@ void* ALLOC_MALLOC(size_t size) {
 void* ALLOC_REALLOC(void* block, size_t size) {
     if (refused(size)) return nullptr;
     return realloc(block, size ? size : 1);
+}
+
+// A cache line, and the size (and alignment) of an x86-64 huge page.
+static const size_t LINE_BYTES = 64;
+static const size_t HUGE_PAGE_BYTES = (size_t)2 << 20;
+
+void* ALLOC_VIEW(size_t size) {
+    if (refused(size)) return nullptr;
+    const size_t alignment = size >= HUGE_PAGE_BYTES ? HUGE_PAGE_BYTES : LINE_BYTES;
+    void* block = nullptr;
+    if (posix_memalign(&block, alignment, size ? size : 1) != 0) return nullptr;
+#ifdef MADV_HUGEPAGE
+    // Only a request: without transparent huge pages the buffer simply keeps small pages.
+    if (alignment == HUGE_PAGE_BYTES) madvise(block, size, MADV_HUGEPAGE);
+#endif
+    return block;
+}
+
+void* ALLOC_VIEW_RESIZE(void* block, size_t size) {
+    void* replacement = ALLOC_VIEW(size);
+    if (!replacement) return nullptr;
+    free(block);
+    return replacement;
 }
 
 size_t ALLOC_PRODUCT(size_t a, size_t b) {

@@ -2,14 +2,18 @@
 //
 // RGBA rendering composites each pixel over a checkerboard of 8 x 8 view pixels with a
 // prescribed floating-point recipe. All 2 x 256 x 256 outcomes are computed once into a
-// table, and each view row is built once and copied to the following view rows that show
-// the same canvas row on the same checkerboard row, which keeps rendering near memset speed.
+// table. View rows that show the same canvas row on the same checkerboard row are identical:
+// each is built once in a cached buffer and copied to all of them, with non-temporal stores
+// when the view is larger than the caches, which keeps rendering near memset speed.
 #include "canvas/canvas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "canvas/alloc.h"
 
@@ -110,60 +114,209 @@ static void build_composite_table() {
     composite_ready = true;
 }
 
-// Builds the view pixels of canvas pixels x .. x + w - 1 of canvas row cy for view row vy,
-// starting at dest.
-static void build_view_row(int cy, int vy, int x, int w, uint8_t* dest, const Canvas* canvas) {
-    const int z = canvas->zoom;
-    const uint8_t* p = canvas->data + ((size_t)cy * canvas->width + x) * 4;
-    if (canvas->view_mode == RGBA) {
-        const int row_bit = (vy >> 3) & 1;
-        int vx = x * z;
-        for (int i = 0; i < w; i++, p += 4) {
-            const int block_end = vx + z;
-            // The block splits where it crosses a checkerboard square (every 8 view pixels).
-            while (vx < block_end) {
-                const int run_end = std::min(block_end, (vx | 7) + 1);
-                const uint8_t* shade = composite[((vx >> 3) & 1) ^ row_bit][p[3]];
-                const uint8_t r = shade[p[0]], g = shade[p[1]], b = shade[p[2]];
-                for (; vx < run_end; vx++, dest += 3) {
-                    dest[0] = r; dest[1] = g; dest[2] = b;
-                }
-            }
-        }
+// A view row is built in pieces of at most this many view pixels (three 64-byte lines) in
+// a buffer that stays in the first-level cache, and each piece is copied to every view row
+// showing the same pixels before the next is built: building then overlaps the memory
+// writes of the copies instead of adding to them.
+enum { PIECE_PIXELS = 64 };
+// fill_run stores 8 bytes at a time and may write up to 5 bytes past the end of a piece.
+enum { PIECE_SLACK = 8 };
+alignas(64) static uint8_t piece_buffer[PIECE_PIXELS * 3 + PIECE_SLACK];
+
+// The colour r | g << 8 | b << 16 repeated over 8 bytes: r g b r g b r g.
+static inline uint64_t colour_pattern(uint32_t rgb) {
+    return (uint64_t)(rgb & 0xFFFFFF) * 0x0001000001000001u;  // three copies, 24 bits apart
+}
+
+// Writes n view pixels of one colour at dest, two pixels per 8-byte store. The last store
+// may spill up to 5 bytes past the run; the next run, or the slack, absorbs them.
+static inline uint8_t* fill_run(uint8_t* dest, uint64_t pattern, int n) {
+    for (int k = 0; k < n; k += 2) memcpy(dest + 3 * k, &pattern, 8);
+    return dest + 3 * n;
+}
+
+// The view colour of canvas pixel p in RGB or ALPHA mode, or in RGBA mode on a light or dark
+// checkerboard square.
+template <int MODE>
+static inline uint32_t view_colour(const uint8_t* p, int light) {
+    if (MODE == RGB) return p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16;
+    if (MODE == ALPHA) return p[3] * 0x010101u;
+    const uint8_t* shade = composite[light][p[3]];
+    return shade[p[0]] | (uint32_t)shade[p[1]] << 8 | (uint32_t)shade[p[2]] << 16;
+}
+
+// The checkerboard square of view pixel vx on a view row whose square row is row_bit.
+static inline int light_at(int vx, int row_bit) { return ((vx >> 3) & 1) ^ row_bit; }
+
+// Writes view pixels vx .. vx_end - 1, all showing canvas pixel p; in RGBA mode the run
+// splits where it crosses a checkerboard square (every 8 view pixels).
+template <int MODE>
+static uint8_t* fill_block_part(uint8_t* dest, const uint8_t* p, int vx, int vx_end, int row_bit) {
+    if (MODE != RGBA) return fill_run(dest, colour_pattern(view_colour<MODE>(p, 0)), vx_end - vx);
+    while (vx < vx_end) {
+        const int run_end = std::min(vx_end, (vx | 7) + 1);
+        dest = fill_run(dest, colour_pattern(view_colour<MODE>(p, light_at(vx, row_bit))), run_end - vx);
+        vx = run_end;
+    }
+    return dest;
+}
+
+// Writes the whole zoom blocks of count canvas pixels from p, the first starting at view
+// column vx. ZOOM is the zoom when known at compile time (0: use zoom): the common zooms
+// get loops the compiler unrolls.
+template <int MODE, int ZOOM>
+static void build_blocks(uint8_t* dest, const uint8_t* p, int count, int vx, int zoom, int row_bit) {
+    const int z = ZOOM ? ZOOM : zoom;
+    for (int i = 0; i < count; i++, p += 4, vx += z) {
+        if (MODE == RGBA && !(ZOOM && 8 % ZOOM == 0))
+            dest = fill_block_part<MODE>(dest, p, vx, vx + z, row_bit);
+        else  // at zooms that divide 8 no block crosses a checkerboard square
+            dest = fill_run(dest, colour_pattern(view_colour<MODE>(p, light_at(vx, row_bit))), z);
+    }
+}
+
+// Rectangles whose view bytes reach this are written with non-temporal stores: they are
+// larger than the caches, so going around them saves reading every line before writing
+// it and keeps the rest of the program's data cached. Smaller ones are written normally,
+// as the window reads them back right away.
+static const size_t DEFAULT_STREAM_THRESHOLD = (size_t)8 << 20;
+static size_t stream_threshold = DEFAULT_STREAM_THRESHOLD;
+
+void COMMON_SET_STREAM_THRESHOLD(size_t bytes) {
+    stream_threshold = bytes ? bytes : DEFAULT_STREAM_THRESHOLD;
+}
+
+// Copies n bytes from src to dest with ordinary stores, inline: a call to memcpy for each
+// piece of each row would cost more than the copy.
+static inline void copy_cached(uint8_t* dest, const uint8_t* src, size_t n) {
+    for (; n >= 16; n -= 16, dest += 16, src += 16) memcpy(dest, src, 16);
+    for (size_t i = 0; i < n; i++) dest[i] = src[i];
+}
+
+#if defined(__SSE2__)
+static inline void stream_16(uint8_t* dest, const uint8_t* src) {
+    _mm_stream_si128((__m128i*)dest, _mm_loadu_si128((const __m128i*)src));
+}
+#endif
+
+// Copies n bytes from src to dest with non-temporal stores for the 16-byte-aligned middle
+// of dest where the processor has them, a whole 64-byte line at a time where it can: the
+// stores then combine into whole lines on their way to memory, as they do best when dest is
+// 64-byte aligned, as view buffers are (see ALLOC_VIEW).
+static inline void copy_streamed(uint8_t* dest, const uint8_t* src, size_t n) {
+#if defined(__SSE2__)
+    const size_t head = std::min(n, (size_t)(-(uintptr_t)dest & 15));
+    copy_cached(dest, src, head);
+    dest += head; src += head; n -= head;
+    for (; n >= 16 && ((uintptr_t)dest & 63); n -= 16, dest += 16, src += 16) stream_16(dest, src);
+    for (; n >= 64; n -= 64, dest += 64, src += 64) {
+        stream_16(dest, src);
+        stream_16(dest + 16, src + 16);
+        stream_16(dest + 32, src + 32);
+        stream_16(dest + 48, src + 48);
+    }
+    for (; n >= 16; n -= 16, dest += 16, src += 16) stream_16(dest, src);
+#endif
+    copy_cached(dest, src, n);
+}
+
+#if defined(__SSE2__)
+// Streams a whole piece to rows rows of stride bytes from dest, 16-byte aligned: the piece is
+// read into registers once and written from there to every row.
+static inline void stream_whole_piece(uint8_t* dest, size_t stride, int rows, const uint8_t* piece) {
+    enum { VECTORS = PIECE_PIXELS * 3 / 16 };
+    // Unrolled at every optimisation level, so that v stays in registers.
+    __m128i v[VECTORS];
+#pragma GCC unroll 16
+    for (int k = 0; k < VECTORS; k++) v[k] = _mm_load_si128((const __m128i*)(piece + 16 * k));
+    for (int row = 0; row < rows; row++, dest += stride)
+#pragma GCC unroll 16
+        for (int k = 0; k < VECTORS; k++) _mm_stream_si128((__m128i*)(dest + 16 * k), v[k]);
+}
+#endif
+
+// Copies the piece built for view columns vx .. vx + pixels - 1 to view rows vy .. vy_end - 1.
+static inline void copy_piece(const uint8_t* piece, int vx, int pixels, int vy, int vy_end, bool stream, Canvas* canvas) {
+    const size_t stride = (size_t)canvas->width * canvas->zoom * 3;
+    const size_t bytes = (size_t)pixels * 3;
+    uint8_t* dest = canvas->view + (size_t)vy * stride + (size_t)vx * 3;
+#if defined(__SSE2__)
+    // The usual case for a large view: a whole piece, every row of it 16-byte aligned.
+    if (stream && pixels == PIECE_PIXELS && (((uintptr_t)dest | stride) & 15) == 0) {
+        stream_whole_piece(dest, stride, vy_end - vy, piece);
         return;
     }
-    for (int i = 0; i < w; i++, p += 4) {
-        uint8_t r = p[0], g = p[1], b = p[2];
-        if (canvas->view_mode == ALPHA) r = g = b = p[3];
-        for (int k = 0; k < z; k++, dest += 3) {
-            dest[0] = r; dest[1] = g; dest[2] = b;
-        }
+#endif
+    for (int row = vy; row < vy_end; row++, dest += stride) {
+        if (stream) copy_streamed(dest, piece, bytes);
+        else copy_cached(dest, piece, bytes);
+    }
+}
+
+// Renders canvas pixels x .. x + w - 1 into view rows vy .. vy_end - 1, which show the same
+// canvas row on the same checkerboard row and so are identical.
+template <int MODE, int ZOOM>
+static void render_row_group(int x, int w, int vy, int vy_end, bool stream, Canvas* canvas) {
+    const int z = ZOOM ? ZOOM : canvas->zoom;
+    const int row_bit = (vy >> 3) & 1;
+    const uint8_t* p = canvas->data + ((size_t)(vy / z) * canvas->width + x) * 4;
+    if (z > PIECE_PIXELS) {  // a block does not fit one piece: split each block
+        for (int cx = x; cx < x + w; cx++, p += 4)
+            for (int vx = cx * z; vx < (cx + 1) * z; vx += PIECE_PIXELS) {
+                const int end = std::min(vx + (int)PIECE_PIXELS, (cx + 1) * z);
+                fill_block_part<MODE>(piece_buffer, p, vx, end, row_bit);
+                copy_piece(piece_buffer, vx, end - vx, vy, vy_end, stream, canvas);
+            }
+        return;
+    }
+    const int blocks = PIECE_PIXELS / z;
+    for (int cx = x; cx < x + w; cx += blocks, p += 4 * blocks) {
+        const int count = std::min(blocks, x + w - cx);
+        build_blocks<MODE, ZOOM>(piece_buffer, p, count, cx * z, z, row_bit);
+        copy_piece(piece_buffer, cx * z, count * z, vy, vy_end, stream, canvas);
+    }
+}
+
+template <int MODE, int ZOOM>
+static void render_rect(int x, int y, int w, int h, bool stream, Canvas* canvas) {
+    const int z = ZOOM ? ZOOM : canvas->zoom;
+    for (int vy = y * z, vy_end = (y + h) * z; vy < vy_end;) {
+        int group_end = std::min((vy / z + 1) * z, vy_end);
+        if (MODE == RGBA) group_end = std::min(group_end, (vy | 7) + 1);
+        render_row_group<MODE, ZOOM>(x, w, vy, group_end, stream, canvas);
+        vy = group_end;
+    }
+}
+
+// The zooms the sheet offers get their own unrolled code; any other zoom the general code.
+template <int MODE>
+static void render_rect_at_zoom(int x, int y, int w, int h, bool stream, Canvas* canvas) {
+    switch (canvas->zoom) {
+        case 1: render_rect<MODE, 1>(x, y, w, h, stream, canvas); break;
+        case 2: render_rect<MODE, 2>(x, y, w, h, stream, canvas); break;
+        case 3: render_rect<MODE, 3>(x, y, w, h, stream, canvas); break;
+        case 4: render_rect<MODE, 4>(x, y, w, h, stream, canvas); break;
+        default: render_rect<MODE, 0>(x, y, w, h, stream, canvas); break;
     }
 }
 
 void COMMON_RENDER_VIEW_RECT(int x, int y, int w, int h, Canvas* canvas) {
-    if (canvas->view_mode != RGB && canvas->view_mode != ALPHA && canvas->view_mode != RGBA) return;
-    if (w <= 0 || h <= 0) return;
-    build_composite_table();
-    const int z = canvas->zoom;
-    const size_t stride = (size_t)canvas->width * z * 3;
-    const size_t span_bytes = (size_t)w * z * 3;
-    const bool checkered = canvas->view_mode == RGBA;
-    const uint8_t* built = nullptr;  // the last view row built, copied while it still fits
-    int built_cy = -1, built_bit = -1;
-    for (int vy = y * z; vy < (y + h) * z; vy++) {
-        int cy = vy / z;
-        int bit = checkered ? (vy >> 3) & 1 : 0;
-        uint8_t* dest = canvas->view + (size_t)vy * stride + (size_t)x * z * 3;
-        if (built && cy == built_cy && bit == built_bit) {
-            memcpy(dest, built, span_bytes);
-            continue;
-        }
-        build_view_row(cy, vy, x, w, dest, canvas);
-        built = dest;
-        built_cy = cy;
-        built_bit = bit;
+    if (w <= 0 || h <= 0 || canvas->zoom <= 0) return;
+    const size_t view_bytes = (size_t)w * h * canvas->zoom * canvas->zoom * 3;
+    const bool stream = view_bytes >= stream_threshold;
+    switch (canvas->view_mode) {
+        case RGB: render_rect_at_zoom<RGB>(x, y, w, h, stream, canvas); break;
+        case ALPHA: render_rect_at_zoom<ALPHA>(x, y, w, h, stream, canvas); break;
+        case RGBA:
+            build_composite_table();
+            render_rect_at_zoom<RGBA>(x, y, w, h, stream, canvas);
+            break;
+        default: return;  // an unknown mode leaves the view as it is
     }
+#if defined(__SSE2__)
+    // Non-temporal stores are weakly ordered: make them visible before anyone reads the view.
+    if (stream) _mm_sfence();
+#endif
 }
 
 void COMMON_RENDER_VIEW(Canvas* canvas) {

@@ -57,6 +57,9 @@ void COMMON_INVERT_VIEW_BLOCK(int x, int y, Canvas* canvas);
 void COMMON_RENDER_VIEW(Canvas* canvas);
 void COMMON_RENDER_VIEW_PIXEL(int x, int y, Canvas* canvas);
 void COMMON_RENDER_VIEW_RECT(int x, int y, int w, int h, Canvas* canvas);
+// Renders writing at least this many view bytes bypass the caches (non-temporal stores);
+// 0 restores the default. Both ways give the same bytes; tests use it to reach each one.
+void COMMON_SET_STREAM_THRESHOLD(size_t bytes);
 
 // The exact RGBA-over-checkerboard value of one channel: v stored, alpha a, on a light
 // (light = 1) or dark square. The renderers use tables built from this.

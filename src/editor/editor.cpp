@@ -313,7 +313,7 @@ gboolean EDITOR_EXPOSE(GtkWidget* widget, GdkEventExpose*) {
 
 int EDITOR_RESIZE_VIEW(int z) {
     Canvas& c = editor.canvas;
-    void* view = ALLOC_REALLOC(c.view, COMMON_VIEW_BYTES(c.width, c.height, z));
+    void* view = ALLOC_VIEW_RESIZE(c.view, COMMON_VIEW_BYTES(c.width, c.height, z));
     if (!view) return COMMON_FAIL("EDITOR_RESIZE_VIEW: Out of memory error.\n");
     c.view = (uint8_t*)view;
     c.zoom = z;

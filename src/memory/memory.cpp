@@ -181,7 +181,7 @@ void MEMORY_SET_MODIFIED(int value) {
 
 int MEMORY_RESIZE_VIEW(int new_zoom) {
     Canvas& s = memory.sheet;
-    void* view = ALLOC_REALLOC(s.view, COMMON_VIEW_BYTES(s.width, s.height, new_zoom));
+    void* view = ALLOC_VIEW_RESIZE(s.view, COMMON_VIEW_BYTES(s.width, s.height, new_zoom));
     if (!view) return COMMON_FAIL("MEMORY_RESIZE_VIEW: Out of memory error.\n");
     s.view = (uint8_t*)view;
     s.zoom = new_zoom;

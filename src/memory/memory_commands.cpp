@@ -149,7 +149,7 @@ void MEMORY_ZOOM_STEP(gpointer, guint action, GtkWidget*) {
 // that when either allocation fails the sheet keeps its old pixels, view and size together.
 static int resize_sheet(int size) {
     Canvas& s = memory.sheet;
-    uint8_t* view = (uint8_t*)ALLOC_MALLOC(COMMON_VIEW_BYTES(size, size, s.zoom));
+    uint8_t* view = (uint8_t*)ALLOC_VIEW(COMMON_VIEW_BYTES(size, size, s.zoom));
     if (!view) return COMMON_FAIL("MEMORY_SET_SIZE: Out of memory error.\n");
     COMMON_RESIZE_DATA(size, size, shared.background, &s);
     if (s.width != size || s.height != size) {  // COMMON_RESIZE_DATA has said why

@@ -48,7 +48,7 @@ static int load(const char* path, bool snapshot) {
     if (!COMMON_REFORMAT_IMAGE(&width, &height, &channels, &pixels)) return 0;
     Canvas& s = memory.sheet;
     // The view for the new size comes first: without it nothing changes.
-    uint8_t* view = (uint8_t*)ALLOC_MALLOC(COMMON_VIEW_BYTES(width, height, s.zoom));
+    uint8_t* view = (uint8_t*)ALLOC_VIEW(COMMON_VIEW_BYTES(width, height, s.zoom));
     if (!view) {
         free(pixels);
         return COMMON_FAIL("MEMORY_LOAD: Out of memory error.\n");

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "canvas/canvas.h"
 #include "support/test_canvas.h"
@@ -95,6 +97,70 @@ TEST(Render, UnknownModeWritesNothing) {
     memset(c->view, 9, 4 * 4 * 3);
     COMMON_RENDER_VIEW(c.get());
     for (int i = 0; i < 48; i++) ASSERT_EQ(c->view[i], 9);
+}
+
+// Points a canvas at a view buffer that starts `offset` bytes past a 64-byte boundary and is
+// fenced by guard bytes on both sides, and restores the canvas's own view and the stream
+// threshold when it goes.
+struct GuardedView {
+    static constexpr size_t GUARD = 64;
+    static constexpr uint8_t FENCE = 0xA5;
+    Canvas* canvas;
+    uint8_t* own_view;
+    size_t bytes, offset;
+    std::vector<uint8_t> storage;
+    GuardedView(Canvas* c, size_t offset_from_line) : canvas(c), own_view(c->view), offset(offset_from_line) {
+        bytes = COMMON_VIEW_BYTES(c->width, c->height, c->zoom);
+        storage.assign(bytes + 2 * GUARD + 64 + offset, FENCE);
+        uint8_t* line = storage.data() + (-(uintptr_t)storage.data() & 63);
+        c->view = line + GUARD + offset;
+    }
+    ~GuardedView() {
+        canvas->view = own_view;
+        COMMON_SET_STREAM_THRESHOLD(0);
+    }
+    bool guards_intact() const {
+        for (size_t i = 0; i < GUARD; i++)
+            if (canvas->view[-1 - (ptrdiff_t)i] != FENCE || canvas->view[bytes + i] != FENCE) return false;
+        return true;
+    }
+};
+
+struct RectCase { int width, height, zoom, x, y, w, h; };
+
+// Both ways of writing the view (through the cache, and with streaming stores that bypass it)
+// give the per-pixel reference inside the rectangle and leave every other byte alone, at any
+// alignment of the view buffer. The cases cover every zoom up to 17, blocks wider than the
+// renderer's pieces (zoom 70), rows longer than a piece, odd sizes and a tile-size rectangle.
+TEST(Render, CachedAndStreamedWritesEqualTheReferenceInsideTheRectOnly) {
+    std::vector<RectCase> cases = {
+        {40, 40, 4, 16, 16, 16, 16}, {37, 5, 3, 3, 1, 31, 3}, {300, 3, 1, 5, 0, 290, 3},
+        {100, 4, 5, 1, 1, 97, 2}, {3, 2, 70, 0, 0, 3, 2}, {3, 2, 70, 1, 1, 1, 1},
+    };
+    for (int zoom = 1; zoom <= 17; zoom++) cases.push_back({13, 7, zoom, 0, 0, 13, 7});
+    for (const RectCase& k : cases)
+        for (int mode : {RGB, ALPHA, RGBA})
+            for (size_t threshold : {(size_t)1, SIZE_MAX})
+                for (size_t offset : {0, 3, 16, 40}) {
+                    OwnedCanvas c(k.width, k.height, k.zoom, mode);
+                    c.noise(k.width * 7 + k.zoom * 3 + mode);
+                    GuardedView guarded(c.get(), offset);
+                    COMMON_SET_STREAM_THRESHOLD(threshold);
+                    COMMON_RENDER_VIEW_RECT(k.x, k.y, k.w, k.h, c.get());
+                    SCOPED_TRACE(testing::Message() << k.width << "x" << k.height << " zoom " << k.zoom
+                                                    << " rect " << k.x << "," << k.y << " " << k.w << "x"
+                                                    << k.h << " mode " << mode << " threshold " << threshold
+                                                    << " offset " << offset);
+                    ASSERT_TRUE(guarded.guards_intact());
+                    for (int vy = 0; vy < k.height * k.zoom; vy++)
+                        for (int vx = 0; vx < k.width * k.zoom; vx++) {
+                            const int x = vx / k.zoom, y = vy / k.zoom;
+                            const bool inside = x >= k.x && x < k.x + k.w && y >= k.y && y < k.y + k.h;
+                            uint8_t want[3] = {GuardedView::FENCE, GuardedView::FENCE, GuardedView::FENCE};
+                            if (inside) reference_view_pixel(c.get(), vx, vy, want);
+                            ASSERT_EQ(0, memcmp(want, c.vpx(vx, vy), 3)) << "at " << vx << "," << vy;
+                        }
+                }
 }
 
 struct PixelCase { int mode; uint8_t after_put[4]; uint8_t got[4]; };
