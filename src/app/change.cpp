@@ -6,6 +6,7 @@
 #include "canvas/tile.h"
 #include "canvas/undo.h"
 #include "editor/editor.h"
+#include "editor/editor_tools.h"
 #include "memory/memory.h"
 #include "tiled/tiled.h"
 
@@ -23,6 +24,8 @@ void CHANGE_NOTIFY(unsigned changes) {
     const bool tiled_follows_stroke = stroke && tiled.real_time == 1;
 
     if (changes & CHANGE_MODIFIED) MEMORY_SET_MODIFIED(1);
+    // Another tile (or the tile at another size): no shape joins a point of the one before.
+    if (changes & (CHANGE_TILE_PLACE | CHANGE_TILE_SIZE)) EDITOR_FORGET_ANCHOR();
     if ((changes & CHANGE_MODIFIED) && !(changes & CHANGE_UNDO_STEP)) {
         UNDO_CLEAR_REDO(&memory.undo);
         UNDO_CLEAR_REDO(&editor.undo);

@@ -21,6 +21,7 @@
 EditorState editor;
 
 static char status_text[512];
+static char label_text[768];
 
 // The menu. Every tool entry shares EDITOR_SET_TOOL, every fixed zoom EDITOR_ZOOM_SET, and
 // so on: the action value tells them apart (-1 is stored as its unsigned image).
@@ -70,6 +71,8 @@ static GtkItemFactoryEntry menu_entries[] = {
     MENU_ITEM("/Edit/Shift/Right", "d", EDITOR_SHIFT_RIGHT, 0, nullptr),
     MENU_ITEM("/Edit/Shift/Up", "w", EDITOR_SHIFT_UP, 0, nullptr),
     MENU_ITEM("/Edit/Shift/Down", "s", EDITOR_SHIFT_DOWN, 0, nullptr),
+    MENU_ITEM("/Edit/Shift/Half Width", "h", EDITOR_SHIFT_HALF_WIDTH, 0, nullptr),
+    MENU_ITEM("/Edit/Shift/Half Height", "v", EDITOR_SHIFT_HALF_HEIGHT, 0, nullptr),
     MENU_ITEM("/Edit/sep8", nullptr, nullptr, 0, "<Separator>"),
     MENU_ITEM("/Edit/Clear", "<control>K", EDITOR_CLEAR, 0, nullptr),
     MENU_ITEM("/_Filters", nullptr, nullptr, 0, "<Branch>"),
@@ -104,7 +107,9 @@ static GtkItemFactoryEntry menu_entries[] = {
     MENU_ITEM("/View/sep3", nullptr, nullptr, 0, "<Separator>"),
     MENU_ITEM("/View/Show Grid", nullptr, EDITOR_TOGGLE_GRID, 0, "<ToggleItem>"),
 };
-static_assert(sizeof menu_entries / sizeof menu_entries[0] == 78, "the Editor menu has 78 entries");
+static_assert(sizeof menu_entries / sizeof menu_entries[0] == 80, "the Editor menu has 80 entries");
+
+static void fix_label_size();
 
 void EDITOR_DEFAULTS() {
     memset(&editor, 0, sizeof editor);
@@ -142,21 +147,19 @@ int EDITOR_CREATE() {
     editor.vbox_outer = COMMON_BOX(true);
     editor.vbox_inner = COMMON_BOX(true);
     editor.hbox = COMMON_BOX(false);
+    // The view scrolls inside the window; the boxes keep it centred while the window is larger.
+    editor.scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(editor.scrolled), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
     gtk_container_add(GTK_CONTAINER(editor.window), editor.vbox_outer);
     gtk_box_pack_start(GTK_BOX(editor.vbox_outer), editor.menu_bar, FALSE, FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(editor.vbox_outer), editor.hbox);
+    gtk_box_pack_start(GTK_BOX(editor.vbox_outer), editor.scrolled, TRUE, TRUE, 0);
+    gtk_scrolled_window_add_with_viewport(GTK_SCROLLED_WINDOW(editor.scrolled), editor.hbox);
+    gtk_viewport_set_shadow_type(GTK_VIEWPORT(gtk_bin_get_child(GTK_BIN(editor.scrolled))), GTK_SHADOW_NONE);
     gtk_box_pack_start(GTK_BOX(editor.hbox), editor.vbox_inner, TRUE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(editor.vbox_inner), editor.drawing_area, TRUE, FALSE, 0);
-    editor.status_label = gtk_label_new(EDITOR_STATUS_TEXT());
-    // The label asks for the width of the longest status text once, so that changes of its
-    // text (tool, undo count) never resize the window and move the centred drawing area.
-    PangoLayout* longest = gtk_widget_create_pango_layout(
-        editor.status_label, "TILE: 99999 | 1024x1024 | Alpha | Blur (Gaussian) | Zoom: 2000% | Undo: 99999");
-    int longest_width = 0;
-    pango_layout_get_pixel_size(longest, &longest_width, nullptr);
-    g_object_unref(longest);
-    gtk_widget_set_size_request(editor.status_label, longest_width, -1);
-    gtk_container_add(GTK_CONTAINER(editor.vbox_outer), editor.status_label);
+    editor.status_label = gtk_label_new(EDITOR_LABEL_TEXT());
+    fix_label_size();
+    gtk_box_pack_start(GTK_BOX(editor.vbox_outer), editor.status_label, FALSE, FALSE, 0);
 
     COMMON_CONNECT(editor.drawing_area, "expose_event", G_CALLBACK(EDITOR_EXPOSE));
     COMMON_CONNECT(editor.drawing_area, "button_press_event", G_CALLBACK(EDITOR_BUTTON_PRESS));
@@ -166,12 +169,16 @@ int EDITOR_CREATE() {
     COMMON_CONNECT(editor.window, "key_press_event", G_CALLBACK(EDITOR_KEY_PRESS));
     COMMON_CONNECT(editor.window, "key_release_event", G_CALLBACK(EDITOR_KEY_RELEASE));
     COMMON_CONNECT(editor.window, "delete_event", G_CALLBACK(COMMON_QUIT_ON_DELETE));
-    GtkWidget** widgets[] = {&editor.window,   &editor.vbox_outer,   &editor.vbox_inner, &editor.hbox,
-                             &editor.menu_bar, &editor.drawing_area, &editor.status_label};
+    GtkWidget** widgets[] = {&editor.window,   &editor.vbox_outer,   &editor.vbox_inner,   &editor.hbox,
+                             &editor.menu_bar, &editor.drawing_area, &editor.status_label, &editor.scrolled};
     for (GtkWidget** w : widgets) MENU_FORGET_ON_DESTROY(w);
     COMMON_CONNECT(editor.window, "destroy", G_CALLBACK(COMMON_QUIT_ON_DESTROY));
 
-    gtk_window_set_resizable(GTK_WINDOW(editor.window), FALSE);
+    gtk_window_set_resizable(GTK_WINDOW(editor.window), TRUE);
+    // The contents are visible from now on (the window itself only when shown), so that the
+    // window's size can be computed from them.
+    gtk_widget_show_all(editor.vbox_outer);
+    EDITOR_REQUEST_SIZE();
     editor.save_path[0] = '\0';
     UNDO_INIT(editor.undo_depth, &editor.undo);
     editor.canvas.parent = &memory.sheet;
@@ -205,9 +212,67 @@ const char* EDITOR_STATUS_TEXT() {
     return status_text;
 }
 
+// The label's second line: the pixel under the pointer and the tool's hint, either or both.
+static void pointer_line(char* out, size_t size) {
+    const Canvas& c = editor.canvas;
+    const TilePoint p = editor.pointer;
+    int n = 0;
+    out[0] = '\0';
+    if (c.data && p.x >= 0 && p.y >= 0 && p.x < c.width && p.y < c.height) {
+        const uint8_t* px = c.data + ((size_t)p.y * c.width + p.x) * 4;
+        n = snprintf(out, size, "x %d y %d \u00B7 %d %d %d %d", p.x, p.y, px[0], px[1], px[2], px[3]);
+    }
+    const char* hint = EDITOR_TOOL(editor.tool).hint;
+    if (hint && n >= 0 && (size_t)n < size) snprintf(out + n, size - n, "%s%s", n ? " | " : "", hint);
+}
+
+const char* EDITOR_LABEL_TEXT() {
+    char line[256];
+    pointer_line(line, sizeof line);
+    snprintf(label_text, sizeof label_text, "%s\n%s", EDITOR_STATUS_TEXT(), line);
+    return label_text;
+}
+
+// The label asks for the size of its longest text once, two lines high, so that changes of
+// its text (tool, undo count, the pixel under the pointer) never resize the window and move
+// the centred drawing area.
+static void fix_label_size() {
+    const char* hint = "";
+    int width = 0, height = 0;
+    for (const EditorTool& tool : EDITOR_TOOLS) {
+        if (!tool.hint) continue;
+        PangoLayout* layout = gtk_widget_create_pango_layout(editor.status_label, tool.hint);
+        int w = 0;
+        pango_layout_get_pixel_size(layout, &w, nullptr);
+        g_object_unref(layout);
+        if (w > width) {
+            width = w;
+            hint = tool.hint;
+        }
+    }
+    char longest[512];
+    snprintf(longest, sizeof longest,
+             "TILE: 99999 | 1024x1024 | Alpha | Blur (Gaussian) | Zoom: 2000%% | Undo: 99999\n"
+             "x 1023 y 1023 \u00B7 255 255 255 255 | %s",
+             hint);
+    PangoLayout* layout = gtk_widget_create_pango_layout(editor.status_label, longest);
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    gtk_widget_set_size_request(editor.status_label, width, height);
+}
+
+void EDITOR_SET_LABEL() {
+    if (!editor.status_label) return;
+    const char* text = EDITOR_LABEL_TEXT();
+    // Setting the same text would still lay the label out again.
+    if (strcmp(gtk_label_get_text(GTK_LABEL(editor.status_label)), text) != 0)
+        gtk_label_set_text(GTK_LABEL(editor.status_label), text);
+}
+
 int EDITOR_SET_TITLE() {
     if (!editor.window) return 0;
     gtk_window_set_title(GTK_WINDOW(editor.window), EDITOR_STATUS_TEXT());
+    EDITOR_SET_LABEL();
     return 1;
 }
 
@@ -240,7 +305,7 @@ void EDITOR_DRAW_GRID() {
 
 gboolean EDITOR_EXPOSE(GtkWidget* widget, GdkEventExpose*) {
     if (!editor.canvas.view) return FALSE;
-    gtk_label_set_text(GTK_LABEL(editor.status_label), EDITOR_STATUS_TEXT());
+    EDITOR_SET_LABEL();
     EDITOR_DRAW_GRID();
     EDITOR_BLIT(0, 0, 0, 0, widget);
     return FALSE;
@@ -267,9 +332,50 @@ int EDITOR_RESIZE_DATA(int w, int h) {
     return 1;
 }
 
-void EDITOR_PUSH_UNDO() { UNDO_PUSH(&editor.canvas, &editor.undo); }
+void EDITOR_PUSH_UNDO() {
+    UNDO_PUSH(&editor.canvas, &editor.undo);
+    EDITOR_SET_TITLE();  // the undo count
+}
+
+void EDITOR_WORK_AREA(int* width, int* height) {
+    GdkScreen* screen = gdk_screen_get_default();
+    *width = gdk_screen_get_width(screen);
+    *height = gdk_screen_get_height(screen);
+    GdkAtom type = GDK_NONE;
+    gint format = 0, length = 0;
+    guchar* data = nullptr;
+    // x, y, width and height of the current desktop's work area, when the window manager
+    // publishes it (GDK hands 32-bit items over as longs).
+    if (gdk_property_get(gdk_screen_get_root_window(screen), gdk_atom_intern("_NET_WORKAREA", FALSE),
+                         gdk_atom_intern("CARDINAL", FALSE), 0, 4, FALSE, &type, &format, &length, &data) &&
+        data && format == 32 && length >= (gint)(4 * sizeof(long))) {
+        const long* area = (const long*)data;
+        if (area[2] > 0 && area[2] < *width) *width = (int)area[2];
+        if (area[3] > 0 && area[3] < *height) *height = (int)area[3];
+    }
+    g_free(data);
+}
+
+// The window's size for the whole view without scroll bars, at most the work area less room
+// for the window manager's frame.
+static void fit_window() {
+    if (!editor.window || !editor.scrolled) return;
+    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(editor.scrolled);
+    gtk_scrolled_window_set_policy(scrolled, GTK_POLICY_NEVER, GTK_POLICY_NEVER);
+    GtkRequisition full;
+    gtk_widget_size_request(editor.window, &full);
+    gtk_scrolled_window_set_policy(scrolled, GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+    static const int FRAME_WIDTH = 16, FRAME_HEIGHT = 40;
+    int width = 0, height = 0;
+    EDITOR_WORK_AREA(&width, &height);
+    width = width - FRAME_WIDTH < full.width ? width - FRAME_WIDTH : full.width;
+    height = height - FRAME_HEIGHT < full.height ? height - FRAME_HEIGHT : full.height;
+    gtk_window_resize(GTK_WINDOW(editor.window), width > 1 ? width : 1, height > 1 ? height : 1);
+}
 
 void EDITOR_REQUEST_SIZE() {
     const Canvas& c = editor.canvas;
-    if (editor.drawing_area) gtk_drawing_area_size(GTK_DRAWING_AREA(editor.drawing_area), c.width * c.zoom, c.height * c.zoom);
+    if (!editor.drawing_area) return;
+    gtk_drawing_area_size(GTK_DRAWING_AREA(editor.drawing_area), c.width * c.zoom, c.height * c.zoom);
+    fit_window();
 }

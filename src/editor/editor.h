@@ -19,6 +19,7 @@ struct EditorState {
     GtkWidget* vbox_outer;
     GtkWidget* vbox_inner;
     GtkWidget* hbox;
+    GtkWidget* scrolled;       // holds the tile's view, so a big tile fits on the screen
     GtkWidget* menu_bar;
     GtkWidget* drawing_area;
     GtkWidget* status_label;
@@ -36,6 +37,11 @@ struct EditorState {
     uint8_t* clipboard;
     int32_t button_down, right_button;
     TilePoint last_cell, previous_anchor, anchor, pointer;
+    // The last point a drag reached, which the next drag step joins with a line; valid while
+    // stroke_active.
+    TilePoint stroke_last;
+    int32_t stroke_active;
+    // Read from each pointer event's modifier state, and from the Editor's own key events.
     int32_t shift_held, control_held;
     int32_t active_is_background;  // shapes paint with the background colour
 };
@@ -48,10 +54,18 @@ void EDITOR_DEFAULTS();
 int EDITOR_CREATE();
 // Builds the two file dialogs (hidden); start-up does it after the windows are shown.
 void EDITOR_CREATE_DIALOGS();
-// The status text, in a module buffer valid until the next call.
+// The status text, in a module buffer valid until the next call: the title's form.
 const char* EDITOR_STATUS_TEXT();
-// Sets the window title to the status text; 0 before the window exists.
+// The status label's text: the status text, then a second line with the tile pixel under the
+// pointer and its R, G, B, A (while the pointer is over the tile), and what Shift and Control
+// do for the chosen tool when it needs them to draw. A module buffer valid until the next call.
+const char* EDITOR_LABEL_TEXT();
+// Sets the window title to the status text and the label to the label text; 0 before the
+// window exists. Every change of the tool, undo count, zoom, view mode, tile or modifiers
+// calls it.
 int EDITOR_SET_TITLE();
+// Sets the label alone (the pointer moved or the pixel under it changed).
+void EDITOR_SET_LABEL();
 // Renders the tile's view and queues a redraw; 0 without both buffers.
 int EDITOR_REFRESH();
 // Draws the view block of tile pixels x .. x+w-1, y .. y+h-1 (w or h <= 0: the whole
@@ -68,5 +82,9 @@ int EDITOR_RESIZE_VIEW(int z);
 int EDITOR_RESIZE_DATA(int w, int h);
 // Snapshots the tile onto the editor's undo stack.
 void EDITOR_PUSH_UNDO();
-// Requests the drawing area's size for the tile's size and zoom.
+// Requests the drawing area's size for the tile's size and zoom, and sizes the window to show
+// all of it, but never larger than the screen's work area (the rest scrolls).
 void EDITOR_REQUEST_SIZE();
+// The screen's work area (the part not taken by panels), or the whole screen when the window
+// manager does not say; its width and height.
+void EDITOR_WORK_AREA(int* width, int* height);

@@ -14,6 +14,7 @@
 #include "canvas/shared.h"
 #include "canvas/tile.h"
 #include "editor/editor.h"
+#include "editor/editor_tools.h"
 #include "memory/memory.h"
 #include "ops/blend.h"
 #include "ops/channels.h"
@@ -34,6 +35,7 @@ static void edit_tile(Operation operation) {
 void EDITOR_SET_TOOL(gpointer, guint action, GtkWidget* item) {
     if (MENU_RADIO_LOSING_MARK(item)) return;
     editor.tool = (int)action;
+    EDITOR_FORGET_ANCHOR();  // the next click starts afresh, it joins nothing from before
     EDITOR_SET_TITLE();
 }
 
@@ -111,6 +113,8 @@ void EDITOR_SHIFT_LEFT(gpointer, guint, GtkWidget*) { edit_tile(COMMON_SHIFT_LEF
 void EDITOR_SHIFT_RIGHT(gpointer, guint, GtkWidget*) { edit_tile(COMMON_SHIFT_RIGHT); }
 void EDITOR_SHIFT_UP(gpointer, guint, GtkWidget*) { edit_tile(COMMON_SHIFT_UP); }
 void EDITOR_SHIFT_DOWN(gpointer, guint, GtkWidget*) { edit_tile(COMMON_SHIFT_DOWN); }
+void EDITOR_SHIFT_HALF_WIDTH(gpointer, guint, GtkWidget*) { edit_tile(COMMON_SHIFT_HALF_WIDTH); }
+void EDITOR_SHIFT_HALF_HEIGHT(gpointer, guint, GtkWidget*) { edit_tile(COMMON_SHIFT_HALF_HEIGHT); }
 void EDITOR_NEGATE(gpointer, guint, GtkWidget*) { edit_tile(COMMON_NEGATE); }
 
 void EDITOR_SCALE(gpointer, guint action, GtkWidget*) {
@@ -133,6 +137,7 @@ void EDITOR_BUILD_ALPHA(gpointer, guint, GtkWidget*) {
 static void apply_zoom(int z) {
     if (EDITOR_RESIZE_VIEW(z)) COMMON_RENDER_VIEW(&editor.canvas);
     EDITOR_REQUEST_SIZE();
+    EDITOR_SET_TITLE();
 }
 
 void EDITOR_ZOOM_SET(gpointer, guint action, GtkWidget*) {

@@ -31,6 +31,10 @@ void EDITOR_SHIFT_LEFT(gpointer, guint action, GtkWidget* item);
 void EDITOR_SHIFT_RIGHT(gpointer, guint action, GtkWidget* item);
 void EDITOR_SHIFT_UP(gpointer, guint action, GtkWidget* item);
 void EDITOR_SHIFT_DOWN(gpointer, guint action, GtkWidget* item);
+// Half the tile's width (height), wrapping around: the seam where the tile meets its copy
+// moves into the middle, where it can be painted over.
+void EDITOR_SHIFT_HALF_WIDTH(gpointer, guint action, GtkWidget* item);
+void EDITOR_SHIFT_HALF_HEIGHT(gpointer, guint action, GtkWidget* item);
 void EDITOR_FILTER_GAUSSIAN(gpointer, guint action, GtkWidget* item);
 void EDITOR_FILTER_NORMAL(gpointer, guint action, GtkWidget* item);
 void EDITOR_BUILD_ALPHA(gpointer, guint action, GtkWidget* item);

@@ -35,6 +35,15 @@ static void queue_draw() {
 static bool is_shift(guint key) { return key == GDK_Shift_L || key == GDK_Shift_R; }
 static bool is_control(guint key) { return key == GDK_Control_L || key == GDK_Control_R; }
 
+static bool same(TilePoint a, TilePoint b) { return a.x == b.x && a.y == b.y; }
+
+// 1 when the target's plot takes point p: COMMON_PLOT drops points outside the tile, a plot of
+// the repeated tile (the Tiled View's) takes every point of the plane.
+static bool in_plane(TilePoint p, const ToolTarget& t) {
+    return t.plot != COMMON_PLOT ||
+           (p.x >= 0 && p.y >= 0 && p.x < t.tile->width && p.y < t.tile->height);
+}
+
 // ---- Colours: a button paints its own colour; a shape keeps the colour of the button that
 // started it.
 
@@ -56,8 +65,10 @@ static bool differs(TilePoint p, Canvas* tile) {
 
 // ---- Screen feedback in the Editor's drawing area.
 
-// The true pixel shown again in its block, which also takes a marker away.
+// The true pixel shown again in its block, which also takes a marker away. Nothing for a
+// pixel outside the tile: the last one reached may lie beyond a tile made smaller since.
 static void refresh_cell(int x, int y, const ToolTarget& t) {
+    if (!inside(x, y)) return;
     COMMON_RENDER_VIEW_PIXEL(x, y, t.tile);
     EDITOR_DRAW_GRID();
     EDITOR_BLIT(x, y, 1, 1, t.widget);
@@ -197,23 +208,27 @@ static void commit(ToolShape shape, TilePoint p, TilePoint q, const ToolTarget& 
 
 // ---- The table. Press and drag are each tool's own; hover (the marker) and release (the
 // write-back) are the same for all. Pen, Rectangle and Circle draw their shape only with
-// Shift held; Line always.
+// Shift held; Line always. Pen and the blurs join each drag position to the previous one.
 
 const EditorTool EDITOR_TOOLS[8] = {
-    // menu path               name               shift   press       drag        hover        release     shape         shift
-    {"/Tools/Blur/Gaussian", "Blur (Gaussian)", nullptr, blur_press, blur_drag, move_marker, write_back, nullptr, 0},
-    {"/Tools/Blur/Normal",   "Blur (Normal)",   nullptr, blur_press, blur_drag, move_marker, write_back, nullptr, 0},
-    {"/Tools/Fill",          "Fill",            nullptr, fill_press, move_marker, move_marker, write_back, nullptr, 0},
-    {"/Tools/Pen",           "Pen",             "Line",  pen_press,  pen_drag,  move_marker, write_back, draw_line, 1},
-    {"/Tools/Pick",          "Pick",            nullptr, pick_press, pick_drag, move_marker, write_back, nullptr, 0},
-    {"/Tools/Line",          "Line",            nullptr, nullptr,    nullptr,   move_marker, write_back, draw_line, 0},
-    {"/Tools/Rectangle",     "Rect",            nullptr, nullptr,    nullptr,   move_marker, write_back, draw_rect, 1},
-    {"/Tools/Circle",        "Circle",          nullptr, nullptr,    nullptr,   move_marker, write_back, draw_ellipse, 1},
+    // menu path               name               shift   press       drag        hover        release     shape         shift joins hint
+    {"/Tools/Blur/Gaussian", "Blur (Gaussian)", nullptr, blur_press, blur_drag, move_marker, write_back, nullptr, 0, 1, nullptr},
+    {"/Tools/Blur/Normal",   "Blur (Normal)",   nullptr, blur_press, blur_drag, move_marker, write_back, nullptr, 0, 1, nullptr},
+    {"/Tools/Fill",          "Fill",            nullptr, fill_press, move_marker, move_marker, write_back, nullptr, 0, 0, nullptr},
+    {"/Tools/Pen",           "Pen",             "Line",  pen_press,  pen_drag,  move_marker, write_back, draw_line, 1, 1,
+     "Shift+click: line from the last point, Ctrl: straight"},
+    {"/Tools/Pick",          "Pick",            nullptr, pick_press, pick_drag, move_marker, write_back, nullptr, 0, 0, nullptr},
+    {"/Tools/Line",          "Line",            nullptr, nullptr,    nullptr,   move_marker, write_back, draw_line, 0, 0,
+     "Ctrl: straight"},
+    {"/Tools/Rectangle",     "Rect",            nullptr, nullptr,    nullptr,   move_marker, write_back, draw_rect, 1, 0,
+     "Shift+click: rectangle, Ctrl: filled"},
+    {"/Tools/Circle",        "Circle",          nullptr, nullptr,    nullptr,   move_marker, write_back, draw_ellipse, 1, 0,
+     "Shift+click: ellipse, Ctrl: filled"},
 };
 static_assert(sizeof EDITOR_TOOLS / sizeof EDITOR_TOOLS[0] == CIRCLE + 1, "one entry per ToolMode");
 
 // A tool number from a hand-edited file outside ToolMode: marks and writes back, nothing more.
-static const EditorTool NO_TOOL = {nullptr, "", nullptr, nullptr, nullptr, move_marker, write_back, nullptr, 0};
+static const EditorTool NO_TOOL = {nullptr, "", nullptr, nullptr, nullptr, move_marker, write_back, nullptr, 0, 0, nullptr};
 
 const EditorTool& EDITOR_TOOL(int tool) { return tool >= 0 && tool <= CIRCLE ? EDITOR_TOOLS[tool] : NO_TOOL; }
 
@@ -260,8 +275,32 @@ void EDITOR_MARKER(int x, int y, GtkWidget* widget) {
     EDITOR_BLIT(x, y, 1, 1, widget);
 }
 
+void EDITOR_FORGET_ANCHOR() {
+    editor.previous_anchor = editor.anchor = TilePoint{-1, -1};
+}
+
+// Calls step for every point of the line from `from` (left out: it was reached before) to
+// `to`, in order, that the target's plot takes, each given as the tile pixel it lands on.
+static ToolStep line_step;
+static const ToolTarget* line_target;
+static TilePoint line_from;
+static void step_on_line(int x, int y, const uint8_t*, Canvas*) {
+    const TilePoint q = {x, y};
+    if (!same(q, line_from) && in_plane(q, *line_target))
+        line_step(EDITOR_WRAP_POINT(q, line_target->tile), *line_target);
+}
+
+static void walk_line(TilePoint from, TilePoint to, ToolStep step, const ToolTarget& t) {
+    line_step = step;
+    line_target = &t;
+    line_from = from;
+    COMMON_DRAW_LINE(step_on_line, from.x, from.y, to.x, to.y, nullptr, t.tile);
+}
+
 void EDITOR_TOOL_PRESS(TilePoint p, const ToolTarget& target) {
     editor.last_cell = EDITOR_WRAP_POINT(p, target.tile);
+    editor.stroke_last = p;
+    editor.stroke_active = 1;
     editor.previous_anchor = editor.anchor;
     editor.anchor = p;
     // A shape is committed from the previous press's anchor (or the last release) to here.
@@ -275,7 +314,15 @@ void EDITOR_TOOL_PRESS(TilePoint p, const ToolTarget& target) {
 
 void EDITOR_TOOL_DRAG(TilePoint p, const ToolTarget& target) {
     const EditorTool& tool = EDITOR_TOOL(editor.tool);
-    if (tool.drag) tool.drag(EDITOR_WRAP_POINT(p, target.tile), target);
+    if (editor.stroke_active && same(p, editor.stroke_last)) return;
+    if (tool.drag) {
+        // Motion events come as far apart as the pointer moved: the line between them keeps
+        // a fast stroke without gaps.
+        if (tool.joins_strokes && editor.stroke_active) walk_line(editor.stroke_last, p, tool.drag, target);
+        else if (in_plane(p, target)) tool.drag(EDITOR_WRAP_POINT(p, target.tile), target);
+    }
+    editor.stroke_last = p;
+    editor.stroke_active = 1;
 }
 
 int EDITOR_TOOL_BAND(TilePoint p, const ToolTarget& target) {
@@ -298,6 +345,7 @@ void EDITOR_TOOL_HOVER(TilePoint p, const ToolTarget& target) {
 }
 
 void EDITOR_TOOL_RELEASE(TilePoint p, const ToolTarget& target) {
+    editor.stroke_active = 0;
     EDITOR_TOOL(editor.tool).release(p, target);
     editor.previous_anchor = editor.anchor;
     editor.anchor = p;
@@ -305,33 +353,59 @@ void EDITOR_TOOL_RELEASE(TilePoint p, const ToolTarget& target) {
 
 // ---- GTK handlers: unpack the event, map the pointer to a tile pixel, call the tool.
 
+// The rubber band shown while Shift is held goes when it is let go.
+static void shift_released() {
+    if (has_buffers()) {
+        COMMON_RENDER_VIEW(&editor.canvas);
+        queue_draw();
+    }
+}
+
+void EDITOR_FOLLOW_MODIFIERS(guint state) {
+    const int shift = state & GDK_SHIFT_MASK ? 1 : 0, control = state & GDK_CONTROL_MASK ? 1 : 0;
+    const bool shift_changed = shift != editor.shift_held;
+    if (shift_changed && !shift) shift_released();
+    editor.shift_held = shift;
+    editor.control_held = control;
+    if (shift_changed) EDITOR_SET_TITLE();  // the Pen shows as Line while Shift is held
+}
+
 gboolean EDITOR_BUTTON_PRESS(GtkWidget* widget, GdkEventButton* event) {
     // A double or triple click is reported again after its single presses: acting on it
     // would blur or commit a second time for the same press.
     if (!event || event->type != GDK_BUTTON_PRESS) return FALSE;
+    EDITOR_FOLLOW_MODIFIERS(event->state);
     editor.button_down = 1;
     editor.right_button = event->button == 3 ? 1 : 0;
     if (!has_buffers()) return FALSE;
     const TilePoint p = EDITOR_MAP_POINT(event->x, event->y, editor.canvas.zoom);
     if (!inside(p.x, p.y)) return FALSE;
     EDITOR_TOOL_PRESS(p, EDITOR_TARGET(widget));
+    EDITOR_SET_LABEL();  // the pixel under the pointer may have changed
     return FALSE;
 }
 
 gboolean EDITOR_BUTTON_RELEASE(GtkWidget* widget, GdkEventButton* event) {
     editor.button_down = 0;
     if (!event || !has_buffers()) return FALSE;
+    EDITOR_FOLLOW_MODIFIERS(event->state);
     EDITOR_TOOL_RELEASE(EDITOR_MAP_POINT(event->x, event->y, editor.canvas.zoom), EDITOR_TARGET(widget));
     return FALSE;
 }
 
 gboolean EDITOR_MOTION(GtkWidget* widget, GdkEventMotion* event) {
     if (!event || !has_buffers()) return FALSE;
+    EDITOR_FOLLOW_MODIFIERS(event->state);
     const TilePoint p = EDITOR_MAP_POINT(event->x, event->y, editor.canvas.zoom);
+    const bool moved = !same(p, editor.pointer);
     editor.pointer = p;
-    if (!inside(p.x, p.y) || (p.x == editor.last_cell.x && p.y == editor.last_cell.y)) return FALSE;
+    // A drag also sees the points outside the tile, so that the line joining the positions
+    // of a stroke that leaves and comes back follows the pointer's path.
     if (editor.button_down) EDITOR_TOOL_DRAG(p, EDITOR_TARGET(widget));
-    else EDITOR_TOOL_HOVER(p, EDITOR_TARGET(widget));
+    const bool in = inside(p.x, p.y);
+    if (moved) EDITOR_SET_LABEL();
+    if (!in || same(p, editor.last_cell)) return FALSE;
+    if (!editor.button_down) EDITOR_TOOL_HOVER(p, EDITOR_TARGET(widget));
     editor.last_cell = p;
     return FALSE;
 }
@@ -350,6 +424,7 @@ gboolean EDITOR_LEAVE(GtkWidget* widget, GdkEventCrossing*) {
         EDITOR_BLIT(0, 0, 0, 0, target.widget);
     }
     editor.pointer = TilePoint{-1, -1};
+    EDITOR_SET_LABEL();
     return FALSE;
 }
 
@@ -381,7 +456,10 @@ gboolean EDITOR_KEY_PRESS(GtkWidget*, GdkEventKey* event) {
     move_tile(key);
     if (is_control(key)) editor.control_held = 1;
     if (!is_shift(key)) return FALSE;
-    editor.shift_held = 1;
+    if (!editor.shift_held) {
+        editor.shift_held = 1;
+        EDITOR_SET_TITLE();
+    }
     if (!has_buffers() || !EDITOR_VALID(editor.pointer)) return FALSE;
     if (EDITOR_TOOL_BAND(editor.pointer, EDITOR_TARGET(nullptr))) queue_draw();
     return FALSE;
@@ -389,12 +467,10 @@ gboolean EDITOR_KEY_PRESS(GtkWidget*, GdkEventKey* event) {
 
 gboolean EDITOR_KEY_RELEASE(GtkWidget*, GdkEventKey* event) {
     if (!event) return FALSE;
-    if (is_shift(event->keyval)) {
-        if (editor.shift_held && has_buffers()) {
-            COMMON_RENDER_VIEW(&editor.canvas);
-            queue_draw();
-        }
+    if (is_shift(event->keyval) && editor.shift_held) {
+        shift_released();
         editor.shift_held = 0;
+        EDITOR_SET_TITLE();
     }
     if (is_control(event->keyval)) editor.control_held = 0;
     return FALSE;

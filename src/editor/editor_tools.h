@@ -37,6 +37,8 @@ struct EditorTool {
     ToolStep release;        // the button released; p is the last pixel reached
     ToolShape shape;         // the shape drawn between the last anchor and p, or null
     int shape_needs_shift;   // the shape is active only while Shift is held
+    int joins_strokes;       // drag steps every point of the line from the previous drag point
+    const char* hint;        // what Shift and Control do, in the status label; null: nothing
 };
 
 // One entry per ToolMode, in the order of its values.
@@ -63,6 +65,10 @@ int EDITOR_VALID(TilePoint p);
 // anchors the shapes are drawn from. A point outside the tile stands for the tile pixel it
 // lands on modulo the tile's size; the anchors keep it as given. The tile must have pixels.
 void EDITOR_TOOL_PRESS(TilePoint p, const ToolTarget& target);
+// A drag to p: nothing when p is the point the stroke last reached. A tool that joins strokes
+// steps every point of the line from there to p (that point left out) which the target's plot
+// takes (inside the tile for COMMON_PLOT, anywhere for another plot); any other tool steps p
+// alone when the plot takes it. A drag with no press before it starts the stroke at p.
 void EDITOR_TOOL_DRAG(TilePoint p, const ToolTarget& target);
 void EDITOR_TOOL_HOVER(TilePoint p, const ToolTarget& target);
 // p is where the pointer was released, inside the tile or not.
@@ -74,6 +80,13 @@ int EDITOR_TOOL_BAND(TilePoint p, const ToolTarget& target);
 // The tile pixel that plane point p lands on: each coordinate modulo the tile's side, towards
 // minus infinity (-1 is the last column). The tile's sides must be 1 or more.
 TilePoint EDITOR_WRAP_POINT(TilePoint p, const Canvas* tile);
+// Forgets where the last shape or click ended, so that the next click only sets the anchor:
+// after another tool is chosen or another tile selected, no shape joins a point from before.
+void EDITOR_FORGET_ANCHOR();
+// Takes Shift and Control from a pointer event's modifier state (a key let go in another
+// window is never seen here); a change of Shift updates the status and takes a rubber band
+// shown for it away.
+void EDITOR_FOLLOW_MODIFIERS(guint state);
 
 // Shows the foreground colour at pixel (x, y) on screen; the pixel itself is unchanged.
 void EDITOR_MARKER(int x, int y, GtkWidget* widget);

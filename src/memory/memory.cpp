@@ -134,8 +134,9 @@ int MEMORY_CREATE() {
     for (GtkWidget** w : widgets) MENU_FORGET_ON_DESTROY(w);
     COMMON_CONNECT(memory.window, "destroy", G_CALLBACK(COMMON_QUIT_ON_DESTROY));
 
+    // No size request of its own: the window's smallest size is what its menu bar and the
+    // scroll bars need, so the stored size is honoured unless it would cut the menu bar.
     gtk_window_set_resizable(GTK_WINDOW(memory.window), TRUE);
-    gtk_widget_set_size_request(memory.window, 256, 256);
 
     memory.file_path[0] = '\0';
     UNDO_INIT(memory.undo_depth, &memory.undo);

@@ -7,6 +7,7 @@
 #include "app/menu.h"
 #include "canvas/shared.h"
 #include "memory/memory.h"
+#include "palette/palette_swatch.h"
 
 PaletteState palette;
 
@@ -15,11 +16,43 @@ static uint8_t* edited_colour() {
     return palette.editing_background ? shared.background : shared.foreground;
 }
 
-// A colour byte in the widget's 16-bit range: the byte becomes the high half, so 255 is
-// shown as 0xFF00 rather than 0xFFFF. widget_to_byte takes that half back, which makes the
-// round trip exact for every byte.
-static guint16 byte_to_widget(uint8_t byte) { return (guint16)(byte << 8); }
+// A colour byte in the widget's 16-bit range: the byte in both halves (byte x 257), so that
+// 255 is 0xFFFF and the widget shows 255 (#FF, full opacity), not 254. widget_to_byte takes
+// the high half back, which makes the round trip exact for every byte.
+static guint16 byte_to_widget(uint8_t byte) { return (guint16)(byte * 257); }
 static uint8_t widget_to_byte(guint16 value) { return (uint8_t)(value >> 8); }
+
+// ---- The swatches: both paint colours side by side; a click on one edits it.
+
+static void draw_swatches() {
+    GtkWidget* area = palette.swatches;
+    if (!area || !area->window) return;
+    uint8_t rgb[SWATCHES_WIDTH * SWATCHES_HEIGHT * 3];
+    const GdkColor& bg = area->style->bg[GTK_STATE_NORMAL];
+    const uint8_t gap[3] = {(uint8_t)(bg.red >> 8), (uint8_t)(bg.green >> 8), (uint8_t)(bg.blue >> 8)};
+    SWATCH_RENDER(shared.foreground, shared.background, palette.editing_background, gap, rgb);
+    gdk_draw_rgb_image(area->window, area->style->fg_gc[GTK_STATE_NORMAL], 0, 0, SWATCHES_WIDTH, SWATCHES_HEIGHT,
+                       GDK_RGB_DITHER_MAX, rgb, SWATCHES_WIDTH * 3);
+}
+
+static void queue_swatches() {
+    if (palette.swatches) gtk_widget_queue_draw(palette.swatches);
+}
+
+gboolean PALETTE_SWATCHES_EXPOSE(GtkWidget*, GdkEventExpose*) {
+    draw_swatches();
+    return FALSE;
+}
+
+gboolean PALETTE_SWATCHES_PRESS(GtkWidget*, GdkEventButton* event) {
+    if (!event || event->type != GDK_BUTTON_PRESS || event->button != 1) return FALSE;
+    const int which = SWATCH_AT((int)event->x);
+    if (which < 0 || event->y < 0 || event->y >= SWATCHES_HEIGHT) return FALSE;
+    // Through the radio button, so that the swatch does exactly what a click on it does.
+    GtkWidget* radio = which ? palette.background_radio : palette.foreground_radio;
+    if (radio) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(radio), TRUE);
+    return TRUE;
+}
 
 void PALETTE_DEFAULTS() {
     memset(&palette, 0, sizeof palette);
@@ -41,6 +74,10 @@ int PALETTE_CREATE() {
     palette.radio_group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(palette.foreground_radio));
     palette.background_radio = gtk_radio_button_new_with_label(palette.radio_group, "Background");
 
+    palette.swatches = gtk_drawing_area_new();
+    gtk_drawing_area_size(GTK_DRAWING_AREA(palette.swatches), SWATCHES_WIDTH, SWATCHES_HEIGHT);
+    gtk_widget_add_events(palette.swatches, GDK_BUTTON_PRESS_MASK);
+
     palette.colour_selection = gtk_color_selection_new();
     GtkColorSelection* selection = GTK_COLOR_SELECTION(palette.colour_selection);
     gtk_color_selection_set_has_opacity_control(selection, TRUE);
@@ -49,6 +86,7 @@ int PALETTE_CREATE() {
     gtk_container_add(GTK_CONTAINER(palette.window), palette.vbox);
     gtk_box_pack_start(GTK_BOX(palette.vbox), palette.colour_selection, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(palette.vbox), palette.hbox);
+    gtk_box_pack_start(GTK_BOX(palette.hbox), palette.swatches, FALSE, FALSE, 4);
     gtk_box_pack_start(GTK_BOX(palette.hbox), palette.foreground_radio, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(palette.hbox), palette.background_radio);
 
@@ -58,9 +96,11 @@ int PALETTE_CREATE() {
     g_signal_connect(palette.colour_selection, "color_changed", G_CALLBACK(PALETTE_COLOR_CHANGED), nullptr);
     g_signal_connect(palette.foreground_radio, "clicked", G_CALLBACK(PALETTE_SELECT_FOREGROUND), nullptr);
     g_signal_connect(palette.background_radio, "clicked", G_CALLBACK(PALETTE_SELECT_BACKGROUND), nullptr);
+    g_signal_connect(palette.swatches, "expose_event", G_CALLBACK(PALETTE_SWATCHES_EXPOSE), nullptr);
+    g_signal_connect(palette.swatches, "button_press_event", G_CALLBACK(PALETTE_SWATCHES_PRESS), nullptr);
     // After PALETTE_HIDE, which still needs the window while it is being destroyed.
     GtkWidget** widgets[] = {&palette.window, &palette.vbox, &palette.hbox, &palette.colour_selection,
-                             &palette.foreground_radio, &palette.background_radio};
+                             &palette.foreground_radio, &palette.background_radio, &palette.swatches};
     for (GtkWidget** w : widgets) MENU_FORGET_ON_DESTROY(w);
 
     gtk_window_set_resizable(GTK_WINDOW(palette.window), FALSE);
@@ -84,6 +124,8 @@ int PALETTE_SYNC() {
     gtk_color_selection_set_current_alpha(selection, alpha);
     gtk_color_selection_set_previous_color(selection, &colour);
     gtk_color_selection_set_previous_alpha(selection, alpha);
+    // The other colour may have changed too (Pick with the other button).
+    queue_swatches();
     return 1;
 }
 
@@ -108,6 +150,7 @@ void PALETTE_COLOR_CHANGED(GtkWidget*) {
     c[1] = widget_to_byte(colour.green);
     c[2] = widget_to_byte(colour.blue);
     c[3] = widget_to_byte(alpha);
+    queue_swatches();
 }
 
 gboolean PALETTE_HIDE(GtkWidget*, GdkEvent*) {

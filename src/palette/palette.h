@@ -1,6 +1,7 @@
 // The Palette window ("Color Selection"): a colour selection widget with opacity and palette
 // that edits one of the two paint colours (shared.foreground or shared.background), chosen by
-// the Foreground and Background radio buttons.
+// the Foreground and Background radio buttons or a click on the colour's swatch; the two
+// swatches show both colours at all times.
 #pragma once
 #include <gtk/gtk.h>
 
@@ -13,6 +14,7 @@ struct PaletteState {
     GtkWidget* colour_selection;  // a GtkColorSelection
     GtkWidget* foreground_radio;
     GtkWidget* background_radio;
+    GtkWidget* swatches;          // drawing area: foreground and background side by side
     GSList* radio_group;          // the two radio buttons' group, owned by GTK
     int32_t shown;                // 1 while the window is shown ("PaletteWindow")
     int32_t editing_background;   // 1: the widget edits shared.background, 0: shared.foreground
@@ -33,6 +35,11 @@ void PALETTE_SELECT_FOREGROUND(GtkWidget* widget);
 void PALETTE_SELECT_BACKGROUND(GtkWidget* widget);
 // "color_changed" of the widget: the widget's colour and opacity become the edited colour.
 void PALETTE_COLOR_CHANGED(GtkWidget* widget);
+// "expose_event" of the swatches: draws both. FALSE.
+gboolean PALETTE_SWATCHES_EXPOSE(GtkWidget* widget, GdkEventExpose* event);
+// "button_press_event" of the swatches: button 1 on a swatch activates its radio button (which
+// chooses the colour the widget edits, as a click on the button does). TRUE when it did.
+gboolean PALETTE_SWATCHES_PRESS(GtkWidget* widget, GdkEventButton* event);
 // "delete_event" and "destroy" of the window: unchecks the Memory window's /Windows/Palette
 // item, whose handler hides the window. TRUE, so that closing never destroys the window.
 gboolean PALETTE_HIDE(GtkWidget* widget, GdkEvent* event);

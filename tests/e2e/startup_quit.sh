@@ -15,7 +15,7 @@ MemoryGridSize 32 32
 MemoryUpdatedInRealTime 1
 MemoryViewMode 0
 MemoryWindowOrigin 10 20
-MemoryWindowSize 300 280
+MemoryWindowSize 340 280
 MemoryZoom 1
 MemoryUndoStackMaxDepth 5
 EditorFilePath "/tmp/tiles/"
@@ -63,7 +63,7 @@ MemoryGridSize 32 32
 MemoryUpdatedInRealTime 1
 MemoryViewMode 0
 MemoryWindowOrigin 10 20
-MemoryWindowSize 300 280
+MemoryWindowSize 340 280
 MemoryZoom 1
 MemoryUndoStackMaxDepth 5
 

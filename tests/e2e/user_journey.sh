@@ -3,12 +3,13 @@
 # start with no configuration; place the windows apart; pick a tile with the mouse in the
 # Memory window; paint a pen stroke; take the foreground colour from a palette swatch; switch
 # the Palette to Background and take another swatch; fill with the right button; undo, redo
-# and undo again; make the Tiled View 5x5 through its menu (F10 and arrows), RGB, zoom 3; zoom
-# the Editor out; open a BMP into the sheet through the open dialog, discarding the unsaved
-# changes; save it as a PNG through the save dialog; make one more edit; quit, confirming
-# "Quit without saving?"; start again and find everything restored; start a third time with
-# the saved PNG named on the command line, paint a pen stroke across a copy's edge in the
-# Tiled View, turn on its seam marks and export what it shows.
+# and undo again; shift the tile by half its width (h) and undo that; make the Tiled View 5x5
+# through its menu (F10 and arrows), RGB, zoom 3; zoom the Editor out; open a BMP into the
+# sheet through the open dialog, discarding the unsaved changes; save it as a PNG through the
+# save dialog; make one more edit; quit, confirming "Quit without saving?"; start again and
+# find everything restored; start a third time with the saved PNG named on the command line,
+# paint a pen stroke across a copy's edge in the Tiled View, turn on its seam marks and export
+# what it shows.
 # Checked: the saved PNG's pixels, the titles, pavimo.conf, and each window's drawing area on
 # the screen against the view computed from the known pixels (the rendering rules, zoom, grid
 # and outline). Usage: user_journey.sh PAVIMO_BINARY X_WM_DELETE_BINARY (DISPLAY must be set).
@@ -138,7 +139,11 @@ memory=$(wait_window '^Pavimo v2\.1 \| \? \| 128x128 \| RGBA$')
 editor=$(wait_window '^TILE: \? \| 16x16 \| RGBA \| Pen \| Zoom: 1000% \| Undo: 0$')
 tiled=$(wait_window '^Tiled View \| 3x3 \| RGBA$')
 palette=$(wait_window '^Color Selection$')
-wait_geometry "$memory" "40 40 256 256"
+# The stored 256 x 256 is narrower than the Memory window's menu bar: it opens as wide as the
+# bar needs, 256 high.
+wait_geometry "$memory" "40 40 - 256"
+read -r _ _ memory_width _ <<<"$(geometry "$memory")"
+[ "$memory_width" -ge 256 ] || fail "the Memory window is $memory_width wide"
 wait_geometry "$editor" "70 70 - -"
 wait_geometry "$tiled" "100 100 - -"
 wait_geometry "$palette" "140 140 - -"
@@ -208,6 +213,8 @@ move_to $(editor_xy 5 12); xdotool click 3
 park_pointer
 # Sheet pixel (42 + 1, 22 + 14) in RGBA: the blue one below each channel (opaque), at zoom 2.
 wait_pixel $((MX + 86)) $((MY + 72)) "$((br > 0 ? br - 1 : 0)) $((bgg - 1)) $((bb - 1))" "the fill in the sheet"
+# The title counts the fill's snapshot as soon as the fill is made.
+wait_title "$editor" '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 1000% \| Undo: 2$'
 step "filled"
 
 # 7. Undo in the Editor (Ctrl+Z): the fill goes from the sheet and the title, rewritten by the
@@ -225,6 +232,16 @@ keys_to "$editor" ctrl+z
 wait_title "$editor" '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 1000% \| Undo: 1$'
 wait_pixel $((MX + 86)) $((MY + 72)) "254 254 254" "the sheet after the second undo"
 step "redone and undone again"
+
+# 7c. Half a tile to the right (h) to bring the seam into the middle: the stroke's column 12
+# wraps round to column 4, so sheet pixel (42 + 4, 22 + 6) turns black; Undo takes it back.
+keys_to "$editor" h
+wait_title "$editor" '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 1000% \| Undo: 2$'
+wait_pixel $((MX + 92)) $((MY + 56)) "0 0 0" "the half shift in the sheet"
+keys_to "$editor" ctrl+z
+wait_title "$editor" '^TILE: \? \| 16x16 \| RGBA \| Fill \| Zoom: 1000% \| Undo: 1$'
+wait_pixel $((MX + 92)) $((MY + 56)) "254 254 254" "the sheet after undoing the half shift"
+step "half shift and back"
 
 # 8. The Tiled View to 5x5 through its menu: F10 opens File, Right twice moves through Zoom to
 # Size, Down three times passes 1x1 and 3x3 to 5x5, Return. Then RGB (Alt+7) and one zoom step

@@ -190,5 +190,5 @@ std::vector<uint8_t> rendered_flat(const uint8_t* colour) {
 
 void wait_label() {
     gtk_widget_queue_draw(editor.drawing_area);
-    pump_until([] { return strcmp(gtk_label_get_text(GTK_LABEL(editor.status_label)), EDITOR_STATUS_TEXT()) == 0; });
+    pump_until([] { return strcmp(gtk_label_get_text(GTK_LABEL(editor.status_label)), EDITOR_LABEL_TEXT()) == 0; });
 }

@@ -55,5 +55,5 @@ std::vector<uint8_t> view_block(int x, int y);
 std::vector<uint8_t> rendered(const uint8_t* colour, int x, int y);
 std::vector<uint8_t> rendered_flat(const uint8_t* colour);
 
-// Redraws the Editor window and waits until its label shows the status text.
+// Redraws the Editor window and waits until its label shows the label text.
 void wait_label();

@@ -10,6 +10,7 @@
 
 #include "app/dialogs.h"
 #include "app/startup.h"
+#include "editor/editor.h"
 
 std::string start_program(const char* config) {
     char dir_template[] = "/tmp/pavimo-gui-XXXXXX";
@@ -122,6 +123,16 @@ std::string x_title(GtkWidget* toplevel) {
     std::string out = name ? name : "";
     if (name) XFree(name);
     return out;
+}
+
+std::string status_label_line(int n) {
+    std::string text = editor.status_label ? gtk_label_get_text(GTK_LABEL(editor.status_label)) : "";
+    for (; n > 0; n--) {
+        const size_t end = text.find('\n');
+        if (end == std::string::npos) return "";
+        text.erase(0, end + 1);
+    }
+    return text.substr(0, text.find('\n'));
 }
 
 // Return pressed and released on a dialog through the X server: its focused button answers.

@@ -53,6 +53,9 @@ void wait_visible(GtkWidget* toplevel, GtkWidget* area);
 // The area's pixels as the X server shows them, RGB, row by row.
 std::vector<uint8_t> read_screen(GtkWidget* area, int w, int h);
 
+// Line n (from 0) of the Editor's status label; "" past its last line.
+std::string status_label_line(int n);
+
 // What the X server shows in `area` equals the canvas's view buffer (grid and outline drawn
 // in), pixel by pixel over the whole zoomed view; the first pixel that differs fails the test.
 void expect_screen_equals_view(GtkWidget* area, const Canvas& canvas);

@@ -70,7 +70,7 @@ TEST(EditorPen, PressDragReleaseAndMarker) {
     EXPECT_EQ(tile_pixels(), sheet_tile_pixels());
     EXPECT_STREQ(EDITOR_STATUS_TEXT(), "TILE: ? | 16x16 | RGBA | Pen | Zoom: 1000% | Undo: 1");
     wait_label();
-    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(editor.status_label)), EDITOR_STATUS_TEXT());
+    EXPECT_EQ(status_label_line(0), EDITOR_STATUS_TEXT());
 
     // A click on a pixel that already has the colour takes no snapshot.
     click(5, 4);

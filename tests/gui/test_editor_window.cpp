@@ -18,7 +18,7 @@ TEST(EditorWindow, DefaultStatusTextIsTitleAndLabel) {
     const char* expected = "TILE: ? | 16x16 | RGBA | Pen | Zoom: 1000% | Undo: 0";
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(editor.window)), expected);
     wait_visible(editor.window, editor.drawing_area);
-    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(editor.status_label)), expected);
+    EXPECT_EQ(status_label_line(0), expected);
     EXPECT_EQ(x_title(editor.window), expected);
 }
 
@@ -30,8 +30,7 @@ TEST(EditorWindow, StatusChangesDoNotMoveTheDrawingArea) {
     gdk_test_simulate_key(editor.window->window, -1, -1, GDK_1, GDK_MOD1_MASK, GDK_KEY_PRESS);  // Blur (Gaussian)
     gtk_widget_queue_draw(editor.drawing_area);
     for (int i = 0; i < 20; i++) { drain(); g_usleep(2000); }
-    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(editor.status_label)),
-                 "TILE: ? | 16x16 | RGBA | Blur (Gaussian) | Zoom: 1000% | Undo: 100");
+    EXPECT_EQ(status_label_line(0), "TILE: ? | 16x16 | RGBA | Blur (Gaussian) | Zoom: 1000% | Undo: 100");
     EXPECT_EQ(editor.drawing_area->allocation.x, x);
     EXPECT_EQ(editor.window->allocation.width, width);
 }
@@ -62,7 +61,7 @@ TEST(EditorWindow, StatusTextForms) {
 
 struct MenuCase { const char* path; guint key; GdkModifierType mods; };
 
-TEST(EditorWindow, MenuHas77EntriesWithAccelerators) {
+TEST(EditorWindow, MenuHas80EntriesWithAccelerators) {
     start_program();
     const GdkModifierType none = (GdkModifierType)0, ctrl = GDK_CONTROL_MASK, alt = GDK_MOD1_MASK;
     const MenuCase cases[] = {
@@ -70,7 +69,8 @@ TEST(EditorWindow, MenuHas77EntriesWithAccelerators) {
         {"/Tools", 0, none}, {"/Tools/Blur", 0, none}, {"/Tools/Blur/Gaussian", GDK_1, alt},
         {"/Tools/Blur/Normal", GDK_2, alt}, {"/Tools/Fill", GDK_3, alt}, {"/Tools/Pen", GDK_4, alt},
         {"/Tools/Pick", GDK_5, alt}, {"/Tools/Line", GDK_6, alt}, {"/Tools/Rectangle", GDK_7, alt},
-        {"/Tools/Circle", GDK_8, alt}, {"/Edit", 0, none}, {"/Edit/Undo", GDK_z, ctrl}, {"/Edit/sep1", 0, none},
+        {"/Tools/Circle", GDK_8, alt}, {"/Edit", 0, none}, {"/Edit/Undo", GDK_z, ctrl}, {"/Edit/Redo", GDK_y, ctrl},
+        {"/Edit/sep1", 0, none},
         {"/Edit/Copy", GDK_c, ctrl}, {"/Edit/Paste", GDK_v, ctrl}, {"/Edit/sep2", 0, none},
         {"/Edit/Erosion", 0, none}, {"/Edit/Flip", 0, none}, {"/Edit/Flip/X-Axis", GDK_x, none},
         {"/Edit/Flip/Y-Axis", GDK_y, none}, {"/Edit/Mirror", 0, none}, {"/Edit/Mirror/Left->Right", 0, none},
@@ -81,6 +81,7 @@ TEST(EditorWindow, MenuHas77EntriesWithAccelerators) {
         {"/Edit/Scale", 0, none}, {"/Edit/Scale/50%", 0, none}, {"/Edit/Scale/25%", 0, none},
         {"/Edit/Scale/12.5%", 0, none}, {"/Edit/Shift", 0, none}, {"/Edit/Shift/Left", GDK_a, none},
         {"/Edit/Shift/Right", GDK_d, none}, {"/Edit/Shift/Up", GDK_w, none}, {"/Edit/Shift/Down", GDK_s, none},
+        {"/Edit/Shift/Half Width", GDK_h, none}, {"/Edit/Shift/Half Height", GDK_v, none},
         {"/Edit/sep8", 0, none}, {"/Edit/Clear", GDK_k, ctrl}, {"/Filters", 0, none}, {"/Filters/Blur", 0, none},
         {"/Filters/Blur/Gaussian", 0, none}, {"/Filters/Blur/Normal", 0, none}, {"/Filters/Build Alpha", 0, none},
         {"/Filters/Negate", 0, none}, {"/Zoom", 0, none}, {"/Zoom/Decrease", GDK_minus, none},
@@ -92,7 +93,7 @@ TEST(EditorWindow, MenuHas77EntriesWithAccelerators) {
         {"/View", 0, none}, {"/View/RGBA", 0, none}, {"/View/RGB", 0, none}, {"/View/Alpha", 0, none},
         {"/View/sep3", 0, none}, {"/View/Show Grid", 0, none},
     };
-    ASSERT_EQ(sizeof cases / sizeof cases[0], 77u);
+    ASSERT_EQ(sizeof cases / sizeof cases[0], 80u);
     for (const auto& k : cases) {
         ASSERT_NE(gtk_item_factory_get_item(editor.menu_factory, k.path), nullptr) << k.path;
         if (!k.key) continue;

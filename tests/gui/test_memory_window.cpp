@@ -8,7 +8,48 @@
 #include "memory/memory.h"
 #include "support/test_canvas.h"
 
+// Xlib after gtest: its macros clash with gtest's names.
+#include <X11/extensions/XTest.h>
+
 namespace {
+
+// A real button-1 click in the middle of a menu bar item, through XTEST.
+void click_menu_title(GtkWidget* item) {
+    Display* d = GDK_WINDOW_XDISPLAY(item->window);
+    gint ox = 0, oy = 0;
+    gdk_window_get_origin(item->window, &ox, &oy);
+    XTestFakeMotionEvent(d, -1, ox + item->allocation.x + item->allocation.width / 2,
+                         oy + item->allocation.y + item->allocation.height / 2, 0);
+    XTestFakeButtonEvent(d, 1, True, 0);
+    XTestFakeButtonEvent(d, 1, False, 0);
+    XSync(d, False);
+    drain();
+}
+
+// At the stored 256 x 256 the menu bar needs more width: the window takes it, and the Windows
+// menu, the last, opens with a click. A wider stored size is kept as it is.
+TEST(MemoryWindow, OpensWideEnoughForItsMenuBar) {
+    start_program("Version 1\nMemoryWindowOrigin 0 0\nMemoryWindowSize 256 256\nEditorWindowOrigin 700 0\n");
+    wait_visible(memory.window, memory.area);
+    GtkWidget* windows_menu = gtk_item_factory_get_widget(memory.item_factory, "/Windows");
+    GtkWidget* windows_title = gtk_menu_get_attach_widget(GTK_MENU(windows_menu));
+    ASSERT_NE(windows_title, nullptr);
+    EXPECT_GE(memory.window->allocation.width, memory.menubar->requisition.width);
+    EXPECT_LE(windows_title->allocation.x + windows_title->allocation.width, memory.menubar->allocation.width)
+        << "the Windows title is cut";
+    EXPECT_EQ(memory.window->allocation.height, 256);
+    click_menu_title(windows_title);
+    EXPECT_TRUE(pump_until([&] { return GTK_WIDGET_MAPPED(windows_menu); }, 2000)) << "the Windows menu did not open";
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(memory.menubar));
+    drain();
+}
+
+TEST(MemoryWindow, AWiderStoredSizeIsKept) {
+    start_program("Version 1\nMemoryWindowOrigin 0 0\nMemoryWindowSize 600 500\n");
+    wait_visible(memory.window, memory.area);
+    EXPECT_EQ(memory.window->allocation.width, 600);
+    EXPECT_EQ(memory.window->allocation.height, 500);
+}
 
 TEST(MemoryWindow, DefaultTitleAndSheet) {
     start_program();

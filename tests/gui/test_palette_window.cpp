@@ -9,11 +9,14 @@
 
 #include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "canvas/shared.h"
 #include "editor/editor.h"
 #include "memory/memory.h"
 #include "palette/palette.h"
+#include "palette/palette_swatch.h"
 
 namespace {
 
@@ -69,13 +72,15 @@ void show_palette_at(int x, int y) {
     wait_visible(palette.window, palette.colour_selection);
 }
 
-// A real button-1 click in the middle of a widget, through XTEST.
-void click(GtkWidget* w) {
+// A real button-1 click at point (x, y) of a widget, through XTEST.
+void click_at(GtkWidget* w, int wx, int wy) {
     Display* d = GDK_WINDOW_XDISPLAY(w->window);
     gint ox = 0, oy = 0;
     gdk_window_get_origin(w->window, &ox, &oy);
-    const int x = ox + w->allocation.x + w->allocation.width / 2;
-    const int y = oy + w->allocation.y + w->allocation.height / 2;
+    // A widget without a window of its own is placed by its allocation in its parent's.
+    const bool own_window = !GTK_WIDGET_NO_WINDOW(w);
+    const int x = ox + (own_window ? 0 : w->allocation.x) + wx;
+    const int y = oy + (own_window ? 0 : w->allocation.y) + wy;
     XTestFakeMotionEvent(d, -1, x, y, 0);
     XSync(d, False);
     drain();
@@ -86,6 +91,9 @@ void click(GtkWidget* w) {
     XSync(d, False);
     drain();
 }
+
+// A real button-1 click in the middle of a widget.
+void click(GtkWidget* w) { click_at(w, w->allocation.width / 2, w->allocation.height / 2); }
 
 
 TEST(PaletteWindow, DefaultsAndConstruction) {
@@ -108,7 +116,7 @@ TEST(PaletteWindow, DefaultsAndConstruction) {
     EXPECT_TRUE(gtk_color_selection_get_has_opacity_control(selection()));
     EXPECT_TRUE(gtk_color_selection_get_has_palette(selection()));
 
-    // Layout: window > vbox (colour selection, then hbox) > Foreground, Background.
+    // Layout: window > vbox (colour selection, then hbox) > swatches, Foreground, Background.
     EXPECT_EQ(gtk_bin_get_child(GTK_BIN(palette.window)), palette.vbox);
     GList* rows = gtk_container_get_children(GTK_CONTAINER(palette.vbox));
     ASSERT_EQ(g_list_length(rows), 2u);
@@ -125,9 +133,10 @@ TEST(PaletteWindow, DefaultsAndConstruction) {
     EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(palette.vbox)), 4u);
     EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(palette.hbox)), 4u);
     GList* buttons = gtk_container_get_children(GTK_CONTAINER(palette.hbox));
-    ASSERT_EQ(g_list_length(buttons), 2u);
-    EXPECT_EQ(g_list_nth_data(buttons, 0), palette.foreground_radio);
-    EXPECT_EQ(g_list_nth_data(buttons, 1), palette.background_radio);
+    ASSERT_EQ(g_list_length(buttons), 3u);
+    EXPECT_EQ(g_list_nth_data(buttons, 0), palette.swatches);
+    EXPECT_EQ(g_list_nth_data(buttons, 1), palette.foreground_radio);
+    EXPECT_EQ(g_list_nth_data(buttons, 2), palette.background_radio);
     g_list_free(buttons);
     EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(palette.foreground_radio)), "Foreground");
     EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(palette.background_radio)), "Background");
@@ -139,8 +148,8 @@ TEST(PaletteWindow, DefaultsAndConstruction) {
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.foreground_radio)));
     EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.background_radio)));
     EXPECT_EQ(palette.editing_background, 0);
-    EXPECT_EQ(widget_current(), (Quad{0, 0, 0, 0xFF00}));
-    EXPECT_EQ(widget_previous(), (Quad{0, 0, 0, 0xFF00}));
+    EXPECT_EQ(widget_current(), (Quad{0, 0, 0, 0xFFFF}));
+    EXPECT_EQ(widget_previous(), (Quad{0, 0, 0, 0xFFFF}));
     EXPECT_EQ(bytes(shared.foreground), (Quad{0, 0, 0, 255}));
     EXPECT_EQ(bytes(shared.background), (Quad{255, 255, 255, 255}));
 
@@ -150,12 +159,12 @@ TEST(PaletteWindow, DefaultsAndConstruction) {
     EXPECT_EQ(x_title(palette.window), "Color Selection");
 }
 
-// Into the widget: the byte times 256.
+// Into the widget: the byte times 257, so 255 is the widget's full value 0xFFFF.
 struct IntoCase { int byte; int widget; };
 
 TEST(PaletteConversion, BytesIntoWidgetWorkedValues) {
     build();
-    const IntoCase cases[] = {{0, 0}, {1, 256}, {127, 32512}, {128, 32768}, {254, 65024}, {255, 65280}};
+    const IntoCase cases[] = {{0, 0}, {1, 257}, {127, 32639}, {128, 32896}, {254, 65278}, {255, 65535}};
     for (const auto& k : cases) {
         // Each channel in turn carries the value; the others hold distinct bytes.
         for (int ch = 0; ch < 4; ch++) {
@@ -163,7 +172,7 @@ TEST(PaletteConversion, BytesIntoWidgetWorkedValues) {
             q[ch] = k.byte;
             set_bytes(shared.foreground, q);
             ASSERT_EQ(PALETTE_SYNC(), 1);
-            Quad expected = {10 * 256, 20 * 256, 30 * 256, 40 * 256};
+            Quad expected = {10 * 257, 20 * 257, 30 * 257, 40 * 257};
             expected[ch] = k.widget;
             EXPECT_EQ(widget_current(), expected) << "byte " << k.byte << " channel " << ch;
             EXPECT_EQ(widget_previous(), expected) << "byte " << k.byte << " channel " << ch;
@@ -207,7 +216,7 @@ TEST(PaletteConversion, EveryByteRoundTrips) {
             const Quad q = {b, 255 - b, (b * 37 + 11) & 255, b ^ 0xA5};
             set_bytes(edited, q);
             PALETTE_SYNC();
-            ASSERT_EQ(widget_current(), (Quad{q[0] * 256, q[1] * 256, q[2] * 256, q[3] * 256})) << b;
+            ASSERT_EQ(widget_current(), (Quad{q[0] * 257, q[1] * 257, q[2] * 257, q[3] * 257})) << b;
             ASSERT_EQ(bytes(edited), q) << b;
             // The widget's values written back by its own signal give the same bytes.
             set_bytes(edited, Quad{0, 0, 0, 0});
@@ -242,8 +251,8 @@ TEST(PaletteSync, AlphaSurvivesTheWidgetsOwnSignal) {
         PALETTE_SYNC();
         EXPECT_GE(color_changes, 1);  // the widget did call back while being set
         EXPECT_EQ(bytes(shared.foreground), k.colour);
-        EXPECT_EQ(widget_current()[3], k.colour[3] * 256);
-        EXPECT_EQ(widget_previous()[3], k.colour[3] * 256);
+        EXPECT_EQ(widget_current()[3], k.colour[3] * 257);
+        EXPECT_EQ(widget_previous()[3], k.colour[3] * 257);
     }
 }
 
@@ -255,7 +264,7 @@ TEST(PaletteSync, OtherColourChangedShowsEditedOne) {
     PALETTE_SYNC();
     set_bytes(shared.background, {1, 2, 3, 4});
     PALETTE_SYNC();
-    EXPECT_EQ(widget_current(), (Quad{40 * 256, 50 * 256, 60 * 256, 70 * 256}));
+    EXPECT_EQ(widget_current(), (Quad{40 * 257, 50 * 257, 60 * 257, 70 * 257}));
     EXPECT_EQ(bytes(shared.foreground), (Quad{40, 50, 60, 70}));
     EXPECT_EQ(bytes(shared.background), (Quad{1, 2, 3, 4}));
 }
@@ -265,9 +274,9 @@ TEST(PaletteSync, WidgetChangeKeepsPrevious) {
     build();
     set_widget({0x4000, 0x5000, 0x6000, 0x7000});
     EXPECT_EQ(bytes(shared.foreground), (Quad{0x40, 0x50, 0x60, 0x70}));
-    EXPECT_EQ(widget_previous(), (Quad{0, 0, 0, 0xFF00}));
+    EXPECT_EQ(widget_previous(), (Quad{0, 0, 0, 0xFFFF}));
     PALETTE_SYNC();
-    EXPECT_EQ(widget_previous(), (Quad{0x4000, 0x5000, 0x6000, 0x7000}));
+    EXPECT_EQ(widget_previous(), (Quad{0x4040, 0x5050, 0x6060, 0x7070}));
 }
 
 TEST(PaletteRadio, ClicksChooseTheEditedColour) {
@@ -281,8 +290,8 @@ TEST(PaletteRadio, ClicksChooseTheEditedColour) {
     ASSERT_TRUE(pump_until([] { return palette.editing_background == 1; }, 2000));
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.background_radio)));
     EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.foreground_radio)));
-    EXPECT_EQ(widget_current(), (Quad{0xFF00, 0xFF00, 0xFF00, 0xFF00}));
-    EXPECT_EQ(widget_previous(), (Quad{0xFF00, 0xFF00, 0xFF00, 0xFF00}));
+    EXPECT_EQ(widget_current(), (Quad{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
+    EXPECT_EQ(widget_previous(), (Quad{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
     set_widget({0x1000, 0x2000, 0x3000, 0x4000});
     EXPECT_EQ(bytes(shared.background), (Quad{0x10, 0x20, 0x30, 0x40}));
     EXPECT_EQ(bytes(shared.foreground), (Quad{11, 22, 33, 44}));
@@ -292,13 +301,13 @@ TEST(PaletteRadio, ClicksChooseTheEditedColour) {
     drain();
     EXPECT_EQ(palette.editing_background, 1);
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.background_radio)));
-    EXPECT_EQ(widget_current(), (Quad{0x1000, 0x2000, 0x3000, 0x4000}));
+    EXPECT_EQ(widget_current(), (Quad{0x1010, 0x2020, 0x3030, 0x4040}));
 
     // Foreground: the widget shows it again, and changes go to the foreground only.
     click(palette.foreground_radio);
     ASSERT_TRUE(pump_until([] { return palette.editing_background == 0; }, 2000));
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.foreground_radio)));
-    EXPECT_EQ(widget_current(), (Quad{11 * 256, 22 * 256, 33 * 256, 44 * 256}));
+    EXPECT_EQ(widget_current(), (Quad{11 * 257, 22 * 257, 33 * 257, 44 * 257}));
     set_widget({0xAB00, 0xCD00, 0xEF00, 0x0100});
     EXPECT_EQ(bytes(shared.foreground), (Quad{0xAB, 0xCD, 0xEF, 0x01}));
     EXPECT_EQ(bytes(shared.background), (Quad{0x10, 0x20, 0x30, 0x40}));
@@ -413,6 +422,111 @@ TEST(PaletteClose, CloseThenMenuShowsItAgainWhereItWas) {
     set_widget({0x0100, 0x0200, 0x0300, 0x0400});
     EXPECT_EQ(bytes(shared.background), (Quad{1, 2, 3, 4}));
     EXPECT_EQ(bytes(shared.foreground), (Quad{0, 0, 0, 255}));
+}
+
+
+// ---- What the window shows: full values, and both colours as swatches ----
+
+// The GtkEntry children of the colour selection whose text passes `keep`.
+void collect_entries(GtkWidget* w, std::vector<GtkWidget*>* out) {
+    if (GTK_IS_ENTRY(w)) out->push_back(w);
+    if (GTK_IS_CONTAINER(w)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+        for (GList* c = children; c; c = c->next) collect_entries(GTK_WIDGET(c->data), out);
+        g_list_free(children);
+    }
+}
+
+// The colour selection's "Color name" entry (#RRGGBB) and opacity entry, as the user reads them.
+std::string shown_hex() {
+    std::vector<GtkWidget*> entries;
+    collect_entries(palette.colour_selection, &entries);
+    for (GtkWidget* e : entries) {
+        const char* text = gtk_entry_get_text(GTK_ENTRY(e));
+        if (text[0] == '#') return text;
+    }
+    return "";
+}
+
+// The spin buttons hold hue to value, the opacity entry is the one plain entry left.
+std::string shown_opacity() {
+    std::vector<GtkWidget*> entries;
+    collect_entries(palette.colour_selection, &entries);
+    for (GtkWidget* e : entries) {
+        const char* text = gtk_entry_get_text(GTK_ENTRY(e));
+        if (!GTK_IS_SPIN_BUTTON(e) && text[0] != '#') return text;
+    }
+    return "";
+}
+
+// A real click on the background swatch shows white as #FFFFFF and full opacity as 255.
+TEST(PaletteShows, TheValueTheUserChose) {
+    build();
+    set_bytes(shared.foreground, {255, 0, 128, 255});
+    PALETTE_SYNC();
+    show_palette_at(80, 80);
+    EXPECT_EQ(shown_hex(), "#FF0080");
+    EXPECT_EQ(shown_opacity(), "255");
+    click_at(palette.swatches, SWATCH_WIDTH + SWATCH_GAP + SWATCH_WIDTH / 2, SWATCH_HEIGHT / 2);
+    ASSERT_TRUE(pump_until([] { return palette.editing_background == 1; }, 2000));
+    EXPECT_EQ(shown_hex(), "#FFFFFF");
+    EXPECT_EQ(shown_opacity(), "255");
+    EXPECT_EQ(bytes(shared.background), (Quad{255, 255, 255, 255}));
+}
+
+// The swatches' pixels as the X server shows them, RGB.
+std::vector<uint8_t> swatch_screen() {
+    return read_screen(palette.swatches, SWATCHES_WIDTH, SWATCHES_HEIGHT);
+}
+
+Quad screen_at(const std::vector<uint8_t>& s, int x, int y) {
+    const uint8_t* p = &s[((size_t)y * SWATCHES_WIDTH + x) * 3];
+    return {p[0], p[1], p[2], 255};
+}
+
+// The colour over the light checker square by its alpha, worked out by hand.
+Quad over_light(const Quad& c) {
+    Quad out = {0, 0, 0, 255};
+    for (int i = 0; i < 3; i++) out[i] = (c[i] * c[3] + 204 * (255 - c[3]) + 127) / 255;
+    return out;
+}
+
+TEST(PaletteSwatches, ShowBothColoursAndAClickChoosesTheEditedOne) {
+    build();
+    const Quad fg = {200, 30, 40, 128}, bg = {10, 220, 30, 255};
+    set_bytes(shared.foreground, fg);
+    set_bytes(shared.background, bg);
+    PALETTE_SYNC();
+    show_palette_at(80, 80);
+    wait_visible(palette.window, palette.swatches);
+    const int fg_x = 3, bg_x = SWATCH_WIDTH + SWATCH_GAP + 3, y = 3;  // in each first checker square
+    std::vector<uint8_t> s = swatch_screen();
+    ASSERT_EQ(s.size(), (size_t)SWATCHES_WIDTH * SWATCHES_HEIGHT * 3);
+    EXPECT_EQ(screen_at(s, fg_x, y), over_light(fg));
+    EXPECT_EQ(screen_at(s, fg_x, y), (Quad{202, 117, 122, 255}));
+    EXPECT_EQ(screen_at(s, bg_x, y), bg) << "opaque: the colour itself";
+    EXPECT_EQ(screen_at(s, 0, 0), (Quad{0, 0, 0, 255})) << "the edited swatch is framed in black";
+    EXPECT_EQ(screen_at(s, SWATCH_WIDTH + SWATCH_GAP, 0), (Quad{128, 128, 128, 255}));
+
+    // A real click on the background swatch: the radio button and the widget follow.
+    click_at(palette.swatches, bg_x + 10, SWATCH_HEIGHT / 2);
+    ASSERT_TRUE(pump_until([] { return palette.editing_background == 1; }, 2000));
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.background_radio)));
+    EXPECT_EQ(widget_current(), (Quad{bg[0] * 257, bg[1] * 257, bg[2] * 257, bg[3] * 257}));
+    // Editing it changes its swatch; the foreground's stays.
+    set_widget({0x0000, 0x0000, 0xFFFF, 0x0000});
+    pump_until([&] { s = swatch_screen(); return screen_at(s, bg_x, y)[2] != bg[2]; }, 2000);
+    EXPECT_EQ(screen_at(s, bg_x, y), over_light({0, 0, 255, 0}));
+    EXPECT_EQ(screen_at(s, fg_x, y), over_light(fg));
+    EXPECT_EQ(screen_at(s, SWATCH_WIDTH + SWATCH_GAP, 0), (Quad{0, 0, 0, 255}));
+    EXPECT_EQ(screen_at(s, 0, 0), (Quad{128, 128, 128, 255}));
+    // The foreground swatch back again; the gap between them takes no click.
+    click_at(palette.swatches, SWATCH_WIDTH + SWATCH_GAP / 2, SWATCH_HEIGHT / 2);
+    drain();
+    EXPECT_EQ(palette.editing_background, 1);
+    click_at(palette.swatches, fg_x + 5, SWATCH_HEIGHT / 2);
+    ASSERT_TRUE(pump_until([] { return palette.editing_background == 0; }, 2000));
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.foreground_radio)));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Start-up with and without a configuration file, and quitting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/quit.h"
@@ -28,9 +29,12 @@ TEST(Startup, DefaultLayoutWithoutConfiguration) {
         EXPECT_TRUE(GTK_WIDGET_VISIBLE(p.window));
     }
     ASSERT_TRUE(pump_until([] { return GTK_WIDGET_MAPPED(palette.window) && GTK_WIDGET_MAPPED(tiled.window); }));
+    // 256 x 256, but never narrower than the menu bar needs.
     gint w, h;
     gtk_window_get_size(GTK_WINDOW(memory.window), &w, &h);
-    EXPECT_EQ(w, 256);
+    GtkRequisition least;
+    gtk_widget_size_request(memory.window, &least);
+    EXPECT_EQ(w, std::max(256, least.width));
     EXPECT_EQ(h, 256);
 
     struct Mark { GtkItemFactory* factory; const char* path; bool marked; };
@@ -163,6 +167,9 @@ static void run_main_loop_with(GSourceFunc step) {
 
 TEST(Quit, UnmodifiedQuitsAtOnceAndWritesTheFileOnce) {
     std::string dir = start_program();
+    // The window's size as it is (at least as wide as its menu bar) is what is written.
+    gint w = 0, h = 0;
+    gtk_window_get_size(GTK_WINDOW(memory.window), &w, &h);
     run_main_loop_with([](gpointer) -> gboolean {
         COMMON_QUIT();
         return FALSE;
@@ -170,7 +177,10 @@ TEST(Quit, UnmodifiedQuitsAtOnceAndWritesTheFileOnce) {
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(quit_dialog));
     std::string written = read_file(dir + "/pavimo.conf");
     EXPECT_EQ(written.rfind("\n;\n; Pavimo Configuration File\n;\n\nVersion 1\n\nMemoryFilePath \"\"\n", 0), 0u);
-    EXPECT_NE(written.find("MemoryWindowOrigin 40 40\nMemoryWindowSize 256 256\n"), std::string::npos);
+    EXPECT_GE(w, 256);
+    EXPECT_EQ(h, 256);
+    const std::string size_line = "MemoryWindowOrigin 40 40\nMemoryWindowSize " + std::to_string(w) + " 256\n";
+    EXPECT_NE(written.find(size_line), std::string::npos);
     EXPECT_NE(written.find("PaletteWindowOrigin 140 140\n\n"), std::string::npos);
     // A second quit path in the same run writes nothing.
     remove((dir + "/pavimo.conf").c_str());
