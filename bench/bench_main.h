@@ -3,6 +3,9 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 // Initialises the library with the given flags put before the command line's own (a later
@@ -24,3 +27,26 @@ inline int BENCH_RUN_INTERLEAVED(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+
+// Console output as usual, and the median CPU time of every benchmark kept for the summary.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, std::vector<double>> medians;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.aggregate_name == "median") medians[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double median(const std::string& name) {
+        auto it = medians.find(name);
+        if (it == medians.end() || it->second.empty()) return 0;
+        double sum = 0;
+        for (double v : it->second) sum += v;
+        return sum / it->second.size();
+    }
+    void ratio(const char* subject, const char* reference, const char* target) {
+        const double s = median(subject), r = median(reference);
+        if (s > 0 && r > 0)
+            printf("%-20s %9.3f ms  %-20s %9.3f ms  ratio %5.3f  %s\n", subject, s, reference, r, s / r, target);
+    }
+};

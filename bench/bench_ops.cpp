@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
+#include "bench_sheet.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -32,57 +33,6 @@
 #endif
 
 namespace {
-
-// A canvas that lives for the whole run.
-struct Sheet {
-    Canvas c{};
-    Sheet(int w, int h) {
-        c.width = w;
-        c.height = h;
-        c.zoom = 1;
-        c.view_mode = RGBA;
-        c.data = (uint8_t*)malloc((size_t)w * h * 4);
-    }
-    size_t bytes() const { return (size_t)c.width * c.height * 4; }
-    uint32_t* words() { return (uint32_t*)c.data; }
-    void noise(uint32_t seed) { fill_noise(c.data, bytes(), seed); }
-    void fill(uint32_t word) {
-        for (size_t i = 0; i < bytes() / 4; i++) words()[i] = word;
-    }
-};
-
-const uint32_t WALL = 0xFF808080u, CORRIDOR = 0xFF000000u, PAINT = 0xFF0000FFu, OTHER = 0xFFFFFFFFu;
-
-// A perfect maze: cells at odd coordinates joined by one-pixel corridors through the walls
-// at even coordinates, carved by a depth-first walk (iterative, fixed pseudo-random order).
-void make_maze(Sheet& s) {
-    const int n = s.c.width, cells = n / 2;
-    s.fill(WALL);
-    std::vector<uint8_t> seen((size_t)cells * cells, 0);
-    std::vector<std::pair<int, int>> stack{{0, 0}};
-    seen[0] = 1;
-    s.words()[(size_t)1 * n + 1] = CORRIDOR;
-    uint32_t r = 12345;
-    while (!stack.empty()) {
-        auto [cx, cy] = stack.back();
-        int options[4], count = 0;
-        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
-        for (int k = 0; k < 4; k++) {
-            const int nx = cx + dx[k], ny = cy + dy[k];
-            if (nx >= 0 && ny >= 0 && nx < cells && ny < cells && !seen[(size_t)ny * cells + nx]) options[count++] = k;
-        }
-        if (!count) {
-            stack.pop_back();
-            continue;
-        }
-        const int k = options[next_random(r) % count];
-        const int nx = cx + dx[k], ny = cy + dy[k];
-        seen[(size_t)ny * cells + nx] = 1;
-        s.words()[(size_t)(2 * cy + 1 + dy[k]) * n + 2 * cx + 1 + dx[k]] = CORRIDOR;
-        s.words()[(size_t)(2 * ny + 1) * n + 2 * nx + 1] = CORRIDOR;
-        stack.push_back({nx, ny});
-    }
-}
 
 // ---- flood fill -------------------------------------------------------------------------
 
@@ -269,30 +219,6 @@ void register_all() {
     reg("Sheet/Memcpy", BM_Sheet_Memcpy);
     reg("Sheet/Scale2", BM_Sheet_Scale2);
 }
-
-// Console output as usual, and the median CPU time of every benchmark kept for the summary.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::vector<double>> medians;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.aggregate_name == "median") medians[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double median(const std::string& name) {
-        auto it = medians.find(name);
-        if (it == medians.end() || it->second.empty()) return 0;
-        double sum = 0;
-        for (double v : it->second) sum += v;
-        return sum / it->second.size();
-    }
-    void ratio(const char* subject, const char* reference, const char* target) {
-        const double s = median(subject), r = median(reference);
-        if (s > 0 && r > 0)
-            printf("%-20s %9.3f ms  %-20s %9.3f ms  ratio %5.2f  %s\n", subject, s, reference, r, s / r, target);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
