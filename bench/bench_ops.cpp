@@ -46,28 +46,6 @@ void flood_subject(benchmark::State& state, Sheet& s, uint32_t a, uint32_t b, in
     }
 }
 
-Sheet& uniform_for(int who) {
-    static Sheet sheets[2] = {Sheet(1024, 1024), Sheet(1024, 1024)};
-    static bool ready = false;
-    if (!ready) {
-        sheets[0].fill(CORRIDOR);
-        sheets[1].fill(CORRIDOR);
-        ready = true;
-    }
-    return sheets[who];
-}
-
-Sheet& maze_for(int who) {
-    static Sheet sheets[2] = {Sheet(1024, 1024), Sheet(1024, 1024)};
-    static bool ready = false;
-    if (!ready) {
-        make_maze(sheets[0]);
-        make_maze(sheets[1]);
-        ready = true;
-    }
-    return sheets[who];
-}
-
 void BM_FloodUniform_Pavimo(benchmark::State& state) { flood_subject(state, uniform_for(0), CORRIDOR, PAINT, 512, 512); }
 void BM_FloodMaze_Pavimo(benchmark::State& state) { flood_subject(state, maze_for(0), CORRIDOR, PAINT, 1, 1); }
 

@@ -62,3 +62,27 @@ inline void make_maze(Sheet& s) {
         stack.push_back({nx, ny});
     }
 }
+
+// Two 1024 x 1024 canvases of one corridor colour, and two mazes: one for the subject and one
+// for its reference (who 0 or 1), so neither fills the other's region.
+inline Sheet& uniform_for(int who) {
+    static Sheet sheets[2] = {Sheet(1024, 1024), Sheet(1024, 1024)};
+    static bool ready = false;
+    if (!ready) {
+        sheets[0].fill(CORRIDOR);
+        sheets[1].fill(CORRIDOR);
+        ready = true;
+    }
+    return sheets[who];
+}
+
+inline Sheet& maze_for(int who) {
+    static Sheet sheets[2] = {Sheet(1024, 1024), Sheet(1024, 1024)};
+    static bool ready = false;
+    if (!ready) {
+        make_maze(sheets[0]);
+        make_maze(sheets[1]);
+        ready = true;
+    }
+    return sheets[who];
+}

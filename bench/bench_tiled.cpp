@@ -28,7 +28,6 @@ namespace {
 
 // ---- wrap-around flood fill against the plain one ------------------------------------------
 
-
 using FillFunction = void (*)(int, int, const uint8_t*, Canvas*);
 
 // Fills the region back and forth between its two colours, so that every round fills it all.
@@ -40,28 +39,6 @@ void flood_rounds(benchmark::State& state, FillFunction fill, Sheet& s, int x, i
         to_paint = !to_paint;
         benchmark::ClobberMemory();
     }
-}
-
-Sheet& uniform_for(int who) {
-    static Sheet sheets[2] = {Sheet(1024, 1024), Sheet(1024, 1024)};
-    static bool ready = false;
-    if (!ready) {
-        sheets[0].fill(CORRIDOR);
-        sheets[1].fill(CORRIDOR);
-        ready = true;
-    }
-    return sheets[who];
-}
-
-Sheet& maze_for(int who) {
-    static Sheet sheets[2] = {Sheet(1024, 1024), Sheet(1024, 1024)};
-    static bool ready = false;
-    if (!ready) {
-        make_maze(sheets[0]);
-        make_maze(sheets[1]);
-        ready = true;
-    }
-    return sheets[who];
 }
 
 void BM_FloodUniform_Plain(benchmark::State& state) { flood_rounds(state, COMMON_FLOOD_FILL, uniform_for(0), 512, 512); }
