@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/canvas.h"
@@ -25,6 +26,41 @@ inline void few_colours(OwnedCanvas& c, uint32_t seed, int colours) {
         p[1] = (uint8_t)(40 * k + 2);
         p[2] = (uint8_t)(40 * k + 3);
         p[3] = (uint8_t)(40 * k + 4);
+    }
+}
+
+// Carves a depth-first maze into c (walls of 0xFF808080 expected, corridors made black):
+// cells at odd coordinates joined through walls at even ones, so every region is made of
+// one-pixel corridors turning in every direction. cells x cells cells; on a torus the
+// cells are neighbours across the edges too and corridors run through every edge.
+inline void carve_maze(OwnedCanvas& c, int cells, bool torus, uint32_t seed) {
+    const int n = c->width;
+    std::vector<bool> seen((size_t)cells * cells, false);
+    std::vector<std::pair<int, int>> stack{{0, 0}};
+    seen[0] = true;
+    memset(c.px(1, 1), 0, 4);
+    const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+    auto neighbour = [&](int cx, int cy, int k, int* nx, int* ny) {
+        *nx = cx + dx[k];
+        *ny = cy + dy[k];
+        if (torus) {
+            *nx = (*nx + cells) % cells;
+            *ny = (*ny + cells) % cells;
+        }
+        return *nx >= 0 && *ny >= 0 && *nx < cells && *ny < cells && !seen[(size_t)*ny * cells + *nx];
+    };
+    while (!stack.empty()) {
+        auto [cx, cy] = stack.back();
+        int options[4], count = 0, nx, ny;
+        for (int k = 0; k < 4; k++)
+            if (neighbour(cx, cy, k, &nx, &ny)) options[count++] = k;
+        if (!count) { stack.pop_back(); continue; }
+        const int k = options[next_random(seed) % count];
+        neighbour(cx, cy, k, &nx, &ny);
+        seen[(size_t)ny * cells + nx] = true;
+        memset(c.px((2 * cx + 1 + dx[k] + n) % n, (2 * cy + 1 + dy[k] + n) % n), 0, 4);
+        memset(c.px(2 * nx + 1, 2 * ny + 1), 0, 4);
+        stack.push_back({nx, ny});
     }
 }
 

@@ -173,27 +173,7 @@ TEST(FloodFill, MazesOfOnePixelCorridors) {
     // region is made of one-pixel corridors turning in every direction.
     for (int n : {9, 33, 129}) {  // odd: the last row and column are walls
         OwnedCanvas c(n, n, 1, RGBA, 0xFF808080u);
-        const int cells = (n - 1) / 2;
-        std::vector<bool> seen((size_t)cells * cells, false);
-        std::vector<std::pair<int, int>> stack{{0, 0}};
-        seen[0] = true;
-        memset(c.px(1, 1), 0, 4);
-        uint32_t r = (uint32_t)n;
-        while (!stack.empty()) {
-            auto [cx, cy] = stack.back();
-            const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
-            int options[4], count = 0;
-            for (int k = 0; k < 4; k++) {
-                const int nx = cx + dx[k], ny = cy + dy[k];
-                if (nx >= 0 && ny >= 0 && nx < cells && ny < cells && !seen[(size_t)ny * cells + nx]) options[count++] = k;
-            }
-            if (!count) { stack.pop_back(); continue; }
-            const int k = options[next_random(r) % count];
-            seen[(size_t)(cy + dy[k]) * cells + cx + dx[k]] = true;
-            memset(c.px(2 * cx + 1 + dx[k], 2 * cy + 1 + dy[k]), 0, 4);
-            memset(c.px(2 * (cx + dx[k]) + 1, 2 * (cy + dy[k]) + 1), 0, 4);
-            stack.push_back({cx + dx[k], cy + dy[k]});
-        }
+        carve_maze(c, (n - 1) / 2, false, (uint32_t)n);
         for (auto [sx, sy] : {std::make_pair(1, 1), std::make_pair(n - 2, n - 2)}) {
             OwnedCanvas d(n, n, 1, RGBA, 0);
             memcpy(d->data, c->data, (size_t)n * n * 4);

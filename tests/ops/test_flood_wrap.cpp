@@ -142,28 +142,7 @@ TEST(FloodFillWrap, MazeOnTheTorus) {
     // that run through every edge, walked in every direction.
     for (int n : {8, 32, 128}) {
         OwnedCanvas c(n, n, 1, RGBA, 0xFF808080u);
-        const int cells = n / 2;
-        std::vector<bool> seen((size_t)cells * cells, false);
-        std::vector<std::pair<int, int>> stack{{0, 0}};
-        seen[0] = true;
-        memset(c.px(1, 1), 0, 4);
-        uint32_t r = (uint32_t)n;
-        while (!stack.empty()) {
-            auto [cx, cy] = stack.back();
-            const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
-            int options[4], count = 0;
-            for (int k = 0; k < 4; k++) {
-                const int nx = (cx + dx[k] + cells) % cells, ny = (cy + dy[k] + cells) % cells;
-                if (!seen[(size_t)ny * cells + nx]) options[count++] = k;
-            }
-            if (!count) { stack.pop_back(); continue; }
-            const int k = options[next_random(r) % count];
-            const int nx = (cx + dx[k] + cells) % cells, ny = (cy + dy[k] + cells) % cells;
-            seen[(size_t)ny * cells + nx] = true;
-            memset(c.px((2 * cx + 1 + dx[k] + n) % n, (2 * cy + 1 + dy[k] + n) % n), 0, 4);
-            memset(c.px(2 * nx + 1, 2 * ny + 1), 0, 4);
-            stack.push_back({nx, ny});
-        }
+        carve_maze(c, n / 2, true, (uint32_t)n);
         for (auto [sx, sy] : {std::make_pair(1, 1), std::make_pair(n - 1, n - 1)}) {
             OwnedCanvas d(n, n, 1, RGBA, 0);
             memcpy(d->data, c->data, (size_t)n * n * 4);
