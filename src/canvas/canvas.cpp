@@ -1,10 +1,11 @@
 // Pixel access by view mode, the shared plot mode, and view rendering.
 //
 // RGBA rendering composites each pixel over a checkerboard of 8 x 8 view pixels with a
-// prescribed floating-point recipe. All 2 x 256 x 256 outcomes are computed once into a
-// table. View rows that show the same canvas row on the same checkerboard row are identical:
-// each is built once in a cached buffer and copied to all of them, with non-temporal stores
-// when the view is larger than the caches, which keeps rendering near memset speed.
+// prescribed floating-point recipe, which integer arithmetic reproduces exactly (vectorised
+// where the processor has SSE2). View rows that show the same canvas row on the same
+// checkerboard row are identical: each is built once in a cached buffer and copied to all of
+// them, with non-temporal stores when the view is larger than the caches, which keeps
+// rendering near memset speed.
 #include "canvas/canvas.h"
 
 #include <algorithm>
@@ -18,10 +19,6 @@
 #include "canvas/alloc.h"
 
 static int32_t plot_mode = PLOT_PIXEL;
-
-// composite[light][alpha][value]
-static uint8_t composite[2][256][256];
-static bool composite_ready = false;
 
 ChannelSpan COMMON_VIEW_CHANNELS(int view_mode) {
     switch (view_mode) {
@@ -105,15 +102,6 @@ uint8_t COMMON_COMPOSITE_CHANNEL(int v, int alpha, int light) {
     return (uint8_t)std::trunc(colour_term + (double)grey_term);
 }
 
-static void build_composite_table() {
-    if (composite_ready) return;
-    for (int light = 0; light < 2; light++)
-        for (int a = 0; a < 256; a++)
-            for (int v = 0; v < 256; v++)
-                composite[light][a][v] = COMMON_COMPOSITE_CHANNEL(v, a, light);
-    composite_ready = true;
-}
-
 // A view row is built in pieces of at most this many view pixels (three 64-byte lines) in
 // a buffer that stays in the first-level cache, and each piece is copied to every view row
 // showing the same pixels before the next is built: building then overlaps the memory
@@ -135,31 +123,119 @@ static inline uint8_t* fill_run(uint8_t* dest, uint64_t pattern, int n) {
     return dest + 3 * n;
 }
 
-// The view colour of canvas pixel p in RGB or ALPHA mode, or in RGBA mode on a light or dark
-// checkerboard square.
-template <int MODE>
-static inline uint32_t view_colour(const uint8_t* p, int light) {
-    if (MODE == RGB) return p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16;
-    if (MODE == ALPHA) return p[3] * 0x010101u;
-    const uint8_t* shade = composite[light][p[3]];
-    return shade[p[0]] | (uint32_t)shade[p[1]] << 8 | (uint32_t)shade[p[2]] << 16;
-}
-
 // The checkerboard square of view pixel vx on a view row whose square row is row_bit.
 static inline int light_at(int vx, int row_bit) { return ((vx >> 3) & 1) ^ row_bit; }
 
-// Writes view pixels vx .. vx_end - 1, all showing canvas pixel p; in RGBA mode the run
-// splits where it crosses a checkerboard square (every 8 view pixels).
+// RGBA over the checkerboard in integers. COMMON_COMPOSITE_CHANNEL(v, a, light) equals
+//     max(0, floor(v * a / 255) + grey_term(a, grey)),  grey 128 (dark) or 192 (light),
+// where the grey term is floor((255 - a) * grey / 255), one lower where (255 - a) * grey is
+// 0 (an opaque pixel: the recipe's grey term is a hair below zero) or exactly 64 * 255
+// (a = 170 on a light square, where the float rounding falls just short of 64). A test
+// compares every light, alpha and value.
+enum { DARK_GREY = 128, LIGHT_GREY = 192, GREY_ROUNDED_DOWN = 64 * 255 };
+
+// floor(x / 255) for 0 <= x < 65536: 0x8081 / 2^23 is close enough to 1/255 over that range.
+static inline int div255(uint32_t x) { return (int)((x * 0x8081u) >> 23); }
+
+static inline int grey_term(int alpha, int grey) {
+    const int x = (255 - alpha) * grey;
+    return div255(x) - (x == 0) - (x == GREY_ROUNDED_DOWN);
+}
+
+static inline uint32_t composite_colour(const uint8_t* p, int light) {
+    const int g = grey_term(p[3], light ? LIGHT_GREY : DARK_GREY);
+    uint32_t colour = 0;
+    for (int c = 0; c < 3; c++) colour |= (uint32_t)std::max(0, div255(p[c] * p[3]) + g) << (8 * c);
+    return colour;
+}
+
+#if defined(__SSE2__)
+// The same arithmetic on 16-bit lanes, where every product fits: v * a <= 65025 and
+// (255 - a) * grey <= 48960.
+static inline __m128i div255_lanes(__m128i x) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16((short)0x8081)), 7);
+}
+
+// The grey level of pixel i's square in lane i: pixel i lies at view column vx + i * step of
+// a view row whose square row is row_bit. Only bit 3 of the column matters, which the
+// 16-bit lanes keep however far the sum wraps.
+static inline __m128i grey_lanes(int vx, int step, int row_bit) {
+    const __m128i columns = _mm_add_epi16(_mm_set1_epi16((short)vx),
+                                          _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16((short)step)));
+    const __m128i light = _mm_and_si128(_mm_xor_si128(_mm_srli_epi16(columns, 3), _mm_set1_epi16((short)row_bit)),
+                                        _mm_set1_epi16(1));
+    return _mm_add_epi16(_mm_set1_epi16(DARK_GREY), _mm_slli_epi16(light, 6));  // 192 - 128 = 64
+}
+
+// Spreads lane i of v (one lane per pixel, 8 pixels) over the four lanes of pixel i's
+// channels: out[k] holds pixels 2k and 2k + 1.
+static inline void spread_to_channels(__m128i v, __m128i out[4]) {
+    const __m128i pairs_lo = _mm_unpacklo_epi16(v, v), pairs_hi = _mm_unpackhi_epi16(v, v);
+    out[0] = _mm_unpacklo_epi32(pairs_lo, pairs_lo);
+    out[1] = _mm_unpackhi_epi32(pairs_lo, pairs_lo);
+    out[2] = _mm_unpacklo_epi32(pairs_hi, pairs_hi);
+    out[3] = _mm_unpackhi_epi32(pairs_hi, pairs_hi);
+}
+
+// Writes the colours of the 8 pixels at p to out (r g b and one unused byte each), pixel i
+// over a square of the grey level in lane i of grey. packus clamps the opaque black -1 to 0.
+static inline void composite_8(const uint8_t* p, __m128i grey, uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pixels[2] = {_mm_loadu_si128((const __m128i*)p), _mm_loadu_si128((const __m128i*)(p + 16))};
+    const __m128i alpha = _mm_packs_epi32(_mm_srli_epi32(pixels[0], 24), _mm_srli_epi32(pixels[1], 24));
+    const __m128i grey_product = _mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(255), alpha), grey);
+    __m128i g = div255_lanes(grey_product);
+    g = _mm_add_epi16(g, _mm_cmpeq_epi16(grey_product, zero));  // cmpeq gives -1 where equal
+    g = _mm_add_epi16(g, _mm_cmpeq_epi16(grey_product, _mm_set1_epi16((short)GREY_ROUNDED_DOWN)));
+    __m128i alphas[4], greys[4], shades[4];
+    spread_to_channels(alpha, alphas);
+    spread_to_channels(g, greys);
+    for (int k = 0; k < 4; k++) {
+        const __m128i channels = k & 1 ? _mm_unpackhi_epi8(pixels[k / 2], zero) : _mm_unpacklo_epi8(pixels[k / 2], zero);
+        shades[k] = _mm_add_epi16(div255_lanes(_mm_mullo_epi16(channels, alphas[k])), greys[k]);
+    }
+    _mm_storeu_si128((__m128i*)out, _mm_packus_epi16(shades[0], shades[1]));
+    _mm_storeu_si128((__m128i*)(out + 4), _mm_packus_epi16(shades[2], shades[3]));
+}
+#endif
+
+// Writes to out the view colours (r | g << 8 | b << 16, and a byte to ignore) of the count
+// canvas pixels from p, pixel i over the square of view column vx + i * step on a view row
+// whose square row is row_bit (step 0: all over the same square).
+static void composite_pixels(const uint8_t* p, int count, int vx, int step, int row_bit, uint32_t* out) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8) composite_8(p + 4 * i, grey_lanes(vx + i * step, step, row_bit), out + i);
+    if (i < count && count >= 8) {  // the last 8 pixels again, which overlap the ones done
+        i = count - 8;
+        composite_8(p + 4 * i, grey_lanes(vx + i * step, step, row_bit), out + i);
+        i = count;
+    }
+#endif
+    for (; i < count; i++) out[i] = composite_colour(p + 4 * i, light_at(vx + i * step, row_bit));
+}
+
+// The view colour of canvas pixel p in RGB or ALPHA mode.
 template <int MODE>
-static uint8_t* fill_block_part(uint8_t* dest, const uint8_t* p, int vx, int vx_end, int row_bit) {
-    if (MODE != RGBA) return fill_run(dest, colour_pattern(view_colour<MODE>(p, 0)), vx_end - vx);
+static inline uint32_t plain_colour(const uint8_t* p) {
+    if (MODE == RGB) return p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16;
+    return p[3] * 0x010101u;
+}
+
+// Writes view pixels vx .. vx_end - 1 of one block, in colour by_light[l] over squares of
+// lightness l: the run splits where it crosses a checkerboard square (every 8 view pixels).
+static uint8_t* fill_block_part(uint8_t* dest, const uint32_t by_light[2], int vx, int vx_end, int row_bit) {
     while (vx < vx_end) {
         const int run_end = std::min(vx_end, (vx | 7) + 1);
-        dest = fill_run(dest, colour_pattern(view_colour<MODE>(p, light_at(vx, row_bit))), run_end - vx);
+        dest = fill_run(dest, colour_pattern(by_light[light_at(vx, row_bit)]), run_end - vx);
         vx = run_end;
     }
     return dest;
 }
+
+// Colours of the current piece's pixels in RGBA mode: [0] over its own square, or over a
+// dark square and [1] over a light one where blocks cross squares.
+alignas(16) static uint32_t piece_colours[2][PIECE_PIXELS];
 
 // Writes the whole zoom blocks of count canvas pixels from p, the first starting at view
 // column vx. ZOOM is the zoom when known at compile time (0: use zoom): the common zooms
@@ -167,12 +243,27 @@ static uint8_t* fill_block_part(uint8_t* dest, const uint8_t* p, int vx, int vx_
 template <int MODE, int ZOOM>
 static void build_blocks(uint8_t* dest, const uint8_t* p, int count, int vx, int zoom, int row_bit) {
     const int z = ZOOM ? ZOOM : zoom;
-    for (int i = 0; i < count; i++, p += 4, vx += z) {
-        if (MODE == RGBA && !(ZOOM && 8 % ZOOM == 0))
-            dest = fill_block_part<MODE>(dest, p, vx, vx + z, row_bit);
-        else  // at zooms that divide 8 no block crosses a checkerboard square
-            dest = fill_run(dest, colour_pattern(view_colour<MODE>(p, light_at(vx, row_bit))), z);
+    if (MODE != RGBA) {
+        for (int i = 0; i < count; i++, p += 4) dest = fill_run(dest, colour_pattern(plain_colour<MODE>(p)), z);
+    } else if (8 % z == 0) {  // no block crosses a checkerboard square
+        composite_pixels(p, count, vx, z, row_bit, piece_colours[0]);
+        for (int i = 0; i < count; i++) dest = fill_run(dest, colour_pattern(piece_colours[0][i]), z);
+    } else {
+        composite_pixels(p, count, 0, 0, 0, piece_colours[0]);
+        composite_pixels(p, count, 0, 0, 1, piece_colours[1]);
+        for (int i = 0; i < count; i++, vx += z) {
+            const uint32_t by_light[2] = {piece_colours[0][i], piece_colours[1][i]};
+            dest = fill_block_part(dest, by_light, vx, vx + z, row_bit);
+        }
     }
+}
+
+// Writes view pixels vx .. vx_end - 1, all showing canvas pixel p.
+template <int MODE>
+static uint8_t* fill_pixel_part(uint8_t* dest, const uint8_t* p, int vx, int vx_end, int row_bit) {
+    if (MODE != RGBA) return fill_run(dest, colour_pattern(plain_colour<MODE>(p)), vx_end - vx);
+    const uint32_t by_light[2] = {composite_colour(p, 0), composite_colour(p, 1)};
+    return fill_block_part(dest, by_light, vx, vx_end, row_bit);
 }
 
 // Rectangles whose view bytes reach this are written with non-temporal stores: they are
@@ -264,7 +355,7 @@ static void render_row_group(int x, int w, int vy, int vy_end, bool stream, Canv
         for (int cx = x; cx < x + w; cx++, p += 4)
             for (int vx = cx * z; vx < (cx + 1) * z; vx += PIECE_PIXELS) {
                 const int end = std::min(vx + (int)PIECE_PIXELS, (cx + 1) * z);
-                fill_block_part<MODE>(piece_buffer, p, vx, end, row_bit);
+                fill_pixel_part<MODE>(piece_buffer, p, vx, end, row_bit);
                 copy_piece(piece_buffer, vx, end - vx, vy, vy_end, stream, canvas);
             }
         return;
@@ -307,10 +398,7 @@ void COMMON_RENDER_VIEW_RECT(int x, int y, int w, int h, Canvas* canvas) {
     switch (canvas->view_mode) {
         case RGB: render_rect_at_zoom<RGB>(x, y, w, h, stream, canvas); break;
         case ALPHA: render_rect_at_zoom<ALPHA>(x, y, w, h, stream, canvas); break;
-        case RGBA:
-            build_composite_table();
-            render_rect_at_zoom<RGBA>(x, y, w, h, stream, canvas);
-            break;
+        case RGBA: render_rect_at_zoom<RGBA>(x, y, w, h, stream, canvas); break;
         default: return;  // an unknown mode leaves the view as it is
     }
 #if defined(__SSE2__)
