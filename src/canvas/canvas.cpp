@@ -14,6 +14,7 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>  // SSSE3, used only where the processor reports it
 #endif
 
 #include "canvas/alloc.h"
@@ -177,9 +178,10 @@ static inline void spread_to_channels(__m128i v, __m128i out[4]) {
     out[3] = _mm_unpackhi_epi32(pairs_hi, pairs_hi);
 }
 
-// Writes the colours of the 8 pixels at p to out (r g b and one unused byte each), pixel i
-// over a square of the grey level in lane i of grey. packus clamps the opaque black -1 to 0.
-static inline void composite_8(const uint8_t* p, __m128i grey, uint32_t* out) {
+// The colours of the 8 pixels at p (r g b and one unused byte each; pixels 0-3 in out[0],
+// 4-7 in out[1]), pixel i over a square of the grey level in lane i of grey. packus clamps
+// the opaque black -1 to 0.
+static inline void composite_8(const uint8_t* p, __m128i grey, __m128i out[2]) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i pixels[2] = {_mm_loadu_si128((const __m128i*)p), _mm_loadu_si128((const __m128i*)(p + 16))};
     const __m128i alpha = _mm_packs_epi32(_mm_srli_epi32(pixels[0], 24), _mm_srli_epi32(pixels[1], 24));
@@ -190,12 +192,20 @@ static inline void composite_8(const uint8_t* p, __m128i grey, uint32_t* out) {
     __m128i alphas[4], greys[4], shades[4];
     spread_to_channels(alpha, alphas);
     spread_to_channels(g, greys);
+#pragma GCC unroll 4
     for (int k = 0; k < 4; k++) {
         const __m128i channels = k & 1 ? _mm_unpackhi_epi8(pixels[k / 2], zero) : _mm_unpacklo_epi8(pixels[k / 2], zero);
         shades[k] = _mm_add_epi16(div255_lanes(_mm_mullo_epi16(channels, alphas[k])), greys[k]);
     }
-    _mm_storeu_si128((__m128i*)out, _mm_packus_epi16(shades[0], shades[1]));
-    _mm_storeu_si128((__m128i*)(out + 4), _mm_packus_epi16(shades[2], shades[3]));
+    out[0] = _mm_packus_epi16(shades[0], shades[1]);
+    out[1] = _mm_packus_epi16(shades[2], shades[3]);
+}
+
+static inline void composite_8_to(const uint8_t* p, __m128i grey, uint32_t* out) {
+    __m128i colours[2];
+    composite_8(p, grey, colours);
+    _mm_storeu_si128((__m128i*)out, colours[0]);
+    _mm_storeu_si128((__m128i*)(out + 4), colours[1]);
 }
 #endif
 
@@ -205,10 +215,10 @@ static inline void composite_8(const uint8_t* p, __m128i grey, uint32_t* out) {
 static void composite_pixels(const uint8_t* p, int count, int vx, int step, int row_bit, uint32_t* out) {
     int i = 0;
 #if defined(__SSE2__)
-    for (; i + 8 <= count; i += 8) composite_8(p + 4 * i, grey_lanes(vx + i * step, step, row_bit), out + i);
+    for (; i + 8 <= count; i += 8) composite_8_to(p + 4 * i, grey_lanes(vx + i * step, step, row_bit), out + i);
     if (i < count && count >= 8) {  // the last 8 pixels again, which overlap the ones done
         i = count - 8;
-        composite_8(p + 4 * i, grey_lanes(vx + i * step, step, row_bit), out + i);
+        composite_8_to(p + 4 * i, grey_lanes(vx + i * step, step, row_bit), out + i);
         i = count;
     }
 #endif
@@ -344,6 +354,66 @@ static inline void copy_piece(const uint8_t* piece, int vx, int pixels, int vy, 
     }
 }
 
+#if defined(__SSE2__) && defined(__GNUC__)
+#define HAVE_ZOOM4_SHUFFLE 1
+// At zoom 4 a canvas pixel is 12 view bytes, its colour four times over. With SSSE3 the view
+// bytes of 4 pixels come from their 16 colour bytes in three shuffles (pshufb), straight
+// into registers that are then written to every row, without the piece buffer.
+static bool processor_has_ssse3() {
+    __builtin_cpu_init();  // this runs as a static initialiser, possibly before libgcc's
+    return __builtin_cpu_supports("ssse3");
+}
+static const bool has_ssse3 = processor_has_ssse3();
+
+enum { ZOOM4_PIECE_PIXELS = 16, ZOOM4_PIECE_VECTORS = ZOOM4_PIECE_PIXELS * 4 * 3 / 16 };
+
+// The shuffle giving view bytes 16 * part .. 16 * part + 15 of 4 pixels: byte k shows
+// channel (k % 12) % 3 of pixel k / 12, or its alpha (byte 3) in ALPHA mode.
+static inline __m128i zoom4_shuffle(int part, int mode) {
+    alignas(16) uint8_t source[16];
+    for (int b = 0; b < 16; b++) {
+        const int k = 16 * part + b;
+        source[b] = (uint8_t)(4 * (k / 12) + (mode == ALPHA ? 3 : (k % 12) % 3));
+    }
+    return _mm_load_si128((const __m128i*)source);
+}
+
+// Renders pieces of 16 canvas pixels from p at zoom 4 into rows rows of stride bytes from
+// dest, whose first column is vx, streamed when stream (dest and stride 16-byte aligned
+// then). Returns the number of pixels done: count rounded down to whole pieces.
+template <int MODE>
+__attribute__((target("ssse3")))
+static int render_zoom4_pieces(const uint8_t* p, int count, uint8_t* dest, size_t stride, int rows, bool stream,
+                               int vx, int row_bit) {
+    const __m128i shuffles[3] = {zoom4_shuffle(0, MODE), zoom4_shuffle(1, MODE), zoom4_shuffle(2, MODE)};
+    // 8 pixels span 32 view columns, two whole squares: every group has the same pattern.
+    const __m128i grey = grey_lanes(vx, 4, row_bit);
+    const int done = count - count % ZOOM4_PIECE_PIXELS;
+    for (int i = 0; i < done; i += ZOOM4_PIECE_PIXELS, p += 4 * ZOOM4_PIECE_PIXELS, dest += 3 * 4 * ZOOM4_PIECE_PIXELS) {
+        __m128i colours[4], view[ZOOM4_PIECE_VECTORS];
+        if (MODE == RGBA) {
+            composite_8(p, grey, colours);
+            composite_8(p + 32, grey, colours + 2);
+        } else {
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; j++) colours[j] = _mm_loadu_si128((const __m128i*)(p + 16 * j));
+        }
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; j++)
+#pragma GCC unroll 3
+            for (int part = 0; part < 3; part++) view[3 * j + part] = _mm_shuffle_epi8(colours[j], shuffles[part]);
+        uint8_t* row = dest;
+        for (int r = 0; r < rows; r++, row += stride)
+#pragma GCC unroll 12
+            for (int k = 0; k < ZOOM4_PIECE_VECTORS; k++) {
+                if (stream) _mm_stream_si128((__m128i*)(row + 16 * k), view[k]);
+                else _mm_storeu_si128((__m128i*)(row + 16 * k), view[k]);
+            }
+    }
+    return done;
+}
+#endif
+
 // Renders canvas pixels x .. x + w - 1 into view rows vy .. vy_end - 1, which show the same
 // canvas row on the same checkerboard row and so are identical.
 template <int MODE, int ZOOM>
@@ -360,8 +430,18 @@ static void render_row_group(int x, int w, int vy, int vy_end, bool stream, Canv
             }
         return;
     }
+    int cx = x;
+#if defined(HAVE_ZOOM4_SHUFFLE)
+    const size_t stride = (size_t)canvas->width * z * 3;
+    uint8_t* dest = canvas->view + (size_t)vy * stride + (size_t)x * z * 3;
+    if (ZOOM == 4 && has_ssse3 && (!stream || (((uintptr_t)dest | stride) & 15) == 0)) {
+        const int done = render_zoom4_pieces<MODE>(p, w, dest, stride, vy_end - vy, stream, x * z, row_bit);
+        cx += done;
+        p += 4 * done;
+    }
+#endif
     const int blocks = PIECE_PIXELS / z;
-    for (int cx = x; cx < x + w; cx += blocks, p += 4 * blocks) {
+    for (; cx < x + w; cx += blocks, p += 4 * blocks) {
         const int count = std::min(blocks, x + w - cx);
         build_blocks<MODE, ZOOM>(piece_buffer, p, count, cx * z, z, row_bit);
         copy_piece(piece_buffer, cx * z, count * z, vy, vy_end, stream, canvas);
