@@ -1,8 +1,10 @@
 // Pixel access by view mode, the plot mode and the three renderers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "canvas/canvas.h"
@@ -136,6 +138,7 @@ TEST(Render, CachedAndStreamedWritesEqualTheReferenceInsideTheRectOnly) {
     std::vector<RectCase> cases = {
         {40, 40, 4, 16, 16, 16, 16}, {37, 5, 3, 3, 1, 31, 3}, {300, 3, 1, 5, 0, 290, 3},
         {100, 4, 5, 1, 1, 97, 2}, {3, 2, 70, 0, 0, 3, 2}, {3, 2, 70, 1, 1, 1, 1},
+        {50, 3, 4, 1, 0, 37, 3},  // at zoom 4: whole 16-pixel pieces and a remainder
     };
     for (int zoom = 1; zoom <= 17; zoom++) cases.push_back({13, 7, zoom, 0, 0, 13, 7});
     for (const RectCase& k : cases)
@@ -161,6 +164,41 @@ TEST(Render, CachedAndStreamedWritesEqualTheReferenceInsideTheRectOnly) {
                             ASSERT_EQ(0, memcmp(want, c.vpx(vx, vy), 3)) << "at " << vx << "," << vy;
                         }
                 }
+}
+
+// Every light, alpha and value the RGBA renderer can meet, through the vectorised code
+// (whole rows, streamed and cached) and the per-pixel arithmetic (strips narrower than a
+// vector). Pixel (x, y) has alpha y, red x, green x ^ 15 and blue 255 - x: at zooms 1, 2, 4
+// and 8 bit 3, 2, 1 or 0 of x picks the square, so green shows every value on the opposite
+// square from red; at zoom 3 some blocks straddle two squares.
+TEST(Render, RgbaEqualsCompositeChannelForEveryLightAlphaAndValue) {
+    struct Path { const char* name; size_t stream_threshold; int strip; };
+    const Path paths[] = {{"streamed", 1, 256}, {"cached", SIZE_MAX, 256}, {"strips of 7", SIZE_MAX, 7}};
+    for (int zoom : {1, 2, 3, 4, 8})
+        for (const Path& path : paths) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", " << path.name);
+            OwnedCanvas c(256, 256, zoom, RGBA);
+            for (int y = 0; y < 256; y++)
+                for (int x = 0; x < 256; x++) {
+                    const uint8_t pixel[4] = {(uint8_t)x, (uint8_t)(x ^ 15), (uint8_t)(255 - x), (uint8_t)y};
+                    memcpy(c.px(x, y), pixel, 4);
+                }
+            COMMON_SET_STREAM_THRESHOLD(path.stream_threshold);
+            for (int x = 0; x < 256; x += path.strip) COMMON_RENDER_VIEW_RECT(x, 0, std::min(path.strip, 256 - x), 256, c.get());
+            COMMON_SET_STREAM_THRESHOLD(0);
+            std::vector<bool> seen(2 * 256 * 256);
+            for (int vy = 0; vy < 256 * zoom; vy++)
+                for (int vx = 0; vx < 256 * zoom; vx++) {
+                    const uint8_t* p = c.px(vx / zoom, vy / zoom);
+                    const int light = ((vx >> 3) & 1) != ((vy >> 3) & 1);
+                    for (int ch = 0; ch < 3; ch++) {
+                        ASSERT_EQ(c.vpx(vx, vy)[ch], COMMON_COMPOSITE_CHANNEL(p[ch], p[3], light))
+                            << "v " << (int)p[ch] << " alpha " << (int)p[3] << " light " << light;
+                        seen[(light * 256 + p[3]) * 256 + p[ch]] = true;
+                    }
+                }
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 2 * 256 * 256);
+        }
 }
 
 struct PixelCase { int mode; uint8_t after_put[4]; uint8_t got[4]; };
