@@ -14,9 +14,13 @@
 
 // Builds a window's menu bar from its item factory table under the accelerator path prefix
 // (as "<main>"), attaching a new accelerator group to the window. Stores the group and the
-// factory; returns the menu bar.
+// factory; returns the menu bar. The bar's own items and every menu holding a check, toggle
+// or radio item are made now; menus of plain commands wait for MENU_BUILD_REST. The table
+// must outlive that call.
 GtkWidget* MENU_BUILD(GtkWidget* window, const char* prefix, GtkItemFactoryEntry* entries, guint count,
                       GtkAccelGroup** accel_group, GtkItemFactory** factory);
+// Makes the items MENU_BUILD left for later, in the table's order; nothing a second time.
+void MENU_BUILD_REST(GtkItemFactory* factory);
 
 // A radio item's callback runs for the item losing its mark as well as for the one gaining
 // it; true for the first, which has nothing to do. Calls from code pass no item and act.

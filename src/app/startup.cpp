@@ -30,12 +30,15 @@ int APP_STARTUP(int* argc, char*** argv) {
     PALETTE_CREATE();
     QUIT_DIALOG_CREATE();
     PREFS_APPLY();
-    // The windows' map requests go to the X server before the five file selections, which
-    // take as long to build as everything else together, so the windows appear sooner.
+    // The windows' map requests go to the X server before the rest is built (the menus of
+    // plain commands, the five file selections, the picker's icon), which takes as long as
+    // everything before, so the windows appear sooner. The rest comes before the main loop
+    // paints anything or takes any input, so the user sees no difference.
     gdk_flush();
-    MEMORY_CREATE_DIALOGS();
-    EDITOR_CREATE_DIALOGS();
-    TILED_CREATE_DIALOGS();
+    PALETTE_SHOW_ICONS();
+    MEMORY_CREATE_REST();
+    EDITOR_CREATE_REST();
+    TILED_CREATE_REST();
     PREFS_PRIME_DIALOGS();
     MEMORY_SET_MODIFIED(0);  // whatever the menu activations did, start clean
     return 1;

@@ -135,9 +135,6 @@ int EDITOR_CREATE() {
     editor.menu_bar = MENU_BUILD(editor.window, "<editor>", menu_entries, G_N_ELEMENTS(menu_entries),
                                  &editor.accel_group, &editor.menu_factory);
 
-    MENU_ADD_ACCELERATOR(editor.menu_factory, editor.accel_group, "/Edit/Redo", GDK_z,
-                         (GdkModifierType)(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
-
     editor.drawing_area = gtk_drawing_area_new();
     EDITOR_REQUEST_SIZE();
     gtk_widget_add_events(editor.drawing_area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
@@ -186,7 +183,10 @@ int EDITOR_CREATE() {
     return 1;
 }
 
-void EDITOR_CREATE_DIALOGS() {
+void EDITOR_CREATE_REST() {
+    MENU_BUILD_REST(editor.menu_factory);
+    MENU_ADD_ACCELERATOR(editor.menu_factory, editor.accel_group, "/Edit/Redo", GDK_z,
+                         (GdkModifierType)(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
     editor.save_dialog = COMMON_FILE_DIALOG("Save PNG Image", G_CALLBACK(EDITOR_SAVE_OK), G_CALLBACK(EDITOR_SAVE_CANCEL));
     editor.open_dialog = COMMON_FILE_DIALOG("Open BMP/JPG/PCX/PNG/TGA Image", G_CALLBACK(EDITOR_OPEN_OK),
                                             G_CALLBACK(EDITOR_OPEN_CANCEL));

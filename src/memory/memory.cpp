@@ -104,10 +104,6 @@ int MEMORY_CREATE() {
     memory.menubar = MENU_BUILD(memory.window, "<main>", menu_entries, G_N_ELEMENTS(menu_entries),
                                 &memory.accel_group, &memory.item_factory);
 
-    // Redo also answers Shift+Ctrl+Z, the other key desktop editors give it.
-    MENU_ADD_ACCELERATOR(memory.item_factory, memory.accel_group, "/Edit/Redo", GDK_z,
-                         (GdkModifierType)(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
-
     memory.area = gtk_drawing_area_new();
     MEMORY_REQUEST_SIZE();
     gtk_widget_add_events(memory.area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
@@ -143,12 +139,16 @@ int MEMORY_CREATE() {
     memory.sheet.parent = nullptr;
     memory.sheet.child = &editor.canvas;
     editor.canvas.parent = &memory.sheet;
-    memory.revert_item = gtk_item_factory_get_widget(memory.item_factory, "/File/Revert");
-    MEMORY_SET_TITLE();  // the first call had no Revert item to grey out
     return 1;
 }
 
-void MEMORY_CREATE_DIALOGS() {
+void MEMORY_CREATE_REST() {
+    MENU_BUILD_REST(memory.item_factory);
+    // Redo also answers Shift+Ctrl+Z, the other key desktop editors give it.
+    MENU_ADD_ACCELERATOR(memory.item_factory, memory.accel_group, "/Edit/Redo", GDK_z,
+                         (GdkModifierType)(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+    memory.revert_item = memory.item_factory ? gtk_item_factory_get_widget(memory.item_factory, "/File/Revert") : nullptr;
+    MEMORY_SET_TITLE();  // the earlier calls had no Revert item to grey out
     memory.save_dialog = COMMON_FILE_DIALOG("Save PNG Image", G_CALLBACK(MEMORY_SAVE_OK), G_CALLBACK(MEMORY_SAVE_CANCEL));
     memory.open_dialog = COMMON_FILE_DIALOG("Open BMP/JPG/PCX/PNG/TGA Image", G_CALLBACK(MEMORY_OPEN_OK),
                                             G_CALLBACK(MEMORY_OPEN_CANCEL));

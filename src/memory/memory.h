@@ -45,9 +45,11 @@ extern const int32_t& modified;
 void MEMORY_DEFAULTS();
 // Builds the window and its menu (hidden); creates the sheet's undo stack.
 int MEMORY_CREATE();
-// Builds the two file dialogs (hidden). Start-up does it once the windows are on their way
-// to the screen, since file selections are slow to build.
-void MEMORY_CREATE_DIALOGS();
+// Builds what the window's first picture does not need: the menus of plain commands (File,
+// Edit, Zoom; MENU_BUILD_REST), with Redo's second key and the Revert item's state, and the
+// two file dialogs (hidden). Start-up does it once the windows are on their way to the
+// screen, before the main loop runs.
+void MEMORY_CREATE_REST();
 // Rewrites the title and the Revert item's sensitivity; nothing without a window.
 void MEMORY_SET_TITLE();
 // The one way `modified` changes: stores value (0 or 1) and, when it changed, rewrites the title.

@@ -54,6 +54,54 @@ gboolean PALETTE_SWATCHES_PRESS(GtkWidget*, GdkEventButton* event) {
     return TRUE;
 }
 
+// ---- The picker's icon: a stand-in until the windows are on their way.
+
+// The first image inside widget that shows a stock icon, or null.
+static GtkWidget* find_stock_image(GtkWidget* widget) {
+    if (GTK_IS_IMAGE(widget))
+        return gtk_image_get_storage_type(GTK_IMAGE(widget)) == GTK_IMAGE_STOCK ? widget : nullptr;
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    struct Search {
+        GtkWidget* found = nullptr;
+        static void visit(GtkWidget* child, gpointer data) {
+            Search* search = static_cast<Search*>(data);
+            if (!search->found) search->found = find_stock_image(child);
+        }
+    } search;
+    gtk_container_forall(GTK_CONTAINER(widget), Search::visit, &search);
+    return search.found;
+}
+
+// Shows a transparent image of the icon's size in place of the selection's stock icon, so
+// that the window gets its final size without the icon theme being loaded.
+static void stand_in_for_picker_icon() {
+    GtkWidget* image = find_stock_image(palette.colour_selection);
+    if (!image) return;
+    gchar* stock_id = nullptr;
+    GtkIconSize size;
+    gtk_image_get_stock(GTK_IMAGE(image), &stock_id, &size);
+    gint width, height;
+    if (!stock_id || !gtk_icon_size_lookup_for_settings(gtk_widget_get_settings(image), size, &width, &height))
+        return;
+    GdkPixbuf* blank = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+    if (!blank) return;
+    gdk_pixbuf_fill(blank, 0);
+    palette.picker_stock_id = g_strdup(stock_id);  // the image frees its own copy below
+    palette.picker_icon_size = size;
+    palette.picker_image = image;
+    MENU_FORGET_ON_DESTROY(&palette.picker_image);
+    gtk_image_set_from_pixbuf(GTK_IMAGE(image), blank);
+    g_object_unref(blank);
+}
+
+void PALETTE_SHOW_ICONS() {
+    if (!palette.picker_image) return;
+    gtk_image_set_from_stock(GTK_IMAGE(palette.picker_image), palette.picker_stock_id, palette.picker_icon_size);
+    palette.picker_image = nullptr;
+    g_free(palette.picker_stock_id);
+    palette.picker_stock_id = nullptr;
+}
+
 void PALETTE_DEFAULTS() {
     memset(&palette, 0, sizeof palette);
     palette.shown = 1;
@@ -82,6 +130,7 @@ int PALETTE_CREATE() {
     GtkColorSelection* selection = GTK_COLOR_SELECTION(palette.colour_selection);
     gtk_color_selection_set_has_opacity_control(selection, TRUE);
     gtk_color_selection_set_has_palette(selection, TRUE);
+    stand_in_for_picker_icon();
 
     gtk_container_add(GTK_CONTAINER(palette.window), palette.vbox);
     gtk_box_pack_start(GTK_BOX(palette.vbox), palette.colour_selection, FALSE, FALSE, 0);

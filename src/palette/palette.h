@@ -18,6 +18,9 @@ struct PaletteState {
     GSList* radio_group;          // the two radio buttons' group, owned by GTK
     int32_t shown;                // 1 while the window is shown ("PaletteWindow")
     int32_t editing_background;   // 1: the widget edits shared.background, 0: shared.foreground
+    GtkWidget* picker_image;      // the selection's picker icon while it shows a stand-in, or null
+    gchar* picker_stock_id;       // the stock icon it stands in for (owned)
+    GtkIconSize picker_icon_size;
 };
 
 extern PaletteState palette;
@@ -25,7 +28,12 @@ extern PaletteState palette;
 // Sets the record to its start-up values: no widgets, shown, editing the foreground.
 void PALETTE_DEFAULTS();
 // Builds the window (hidden) with Foreground active and the widget showing that colour. 1.
+// The colour picker's icon is a blank stand-in of the same size until PALETTE_SHOW_ICONS.
 int PALETTE_CREATE();
+// Gives the colour picker its stock icon. Start-up calls it once the windows are mapped and
+// before they are first painted: the first stock icon loads the icon theme, which takes about
+// as long as building the window itself. Does nothing a second time.
+void PALETTE_SHOW_ICONS();
 // Puts the colour being edited into the widget as its current and previous colour; leaves the
 // colour itself as it was. 1; nothing happens before PALETTE_CREATE.
 int PALETTE_SYNC();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/dialogs.h"
+#include "app/menu.h"
 #include "app/view_widget.h"
 #include "canvas/alloc.h"
 #include "canvas/report.h"
@@ -41,7 +42,8 @@ int TILED_EXPORT(const char* path) {
     return written ? 1 : refuse();
 }
 
-void TILED_CREATE_DIALOGS() {
+void TILED_CREATE_REST() {
+    MENU_BUILD_REST(tiled.menu_factory);
     tiled.export_dialog =
         COMMON_FILE_DIALOG("Export PNG Image", G_CALLBACK(TILED_EXPORT_OK), G_CALLBACK(TILED_EXPORT_CANCEL));
 }

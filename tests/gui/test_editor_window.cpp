@@ -11,6 +11,10 @@
 #include "memory/memory.h"
 #include "support/test_canvas.h"
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(EditorWindow, DefaultStatusTextIsTitleAndLabel) {
@@ -61,7 +65,20 @@ TEST(EditorWindow, StatusTextForms) {
 
 struct MenuCase { const char* path; guint key; GdkModifierType mods; };
 
-TEST(EditorWindow, MenuHas80EntriesWithAccelerators) {
+// The item paths of a menu shell and its submenus, depth first, in the order shown.
+void shown_paths(GtkWidget* shell, std::vector<std::string>* out) {
+    for (GList* l = GTK_MENU_SHELL(shell)->children; l; l = l->next) {
+        GtkWidget* item = GTK_WIDGET(l->data);
+        const gchar* path = gtk_item_factory_path_from_widget(item);
+        if (path && strchr(path, '/')) out->push_back(strchr(path, '/'));  // without "<editor>"
+        GtkWidget* submenu = GTK_IS_MENU_ITEM(item) ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)) : nullptr;
+        if (submenu) shown_paths(submenu, out);
+    }
+}
+
+// Every entry is there, in the table's order (the menus of plain commands are made in a
+// second pass at start-up), each with its accelerator.
+TEST(EditorWindow, MenuHas80EntriesInOrderWithAccelerators) {
     start_program();
     const GdkModifierType none = (GdkModifierType)0, ctrl = GDK_CONTROL_MASK, alt = GDK_MOD1_MASK;
     const MenuCase cases[] = {
@@ -94,6 +111,10 @@ TEST(EditorWindow, MenuHas80EntriesWithAccelerators) {
         {"/View/sep3", 0, none}, {"/View/Show Grid", 0, none},
     };
     ASSERT_EQ(sizeof cases / sizeof cases[0], 80u);
+    std::vector<std::string> expected, shown;
+    for (const auto& k : cases) expected.push_back(k.path);
+    shown_paths(editor.menu_bar, &shown);
+    EXPECT_EQ(shown, expected);
     for (const auto& k : cases) {
         ASSERT_NE(gtk_item_factory_get_item(editor.menu_factory, k.path), nullptr) << k.path;
         if (!k.key) continue;

@@ -529,4 +529,55 @@ TEST(PaletteSwatches, ShowBothColoursAndAClickChoosesTheEditedOne) {
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(palette.foreground_radio)));
 }
 
+// The picker button's icon area as the X server shows it, RGB row by row.
+std::vector<uint8_t> icon_screen(GtkWidget* image) {
+    const GtkAllocation& a = image->allocation;
+    GdkPixbuf* pb = gdk_pixbuf_get_from_drawable(nullptr, image->window, nullptr, a.x, a.y, 0, 0, a.width, a.height);
+    std::vector<uint8_t> out;
+    if (!pb) return out;
+    const int stride = gdk_pixbuf_get_rowstride(pb), channels = gdk_pixbuf_get_n_channels(pb);
+    for (int y = 0; y < a.height; y++)
+        for (int x = 0; x < a.width; x++)
+            out.insert(out.end(), gdk_pixbuf_get_pixels(pb) + y * stride + x * channels,
+                       gdk_pixbuf_get_pixels(pb) + y * stride + x * channels + 3);
+    g_object_unref(pb);
+    return out;
+}
+
+bool all_one_colour(const std::vector<uint8_t>& rgb) {
+    for (size_t i = 3; i < rgb.size(); i++)
+        if (rgb[i] != rgb[i % 3]) return false;
+    return true;
+}
+
+// Until the windows are mapped the picker shows a blank stand-in, so that the icon theme is
+// not loaded first; its stock icon then arrives without changing the window's size.
+TEST(PalettePicker, ItsIconArrivesWithoutChangingTheWindowsSize) {
+    build();
+    GtkWidget* image = palette.picker_image;
+    ASSERT_NE(image, nullptr) << "the selection's picker icon was found and stood in for";
+    EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(image)), GTK_IMAGE_PIXBUF);
+    show_palette_at(70, 70);
+    const GtkAllocation before = palette.window->allocation;
+    const std::vector<uint8_t> blank = icon_screen(image);
+    ASSERT_FALSE(blank.empty());
+    EXPECT_TRUE(all_one_colour(blank));
+
+    PALETTE_SHOW_ICONS();
+    EXPECT_EQ(palette.picker_image, nullptr);
+    gchar* stock_id = nullptr;
+    GtkIconSize size;
+    ASSERT_EQ(gtk_image_get_storage_type(GTK_IMAGE(image)), GTK_IMAGE_STOCK);
+    gtk_image_get_stock(GTK_IMAGE(image), &stock_id, &size);
+    EXPECT_STREQ(stock_id, GTK_STOCK_COLOR_PICKER);
+    EXPECT_EQ(size, GTK_ICON_SIZE_BUTTON);
+    std::vector<uint8_t> icon;
+    EXPECT_TRUE(pump_until([&] { icon = icon_screen(image); return !all_one_colour(icon); }, 3000))
+        << "the icon is painted";
+    EXPECT_EQ(palette.window->allocation.width, before.width);
+    EXPECT_EQ(palette.window->allocation.height, before.height);
+    PALETTE_SHOW_ICONS();  // a second call changes nothing
+    EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(image)), GTK_IMAGE_STOCK);
+}
+
 }  // namespace

@@ -41,6 +41,7 @@ void build_window(bool with_memory = true) {
     if (with_memory) MEMORY_CREATE();
     set_tile(16, 16, 7);
     TILED_CREATE();
+    TILED_CREATE_REST();
     ASSERT_EQ(TILED_RESIZE_DATA(tiled.canvas.width, tiled.canvas.height), 1);
     ASSERT_EQ(TILED_RESIZE_VIEW(tiled.canvas.zoom), 1);
     TILED_BUILD();
@@ -128,6 +129,7 @@ TEST(TiledWindow, CreateLeavesWindowHiddenWithoutBuffers) {
     TILED_SET_TITLE();  // no window yet: nothing to do, and no crash
     MEMORY_CREATE();
     EXPECT_EQ(TILED_CREATE(), 1);
+    TILED_CREATE_REST();
     EXPECT_EQ(tiled.canvas.width, 48);
     EXPECT_EQ(tiled.canvas.height, 48);
     EXPECT_EQ(tiled.canvas.data, nullptr);
@@ -691,6 +693,7 @@ TEST(TiledWindow, StartupWithoutPixelBuffer) {
     set_tile(16, 16, 7);
     tiled.canvas.zoom = 1;
     TILED_CREATE();
+    TILED_CREATE_REST();
     testing::internal::CaptureStderr();
     {
         FailAllocations fail(48 * 48 * 4);  // 48 x 48 x 3 view bytes are granted
