@@ -268,12 +268,27 @@ static void build_blocks(uint8_t* dest, const uint8_t* p, int count, int vx, int
     }
 }
 
-// Writes view pixels vx .. vx_end - 1, all showing canvas pixel p.
+// Writes view columns vx .. vx_end - 1 of the view row showing canvas row row, where the
+// first and last blocks may be cut: for zooms that do not divide the piece, whose pieces are
+// cut by view columns rather than whole blocks.
 template <int MODE>
-static uint8_t* fill_pixel_part(uint8_t* dest, const uint8_t* p, int vx, int vx_end, int row_bit) {
-    if (MODE != RGBA) return fill_run(dest, colour_pattern(plain_colour<MODE>(p)), vx_end - vx);
-    const uint32_t by_light[2] = {composite_colour(p, 0), composite_colour(p, 1)};
-    return fill_block_part(dest, by_light, vx, vx_end, row_bit);
+static void build_columns(uint8_t* dest, const uint8_t* row, int vx, int vx_end, int zoom, int row_bit) {
+    const int first = vx / zoom, count = (vx_end - 1) / zoom - first + 1;
+    const uint8_t* p = row + 4 * (size_t)first;
+    if (MODE == RGBA) {
+        composite_pixels(p, count, 0, 0, 0, piece_colours[0]);
+        composite_pixels(p, count, 0, 0, 1, piece_colours[1]);
+    }
+    for (int i = 0; i < count; i++, p += 4) {
+        const int part_end = std::min(vx_end, (first + i + 1) * zoom);
+        if (MODE == RGBA) {
+            const uint32_t by_light[2] = {piece_colours[0][i], piece_colours[1][i]};
+            dest = fill_block_part(dest, by_light, vx, part_end, row_bit);
+        } else {
+            dest = fill_run(dest, colour_pattern(plain_colour<MODE>(p)), part_end - vx);
+        }
+        vx = part_end;
+    }
 }
 
 // Rectangles whose view bytes reach this are written with non-temporal stores: they are
@@ -414,6 +429,26 @@ static int render_zoom4_pieces(const uint8_t* p, int count, uint8_t* dest, size_
 }
 #endif
 
+// render_row_group for zooms that do not divide the piece: pieces of whole blocks would not
+// be whole 64-byte lines, and streamed stores mixed with ordinary ones in the same line are
+// many times slower. The pieces are cut by view columns instead, the first one short so that
+// the others start on a line.
+template <int MODE>
+static void render_columns(int x, int w, int vy, int vy_end, bool stream, Canvas* canvas) {
+    const int z = canvas->zoom;
+    const int row_bit = (vy >> 3) & 1;
+    const uint8_t* row = canvas->data + (size_t)(vy / z) * canvas->width * 4;
+    const uint8_t* dest = canvas->view + ((size_t)vy * canvas->width * z + (size_t)x * z) * 3;
+    // 3 * 43 = 1 (mod 64): the pixels up to the next line boundary, 64 when already on one.
+    const int to_line = (int)((-(uintptr_t)dest & 63) * 43 % 64);
+    int piece = stream && to_line ? to_line : PIECE_PIXELS;
+    for (int vx = x * z, vx_end = (x + w) * z; vx < vx_end; vx += piece, piece = PIECE_PIXELS) {
+        piece = std::min(piece, vx_end - vx);
+        build_columns<MODE>(piece_buffer, row, vx, vx + piece, z, row_bit);
+        copy_piece(piece_buffer, vx, piece, vy, vy_end, stream, canvas);
+    }
+}
+
 // Renders canvas pixels x .. x + w - 1 into view rows vy .. vy_end - 1, which show the same
 // canvas row on the same checkerboard row and so are identical.
 template <int MODE, int ZOOM>
@@ -421,13 +456,8 @@ static void render_row_group(int x, int w, int vy, int vy_end, bool stream, Canv
     const int z = ZOOM ? ZOOM : canvas->zoom;
     const int row_bit = (vy >> 3) & 1;
     const uint8_t* p = canvas->data + ((size_t)(vy / z) * canvas->width + x) * 4;
-    if (z > PIECE_PIXELS) {  // a block does not fit one piece: split each block
-        for (int cx = x; cx < x + w; cx++, p += 4)
-            for (int vx = cx * z; vx < (cx + 1) * z; vx += PIECE_PIXELS) {
-                const int end = std::min(vx + (int)PIECE_PIXELS, (cx + 1) * z);
-                fill_pixel_part<MODE>(piece_buffer, p, vx, end, row_bit);
-                copy_piece(piece_buffer, vx, end - vx, vy, vy_end, stream, canvas);
-            }
+    if (PIECE_PIXELS % z != 0) {
+        render_columns<MODE>(x, w, vy, vy_end, stream, canvas);
         return;
     }
     int cx = x;

@@ -62,5 +62,5 @@ void COMMON_RENDER_VIEW_RECT(int x, int y, int w, int h, Canvas* canvas);
 void COMMON_SET_STREAM_THRESHOLD(size_t bytes);
 
 // The exact RGBA-over-checkerboard value of one channel: v stored, alpha a, on a light
-// (light = 1) or dark square. The renderers use tables built from this.
+// (light = 1) or dark square. The renderers reproduce it in integer arithmetic.
 uint8_t COMMON_COMPOSITE_CHANNEL(int v, int alpha, int light);
