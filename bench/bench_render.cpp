@@ -1,6 +1,7 @@
 // Rendering the sheet's view: COMMON_RENDER_VIEW of a 2048 x 2048 sheet at zoom 4 in each
 // view mode beside a memset of the same 201,326,592 bytes, interleaved round by round, and
-// COMMON_RENDER_VIEW_RECT of one 16 x 16 tile (what every pen dab costs the Memory window).
+// COMMON_RENDER_VIEW_RECT of one 16 x 16 tile (what every pen dab costs the Memory window);
+// also RGBA and RGB at zoom 3 beside a memset of that view's bytes.
 // memset runs the way it is fastest, on the same view buffer, already touched, again and
 // again; the renderers write that same buffer, allocated as the program allocates views.
 #include <benchmark/benchmark.h>
@@ -54,6 +55,29 @@ void BM_RenderView(benchmark::State& state) {
     }
 }
 
+// The same sheet at zoom 3, whose 9-byte blocks do not make whole 64-byte lines, beside a
+// memset of the zoom-3 view's bytes (the view buffer holds them, being sized for zoom 4).
+void BM_MemsetZoom3(benchmark::State& state) {
+    Canvas& c = sheet().c;
+    const size_t bytes = COMMON_VIEW_BYTES(c.width, c.height, 3);
+    int value = 0;
+    for (auto _ : state) {
+        memset(c.view, value++ & 0xFF, bytes);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_RenderViewZoom3(benchmark::State& state) {
+    Canvas& c = sheet().c;
+    c.view_mode = (int)state.range(0);
+    c.zoom = 3;
+    for (auto _ : state) {
+        COMMON_RENDER_VIEW(&c);
+        benchmark::ClobberMemory();
+    }
+    c.zoom = 4;
+}
+
 void BM_RenderTileRect(benchmark::State& state) {
     Canvas& c = sheet().c;
     c.view_mode = RGBA;
@@ -71,6 +95,9 @@ void BM_RenderTileRect(benchmark::State& state) {
 // of the renderers alternate through the run and share its noise.
 BENCHMARK(BM_Memset)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderView)->Arg(RGBA)->Arg(RGB)->Arg(ALPHA)->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MemsetZoom3)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderViewZoom3)->Arg(RGBA)->Arg(RGB)->Unit(benchmark::kMillisecond)
     ->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderTileRect)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
