@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +82,66 @@ std::string stderr_of(F f) {
 inline bool selected(int mode, int c) {
     const ChannelSpan s = COMMON_VIEW_CHANNELS(mode);
     return c >= s.first && c < s.end;
+}
+
+// What a fill from (sx, sy) with colour must leave: the seed's 4-connected region, found by a
+// plain breadth-first search over the pixels whose view-mode channels match the seed's as
+// they were (neighbours taken across the edges when torus), takes the colour in those
+// channels; everything else stays. Nothing changes when the seed already has the colour.
+inline std::vector<uint8_t> expected_fill(const std::vector<uint8_t>& pixels, int w, int h, int mode, int sx, int sy,
+                                          const uint8_t* colour, bool torus) {
+    auto like_seed = [&](int x, int y) {
+        for (int c = 0; c < 4; c++)
+            if (selected(mode, c) && at(pixels, w, x, y, c) != at(pixels, w, sx, sy, c)) return false;
+        return true;
+    };
+    std::vector<uint8_t> out = pixels;
+    bool differs = false;
+    for (int c = 0; c < 4; c++)
+        if (selected(mode, c) && at(pixels, w, sx, sy, c) != colour[c]) differs = true;
+    if (!differs) return out;
+    std::vector<bool> in((size_t)w * h, false);
+    std::deque<std::pair<int, int>> queue{{sx, sy}};
+    in[(size_t)sy * w + sx] = true;
+    while (!queue.empty()) {
+        auto [x, y] = queue.front();
+        queue.pop_front();
+        int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+        for (int k = 0; k < 4; k++) {
+            if (torus) {
+                nx[k] = (nx[k] + w) % w;
+                ny[k] = (ny[k] + h) % h;
+            }
+            if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h) continue;
+            if (in[(size_t)ny[k] * w + nx[k]] || !like_seed(nx[k], ny[k])) continue;
+            in[(size_t)ny[k] * w + nx[k]] = true;
+            queue.push_back({nx[k], ny[k]});
+        }
+    }
+    for (size_t i = 0; i < in.size(); i++)
+        if (in[i])
+            for (int c = 0; c < 4; c++)
+                if (selected(mode, c)) out[i * 4 + c] = colour[c];
+    return out;
+}
+
+// Fills canvases of 2 and 3 colours in random regions (spirals, holes, one-pixel necks) of
+// every size given, in every view mode, from pseudo-random seeds, and compares each result
+// with expected_fill. fill(x, y, colour, canvas) is the fill under test.
+template <typename Fill>
+void expect_fills_match_reference(const std::vector<std::pair<int, int>>& sizes, uint32_t seed, bool torus, Fill fill) {
+    const uint8_t colour[4] = {1, 2, 3, 4};  // the value of colour 0 in few_colours
+    for (auto [w, h] : sizes)
+        for (int mode : MODES)
+            for (int colours : {2, 3})
+                for (int round = 0; round < 4; round++) {
+                    OwnedCanvas c(w, h, 1, mode, 0);
+                    few_colours(c, seed++, colours);
+                    const int sx = (int)(seed * 7919u % (uint32_t)w), sy = (int)(seed * 104729u % (uint32_t)h);
+                    const auto want = expected_fill(c.pixels(), w, h, mode, sx, sy, colour, torus);
+                    fill(sx, sy, colour, c.get());
+                    ASSERT_EQ(c.pixels(), want) << w << "x" << h << " mode " << mode << " seed " << sx << "," << sy;
+                }
 }
 
 }  // namespace ops_test

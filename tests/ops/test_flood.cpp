@@ -18,47 +18,6 @@ namespace {
 const uint8_t RED[4] = {255, 0, 0, 255};
 const uint32_t BLACK = 0xFF000000u;  // R, G, B 0, A 255 in memory order on little-endian
 
-// The pixels of the seed's 4-connected region by a plain breadth-first search over matching
-// pixels, comparing the view mode's channels of the pixels as they were.
-std::vector<bool> component(const std::vector<uint8_t>& pixels, int w, int h, int mode, int sx, int sy) {
-    auto same = [&](int x, int y) {
-        for (int c = 0; c < 4; c++)
-            if (selected(mode, c) && at(pixels, w, x, y, c) != at(pixels, w, sx, sy, c)) return false;
-        return true;
-    };
-    std::vector<bool> in((size_t)w * h, false);
-    std::deque<std::pair<int, int>> queue{{sx, sy}};
-    in[(size_t)sy * w + sx] = true;
-    while (!queue.empty()) {
-        auto [x, y] = queue.front();
-        queue.pop_front();
-        const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
-        for (int k = 0; k < 4; k++) {
-            if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h) continue;
-            if (in[(size_t)ny[k] * w + nx[k]] || !same(nx[k], ny[k])) continue;
-            in[(size_t)ny[k] * w + nx[k]] = true;
-            queue.push_back({nx[k], ny[k]});
-        }
-    }
-    return in;
-}
-
-// What the fill must leave: the region's selected channels take the colour, all else stays.
-std::vector<uint8_t> expected_fill(const std::vector<uint8_t>& pixels, int w, int h, int mode, int sx, int sy,
-                                   const uint8_t* colour) {
-    std::vector<uint8_t> out = pixels;
-    bool differs = false;
-    for (int c = 0; c < 4; c++)
-        if (selected(mode, c) && at(pixels, w, sx, sy, c) != colour[c]) differs = true;
-    if (!differs) return out;
-    const std::vector<bool> in = component(pixels, w, h, mode, sx, sy);
-    for (size_t i = 0; i < in.size(); i++)
-        if (in[i])
-            for (int c = 0; c < 4; c++)
-                if (selected(mode, c)) out[i * 4 + c] = colour[c];
-    return out;
-}
-
 }  // namespace
 
 TEST(FloodFill, UniformTileFillsCompletelyFromAnySeed) {
@@ -152,20 +111,8 @@ TEST(FloodFill, ColourAlreadyOfTheSeedChangesNothing) {
 
 TEST(FloodFill, EqualsTheConnectedComponentOnRandomCanvases) {
     // Few colours make regions of every shape: spirals, holes, one-pixel necks.
-    const std::pair<int, int> sizes[] = {{1, 1}, {1, 9}, {9, 1}, {7, 5}, {16, 16}, {33, 20}, {64, 64}};
-    const uint8_t colour[4] = {1, 2, 3, 4};  // the value of colour 0 in few_colours
-    uint32_t seed = 1;
-    for (auto [w, h] : sizes)
-        for (int mode : MODES)
-            for (int colours : {2, 3})
-                for (int round = 0; round < 4; round++) {
-                    OwnedCanvas c(w, h, 1, mode, 0);
-                    few_colours(c, seed++, colours);
-                    const int sx = (int)(seed * 7919u % (uint32_t)w), sy = (int)(seed * 104729u % (uint32_t)h);
-                    const auto want = expected_fill(c.pixels(), w, h, mode, sx, sy, colour);
-                    COMMON_FLOOD_FILL(sx, sy, colour, c.get());
-                    ASSERT_EQ(c.pixels(), want) << w << "x" << h << " mode " << mode << " seed " << sx << "," << sy;
-                }
+    expect_fills_match_reference({{1, 1}, {1, 9}, {9, 1}, {7, 5}, {16, 16}, {33, 20}, {64, 64}}, 1, false,
+                                 COMMON_FLOOD_FILL);
 }
 
 TEST(FloodFill, MazesOfOnePixelCorridors) {
@@ -177,7 +124,7 @@ TEST(FloodFill, MazesOfOnePixelCorridors) {
         for (auto [sx, sy] : {std::make_pair(1, 1), std::make_pair(n - 2, n - 2)}) {
             OwnedCanvas d(n, n, 1, RGBA, 0);
             memcpy(d->data, c->data, (size_t)n * n * 4);
-            const auto want = expected_fill(d.pixels(), n, n, RGBA, sx, sy, RED);
+            const auto want = expected_fill(d.pixels(), n, n, RGBA, sx, sy, RED, false);
             COMMON_FLOOD_FILL(sx, sy, RED, d.get());
             ASSERT_TRUE(d.pixels() == want) << n << " from " << sx << "," << sy;
             EXPECT_EQ(0, memcmp(d.px(n - 2, 1), RED, 4));  // every cell is reachable
@@ -200,7 +147,7 @@ TEST(FloodFill, LargeSerpentineRegionCompletes) {
     for (int y = 1; y < n; y += 2)
         for (int x = 0; x < n; x++)
             if (!((y / 2) % 2 == 0 ? x == n - 1 : x == 0)) memset(c.px(x, y), 255, 4);
-    const auto want = expected_fill(c.pixels(), n, n, RGBA, 0, 0, RED);
+    const auto want = expected_fill(c.pixels(), n, n, RGBA, 0, 0, RED, false);
     COMMON_FLOOD_FILL(0, 0, RED, c.get());
     EXPECT_EQ(0, memcmp(c.px(0, n - 2), RED, 4));
     EXPECT_TRUE(c.pixels() == want);

@@ -18,41 +18,6 @@ namespace {
 const uint8_t RED[4] = {255, 0, 0, 255};
 const uint32_t BLACK = 0xFF000000u;
 
-// The seed's region by breadth-first search with every neighbour taken modulo the size,
-// comparing the view mode's channels of the pixels as they were; then what the fill must
-// leave: the region's selected channels take the colour, all else stays.
-std::vector<uint8_t> expected_wrap_fill(const std::vector<uint8_t>& pixels, int w, int h, int mode, int sx, int sy,
-                                        const uint8_t* colour) {
-    auto same_as = [&](int x, int y, int ox, int oy) {
-        for (int c = 0; c < 4; c++)
-            if (selected(mode, c) && at(pixels, w, x, y, c) != at(pixels, w, ox, oy, c)) return false;
-        return true;
-    };
-    std::vector<uint8_t> out = pixels;
-    bool differs = false;
-    for (int c = 0; c < 4; c++)
-        if (selected(mode, c) && at(pixels, w, sx, sy, c) != colour[c]) differs = true;
-    if (!differs) return out;
-    std::vector<bool> in((size_t)w * h, false);
-    std::deque<std::pair<int, int>> queue{{sx, sy}};
-    in[(size_t)sy * w + sx] = true;
-    while (!queue.empty()) {
-        auto [x, y] = queue.front();
-        queue.pop_front();
-        const int nx[4] = {(x + w - 1) % w, (x + 1) % w, x, x}, ny[4] = {y, y, (y + h - 1) % h, (y + 1) % h};
-        for (int k = 0; k < 4; k++) {
-            if (in[(size_t)ny[k] * w + nx[k]] || !same_as(nx[k], ny[k], sx, sy)) continue;
-            in[(size_t)ny[k] * w + nx[k]] = true;
-            queue.push_back({nx[k], ny[k]});
-        }
-    }
-    for (size_t i = 0; i < in.size(); i++)
-        if (in[i])
-            for (int c = 0; c < 4; c++)
-                if (selected(mode, c)) out[i * 4 + c] = colour[c];
-    return out;
-}
-
 // '#' white, anything else black.
 void draw_picture(OwnedCanvas& c, const std::vector<const char*>& picture) {
     for (int y = 0; y < c->height; y++)
@@ -121,20 +86,8 @@ TEST(FloodFillWrap, RegionsAcrossTheEdges) {
 TEST(FloodFillWrap, EqualsTheComponentOnTheTorusOnRandomCanvases) {
     // Sizes of one pixel wide or high make every pixel its own neighbour across that edge;
     // two make both neighbours the same pixel.
-    const std::pair<int, int> sizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {2, 7}, {7, 5}, {16, 16}, {33, 20}, {64, 64}};
-    const uint8_t colour[4] = {1, 2, 3, 4};  // the value of colour 0 in few_colours
-    uint32_t seed = 7;
-    for (auto [w, h] : sizes)
-        for (int mode : MODES)
-            for (int colours : {2, 3})
-                for (int round = 0; round < 4; round++) {
-                    OwnedCanvas c(w, h, 1, mode, 0);
-                    few_colours(c, seed++, colours);
-                    const int sx = (int)(seed * 7919u % (uint32_t)w), sy = (int)(seed * 104729u % (uint32_t)h);
-                    const auto want = expected_wrap_fill(c.pixels(), w, h, mode, sx, sy, colour);
-                    COMMON_FLOOD_FILL_WRAP(sx, sy, colour, c.get());
-                    ASSERT_EQ(c.pixels(), want) << w << "x" << h << " mode " << mode << " seed " << sx << "," << sy;
-                }
+    expect_fills_match_reference({{1, 1}, {1, 9}, {9, 1}, {2, 2}, {2, 7}, {7, 5}, {16, 16}, {33, 20}, {64, 64}}, 7,
+                                 true, COMMON_FLOOD_FILL_WRAP);
 }
 
 TEST(FloodFillWrap, MazeOnTheTorus) {
@@ -146,7 +99,7 @@ TEST(FloodFillWrap, MazeOnTheTorus) {
         for (auto [sx, sy] : {std::make_pair(1, 1), std::make_pair(n - 1, n - 1)}) {
             OwnedCanvas d(n, n, 1, RGBA, 0);
             memcpy(d->data, c->data, (size_t)n * n * 4);
-            const auto want = expected_wrap_fill(d.pixels(), n, n, RGBA, sx, sy, RED);
+            const auto want = expected_fill(d.pixels(), n, n, RGBA, sx, sy, RED, true);
             COMMON_FLOOD_FILL_WRAP(sx, sy, RED, d.get());
             ASSERT_TRUE(d.pixels() == want) << n << " from " << sx << "," << sy;
         }
@@ -162,7 +115,7 @@ TEST(FloodFillWrap, LargeSerpentineAcrossTheEdges) {
     for (int y = 1; y < n; y += 2)
         for (int x = 0; x < n; x++)
             if (x != ((y / 2) % 2 == 0 ? 0 : n / 2)) memset(c.px(x, y), 255, 4);
-    const auto want = expected_wrap_fill(c.pixels(), n, n, RGBA, 5, 0, RED);
+    const auto want = expected_fill(c.pixels(), n, n, RGBA, 5, 0, RED, true);
     COMMON_FLOOD_FILL_WRAP(5, 0, RED, c.get());
     EXPECT_TRUE(c.pixels() == want);
 }
