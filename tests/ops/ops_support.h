@@ -84,6 +84,24 @@ inline bool selected(int mode, int c) {
     return c >= s.first && c < s.end;
 }
 
+// An operation on a w x h canvas written as letters, one per pixel in row order (each letter
+// in all four channels), and the letters it must leave.
+struct WorkedCase {
+    void (*run)(Canvas*);
+    int w, h;
+    const char* before;
+    const char* after;
+};
+
+inline void expect_worked_case(const WorkedCase& k) {
+    OwnedCanvas c(k.w, k.h, 1, RGBA, 0);
+    for (int i = 0; i < k.w * k.h; i++) memset(c->data + i * 4, k.before[i], 4);
+    k.run(c.get());
+    std::string got;
+    for (int i = 0; i < k.w * k.h; i++) got += (char)c->data[i * 4];
+    EXPECT_EQ(k.after, got) << k.before << " " << k.w << "x" << k.h;
+}
+
 // What a fill from (sx, sy) with colour must leave: the seed's 4-connected region, found by a
 // plain breadth-first search over the pixels whose view-mode channels match the seed's as
 // they were (neighbours taken across the edges when torus), takes the colour in those

@@ -76,8 +76,7 @@ TEST(Geometry, EveryOperationFollowsItsMappingInTheSelectedChannels) {
 
 TEST(Geometry, WorkedRowsAndSquares) {
     // Rows of three pixels a, b, c (and the same as a column), and a 2 x 2 square a b / c d.
-    struct Case { void (*run)(Canvas*); int w, h; const char* before; const char* after; };
-    const Case cases[] = {
+    const WorkedCase cases[] = {
         {COMMON_FLIP_X_AXIS, 3, 1, "abc", "cba"},
         {COMMON_MIRROR_LEFT_RIGHT, 3, 1, "abc", "aba"},
         {COMMON_SHIFT_LEFT, 3, 1, "abc", "bca"},
@@ -90,14 +89,7 @@ TEST(Geometry, WorkedRowsAndSquares) {
         {COMMON_ROTATE_LEFT, 2, 2, "abcd", "bdac"},
         {COMMON_MIRROR_TOP_BOTTOM, 3, 1, "abc", "abc"},  // height 1: nothing to mirror
     };
-    for (const auto& k : cases) {
-        OwnedCanvas c(k.w, k.h, 1, RGBA, 0);
-        for (int i = 0; i < k.w * k.h; i++) memset(c->data + i * 4, k.before[i], 4);
-        k.run(c.get());
-        std::string got;
-        for (int i = 0; i < k.w * k.h; i++) got += (char)c->data[i * 4];
-        EXPECT_EQ(k.after, got) << k.before << " " << k.w << "x" << k.h;
-    }
+    for (const WorkedCase& k : cases) expect_worked_case(k);
 }
 
 TEST(Geometry, InversesRestoreTheCanvas) {

@@ -47,8 +47,7 @@ TEST(ShiftHalf, EqualsRepeatedOnePixelShifts) {
 
 TEST(ShiftHalf, WorkedLines) {
     // Column 0 (row 0) lands on the middle index floor(n / 2).
-    struct Case { void (*run)(Canvas*); int w, h; const char* before; const char* after; };
-    const Case cases[] = {
+    const WorkedCase cases[] = {
         {COMMON_SHIFT_HALF_WIDTH, 4, 1, "abcd", "cdab"},
         {COMMON_SHIFT_HALF_WIDTH, 5, 1, "abcde", "deabc"},
         {COMMON_SHIFT_HALF_WIDTH, 2, 1, "ab", "ba"},
@@ -58,14 +57,7 @@ TEST(ShiftHalf, WorkedLines) {
         {COMMON_SHIFT_HALF_HEIGHT, 3, 1, "abc", "abc"},
         {COMMON_SHIFT_HALF_HEIGHT, 2, 3, "abcdef", "efabcd"},
     };
-    for (const auto& k : cases) {
-        OwnedCanvas c(k.w, k.h, 1, RGBA, 0);
-        for (int i = 0; i < k.w * k.h; i++) memset(c->data + i * 4, k.before[i], 4);
-        k.run(c.get());
-        std::string got;
-        for (int i = 0; i < k.w * k.h; i++) got += (char)c->data[i * 4];
-        EXPECT_EQ(k.after, got) << k.before << " " << k.w << "x" << k.h;
-    }
+    for (const WorkedCase& k : cases) expect_worked_case(k);
 }
 
 TEST(ShiftHalf, TwiceIsAWholeTurnOnEvenSidesAndOnePixelShortOnOddOnes) {
