@@ -4,32 +4,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "canvas/canvas.h"
 
 // ---- Building a menu bar in two passes. Menu items are slow to make (a third of the time
-// the windows take to appear), and start-up needs only the bar itself and the check and
-// radio items it marks before the windows are shown. The menus of plain commands are made
-// afterwards, still before the main loop runs, so nobody sees them missing.
-
-// The bar's menu a path belongs to, without mnemonic marks: "/_File/Open" gives "File".
-static std::string top_menu(const char* path) {
-    std::string name;
-    for (const char* c = path + (path[0] == '/'); *c && *c != '/'; c++)
-        if (*c != '_') name += *c;
-    return name;
-}
+// the windows take to appear), and the windows need only the bar itself to be shown. The
+// menus are made afterwards, still before the main loop runs, so nobody sees them missing.
 
 static bool is_top_level(const char* path) { return !strchr(path + (path[0] == '/'), '/'); }
-
-// A check, toggle or radio item (a radio item joins a group by naming its first item's path).
-static bool has_state(const GtkItemFactoryEntry& entry) {
-    const char* type = entry.item_type;
-    return type && (type[0] == '/' || !strcmp(type, "<CheckItem>") || !strcmp(type, "<ToggleItem>") ||
-                    !strcmp(type, "<RadioItem>"));
-}
 
 // The rows a factory has still to make.
 struct LaterRows {
@@ -42,15 +25,9 @@ GtkWidget* MENU_BUILD(GtkWidget* window, const char* prefix, GtkItemFactoryEntry
                       GtkAccelGroup** accel_group, GtkItemFactory** factory) {
     *accel_group = gtk_accel_group_new();
     *factory = gtk_item_factory_new(GTK_TYPE_MENU_BAR, prefix, *accel_group);
-    std::vector<std::string> menus_with_state;
-    for (guint i = 0; i < count; i++)
-        if (has_state(entries[i])) menus_with_state.push_back(top_menu(entries[i].path));
     LaterRows rest = {*factory, {}};
     for (guint i = 0; i < count; i++) {
-        const std::string menu = top_menu(entries[i].path);
-        const bool now = is_top_level(entries[i].path) ||
-                         std::find(menus_with_state.begin(), menus_with_state.end(), menu) != menus_with_state.end();
-        if (now) gtk_item_factory_create_item(*factory, &entries[i], nullptr, 1);
+        if (is_top_level(entries[i].path)) gtk_item_factory_create_item(*factory, &entries[i], nullptr, 1);
         else rest.rows.push_back(&entries[i]);
     }
     // A factory at an address seen before replaces one that is gone, rows and all.

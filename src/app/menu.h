@@ -14,9 +14,8 @@
 
 // Builds a window's menu bar from its item factory table under the accelerator path prefix
 // (as "<main>"), attaching a new accelerator group to the window. Stores the group and the
-// factory; returns the menu bar. The bar's own items and every menu holding a check, toggle
-// or radio item are made now; menus of plain commands wait for MENU_BUILD_REST. The table
-// must outlive that call.
+// factory; returns the menu bar. Only the bar's own items are made now; the items of its
+// menus wait for MENU_BUILD_REST. The table must outlive that call.
 GtkWidget* MENU_BUILD(GtkWidget* window, const char* prefix, GtkItemFactoryEntry* entries, guint count,
                       GtkAccelGroup** accel_group, GtkItemFactory** factory);
 // Makes the items MENU_BUILD left for later, in the table's order; nothing a second time.

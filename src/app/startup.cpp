@@ -3,6 +3,7 @@
 #include "app/startup.h"
 
 #include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 
 #include <cstdlib>
 
@@ -18,6 +19,10 @@ int APP_STARTUP(int* argc, char*** argv) {
     srand(1);  // the stochastic operations repeat from run to run
     gtk_set_locale();
     gtk_init(argc, argv);
+    // Making the font map starts Pango's own reading of the font configuration, on a thread
+    // of Pango's. Started here, that reading goes on while the windows are built instead of
+    // holding up the first text layout (the Editor's status label).
+    pango_cairo_font_map_get_default();
     SHARED_DEFAULTS();
     MEMORY_DEFAULTS();
     EDITOR_DEFAULTS();
@@ -28,17 +33,19 @@ int APP_STARTUP(int* argc, char*** argv) {
     EDITOR_CREATE();
     TILED_CREATE();
     PALETTE_CREATE();
-    QUIT_DIALOG_CREATE();
     PREFS_APPLY();
-    // The windows' map requests go to the X server before the rest is built (the menus of
-    // plain commands, the five file selections, the picker's icon), which takes as long as
-    // everything before, so the windows appear sooner. The rest comes before the main loop
-    // paints anything or takes any input, so the user sees no difference.
+    // The windows' map requests go to the X server before the rest is built (the menus, the
+    // quit dialog, the file selections, the picker's icon), which takes as long as everything
+    // before, so the windows appear sooner. The rest, and the menu marks that mirror the
+    // settings, come before the main loop paints anything or takes any input, so the user
+    // sees no difference.
     gdk_flush();
     PALETTE_SHOW_ICONS();
+    QUIT_DIALOG_CREATE();
     MEMORY_CREATE_REST();
     EDITOR_CREATE_REST();
     TILED_CREATE_REST();
+    PREFS_MARK_MENUS();
     PREFS_PRIME_DIALOGS();
     MEMORY_SET_MODIFIED(0);  // whatever the menu activations did, start clean
     return 1;

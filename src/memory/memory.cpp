@@ -73,8 +73,8 @@ static GtkItemFactoryEntry menu_entries[] = {
     MENU_ITEM("/View/sep5", nullptr, nullptr, 0, "<Separator>"),
     MENU_ITEM("/View/Updated in Real-Time", nullptr, MEMORY_TOGGLE_REAL_TIME, 0, "<ToggleItem>"),
     MENU_ITEM("/_Windows", nullptr, nullptr, 0, "<Branch>"),
-    MENU_ITEM("/Windows/Tiled View", nullptr, MEMORY_TOGGLE_WINDOW, 0, "<ToggleItem>"),
-    MENU_ITEM("/Windows/Palette", nullptr, MEMORY_TOGGLE_WINDOW, 1, "<ToggleItem>"),
+    MENU_ITEM("/Windows/Tiled View", nullptr, MEMORY_TOGGLE_WINDOW, MEMORY_WINDOW_TILED, "<ToggleItem>"),
+    MENU_ITEM("/Windows/Palette", nullptr, MEMORY_TOGGLE_WINDOW, MEMORY_WINDOW_PALETTE, "<ToggleItem>"),
 };
 static_assert(sizeof menu_entries / sizeof menu_entries[0] == 49, "the Memory menu has 49 entries");
 

@@ -237,10 +237,10 @@ static void toggle_window(GtkWidget* window, int32_t* shown, PlacedWindow which)
 }
 
 void MEMORY_TOGGLE_WINDOW(gpointer, guint action, GtkWidget*) {
-    if (action == 0) {
+    if (action == MEMORY_WINDOW_TILED) {
         toggle_window(tiled.window, &tiled.shown, PLACE_TILED);
         if (tiled.shown == 1) TILED_REFRESH();
-    } else if (action == 1) {
+    } else if (action == MEMORY_WINDOW_PALETTE) {
         toggle_window(palette.window, &palette.shown, PLACE_PALETTE);
     }
 }

@@ -29,6 +29,8 @@ void MEMORY_TOGGLE_SNAP(gpointer, guint action, GtkWidget* item);
 void MEMORY_TOGGLE_GRID(gpointer, guint action, GtkWidget* item);
 void MEMORY_SET_GRID_SIZE(gpointer, guint action, GtkWidget* item);
 void MEMORY_TOGGLE_REAL_TIME(gpointer, guint action, GtkWidget* item);
+// The action values of the /Windows items.
+enum MemoryWindowItem { MEMORY_WINDOW_TILED = 0, MEMORY_WINDOW_PALETTE = 1 };
 void MEMORY_TOGGLE_WINDOW(gpointer, guint action, GtkWidget* item);
 
 // File dialog buttons.

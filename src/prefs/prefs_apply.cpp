@@ -222,20 +222,37 @@ void PREFS_PRIME_DIALOGS() {
     prime_dialogs(editor.file_directory, editor.save_dialog, editor.open_dialog);
 }
 
+// A window stored as shown is shown by the code its /Windows item runs. PREFS_MARK_MENUS
+// marks the item later, which runs that code again and finds the window already shown.
+static void show_if_stored_shown(int32_t* shown, guint action) {
+    if (*shown != 1) return;
+    *shown = 0;
+    MEMORY_TOGGLE_WINDOW(nullptr, action, nullptr);
+}
+
 int PREFS_APPLY() {
     apply_buffers();
-
-    apply_toggle(&tiled.real_time, tiled.menu_factory, "/View/Updated in Real-Time");
-    apply_toggle(&memory.real_time, memory.item_factory, "/View/Updated in Real-Time");
-    apply_toggle(&shared.snap_to_grid, memory.item_factory, "/View/Snap to Grid");
-    apply_toggle(&memory.show_grid, memory.item_factory, "/View/Show Grid");
-    apply_toggle(&editor.show_grid, editor.menu_factory, "/View/Show Grid");
 
     gtk_window_move(GTK_WINDOW(memory.window), window_places.memory_origin[0], window_places.memory_origin[1]);
     gtk_window_resize(GTK_WINDOW(memory.window), window_places.memory_size[0], window_places.memory_size[1]);
     gtk_window_move(GTK_WINDOW(editor.window), window_places.editor_origin[0], window_places.editor_origin[1]);
     gtk_window_move(GTK_WINDOW(palette.window), window_places.palette_origin[0], window_places.palette_origin[1]);
     gtk_window_move(GTK_WINDOW(tiled.window), window_places.tiled_origin[0], window_places.tiled_origin[1]);
+
+    gtk_widget_show_all(memory.window);
+    gtk_widget_show_all(editor.window);
+    show_if_stored_shown(&palette.shown, MEMORY_WINDOW_PALETTE);
+    show_if_stored_shown(&tiled.shown, MEMORY_WINDOW_TILED);
+    PALETTE_SYNC();
+    return 1;
+}
+
+void PREFS_MARK_MENUS() {
+    apply_toggle(&tiled.real_time, tiled.menu_factory, "/View/Updated in Real-Time");
+    apply_toggle(&memory.real_time, memory.item_factory, "/View/Updated in Real-Time");
+    apply_toggle(&shared.snap_to_grid, memory.item_factory, "/View/Snap to Grid");
+    apply_toggle(&memory.show_grid, memory.item_factory, "/View/Show Grid");
+    apply_toggle(&editor.show_grid, editor.menu_factory, "/View/Show Grid");
 
     static const RadioChoice copies[] = {{3, "/Size/3x3"}, {5, "/Size/5x5"}, {7, "/Size/7x7"}, {9, "/Size/9x9"}};
     static const RadioChoice modes[] = {{RGBA, "/View/RGBA"}, {RGB, "/View/RGB"}, {ALPHA, "/View/Alpha"}};
@@ -249,10 +266,6 @@ int PREFS_APPLY() {
     apply_radio(editor.canvas.view_mode, editor.menu_factory, modes);
     apply_radio(tiled.canvas.view_mode, tiled.menu_factory, modes);
 
-    gtk_widget_show_all(memory.window);
-    gtk_widget_show_all(editor.window);
     apply_toggle(&palette.shown, memory.item_factory, "/Windows/Palette");
     apply_toggle(&tiled.shown, memory.item_factory, "/Windows/Tiled View");
-    PALETTE_SYNC();
-    return 1;
 }

@@ -14,7 +14,10 @@ int PREFS_SAVE();
 // Keeps (x, y) as the window's place, for its next showing and for the file: the window is
 // being hidden, and a hidden window's position can no longer be asked.
 void PREFS_KEEP_ORIGIN(PlacedWindow which, int x, int y);
-// Gives the canvases their buffers, marks the menus, places and shows the windows. 1.
+// Gives the canvases their buffers, places the windows and shows those stored as shown. 1.
 int PREFS_APPLY();
+// Marks the menu items that mirror the settings, running their handlers as a user's choice
+// would; the windows' menus must be complete (their *_CREATE_REST).
+void PREFS_MARK_MENUS();
 // Opens the file dialogs in the stored directories (once the dialogs exist).
 void PREFS_PRIME_DIALOGS();

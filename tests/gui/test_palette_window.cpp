@@ -28,6 +28,7 @@ void build() {
     MEMORY_DEFAULTS();
     EDITOR_DEFAULTS();
     MEMORY_CREATE();
+    MEMORY_CREATE_REST();  // the /Windows/Palette item
     PALETTE_DEFAULTS();
     PALETTE_CREATE();
 }

@@ -38,7 +38,10 @@ void build_window(bool with_memory = true) {
     MEMORY_DEFAULTS();
     EDITOR_DEFAULTS();
     TILED_DEFAULTS();
-    if (with_memory) MEMORY_CREATE();
+    if (with_memory) {
+        MEMORY_CREATE();
+        MEMORY_CREATE_REST();  // the /Windows/Tiled View item
+    }
     set_tile(16, 16, 7);
     TILED_CREATE();
     TILED_CREATE_REST();
