@@ -52,9 +52,9 @@ extern EditorState editor;
 void EDITOR_DEFAULTS();
 // Builds the window, menu and status label (hidden); creates the undo stack.
 int EDITOR_CREATE();
-// Builds what the window's first picture does not need: the menus of plain commands (with
-// Redo's second key) and the two file dialogs (hidden); start-up does it after the windows
-// are shown, before the main loop runs.
+// Builds what the window's first picture does not need: the items of its menus (with Redo's
+// second key) and the two file dialogs (hidden); start-up does it after the windows are
+// shown, before the main loop runs.
 void EDITOR_CREATE_REST();
 // The status text, in a module buffer valid until the next call: the title's form.
 const char* EDITOR_STATUS_TEXT();

@@ -45,9 +45,9 @@ extern const int32_t& modified;
 void MEMORY_DEFAULTS();
 // Builds the window and its menu (hidden); creates the sheet's undo stack.
 int MEMORY_CREATE();
-// Builds what the window's first picture does not need: the menus of plain commands (File,
-// Edit, Zoom; MENU_BUILD_REST), with Redo's second key and the Revert item's state, and the
-// two file dialogs (hidden). Start-up does it once the windows are on their way to the
+// Builds what the window's first picture does not need: the items of its menus
+// (MENU_BUILD_REST), with Redo's second key and the Revert item's state, and the two file
+// dialogs (hidden). Start-up does it once the windows are on their way to the
 // screen, before the main loop runs.
 void MEMORY_CREATE_REST();
 // Rewrites the title and the Revert item's sensitivity; nothing without a window.

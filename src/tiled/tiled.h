@@ -46,7 +46,7 @@ void TILED_DEFAULTS();
 // Builds the window, its menu and status line (hidden, no buffers yet); needs the editor's
 // tile size. Always 1.
 int TILED_CREATE();
-// Builds what the window's first picture does not need: the menus of plain commands and the
+// Builds what the window's first picture does not need: the items of its menus and the
 // export dialog (hidden); start-up does it after the windows are shown, before the main loop.
 void TILED_CREATE_REST();
 // "Tiled View | AxB | MODE"; nothing before the window exists.

@@ -76,8 +76,8 @@ void shown_paths(GtkWidget* shell, std::vector<std::string>* out) {
     }
 }
 
-// Every entry is there, in the table's order (the menus of plain commands are made in a
-// second pass at start-up), each with its accelerator.
+// Every entry is there, in the table's order (the menus' items are made in a second pass at
+// start-up, after the bar), each with its accelerator.
 TEST(EditorWindow, MenuHas80EntriesInOrderWithAccelerators) {
     start_program();
     const GdkModifierType none = (GdkModifierType)0, ctrl = GDK_CONTROL_MASK, alt = GDK_MOD1_MASK;
