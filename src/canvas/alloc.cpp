@@ -51,10 +51,19 @@ void* ALLOC_VIEW(size_t size) {
     const size_t alignment = size >= HUGE_PAGE_BYTES ? HUGE_PAGE_BYTES : LINE_BYTES;
     void* block = nullptr;
     if (posix_memalign(&block, alignment, size ? size : 1) != 0) return nullptr;
+    if (alignment == HUGE_PAGE_BYTES) {
 #ifdef MADV_HUGEPAGE
-    // Only a request: without transparent huge pages the buffer simply keeps small pages.
-    if (alignment == HUGE_PAGE_BYTES) madvise(block, size, MADV_HUGEPAGE);
+        // Only a request: without transparent huge pages the buffer simply keeps small pages.
+        madvise(block, size, MADV_HUGEPAGE);
 #endif
+#ifdef MADV_POPULATE_WRITE
+        // A view is rendered whole as soon as it is made. Faulted in here, by the kernel, its
+        // pages cost a third of what they cost when the render's streaming stores take the
+        // faults one by one, each meeting the 2 MiB the kernel has just zeroed in the cache.
+        // Kernels before 5.14 refuse the request, and the render takes the faults as before.
+        madvise(block, size, MADV_POPULATE_WRITE);
+#endif
+    }
     return block;
 }
 
