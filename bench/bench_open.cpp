@@ -4,7 +4,7 @@
 // the call to the view rendered, beside its parts alone in the same run: the PNG decode, one
 // render into a view already touched, and one first touch of a fresh view (allocate, fill,
 // release). The open and the first touch also run with a view from plain malloc, which gets
-// small pages, to show what ALLOC_VIEW's huge pages save.
+// small pages, to show what ALLOC_VIEW saves (huge pages, faulted in by the kernel when made).
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
