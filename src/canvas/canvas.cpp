@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <tmmintrin.h>  // SSSE3, used only where the processor reports it
@@ -370,10 +371,11 @@ static inline void copy_piece(const uint8_t* piece, int vx, int pixels, int vy, 
 }
 
 #if defined(__SSE2__) && defined(__GNUC__)
-#define HAVE_ZOOM4_SHUFFLE 1
+#define HAVE_PIXEL_SHUFFLE 1
 // At zoom 4 a canvas pixel is 12 view bytes, its colour four times over. With SSSE3 the view
 // bytes of 4 pixels come from their 16 colour bytes in three shuffles (pshufb), straight
-// into registers that are then written to every row, without the piece buffer.
+// into registers that are then written to every row, without the piece buffer. Zoom 3 works
+// the same way on windows of the colour bytes (see render_zoom3_pieces).
 static bool processor_has_ssse3() {
     __builtin_cpu_init();  // this runs as a static initialiser, possibly before libgcc's
     return __builtin_cpu_supports("ssse3");
@@ -391,6 +393,18 @@ static inline __m128i zoom4_shuffle(int part, int mode) {
         source[b] = (uint8_t)(4 * (k / 12) + (mode == ALPHA ? 3 : (k % 12) % 3));
     }
     return _mm_load_si128((const __m128i*)source);
+}
+
+// Writes the vectors of one piece to rows rows of stride bytes from dest, streamed when
+// stream (dest and stride 16-byte aligned then).
+template <int VECTORS>
+static inline void store_piece_rows(const __m128i view[], uint8_t* dest, size_t stride, int rows, bool stream) {
+    for (int r = 0; r < rows; r++, dest += stride)
+#pragma GCC unroll 12
+        for (int k = 0; k < VECTORS; k++) {
+            if (stream) _mm_stream_si128((__m128i*)(dest + 16 * k), view[k]);
+            else _mm_storeu_si128((__m128i*)(dest + 16 * k), view[k]);
+        }
 }
 
 // Renders pieces of 16 canvas pixels from p at zoom 4 into rows rows of stride bytes from
@@ -417,13 +431,91 @@ static int render_zoom4_pieces(const uint8_t* p, int count, uint8_t* dest, size_
         for (int j = 0; j < 4; j++)
 #pragma GCC unroll 3
             for (int part = 0; part < 3; part++) view[3 * j + part] = _mm_shuffle_epi8(colours[j], shuffles[part]);
-        uint8_t* row = dest;
-        for (int r = 0; r < rows; r++, row += stride)
-#pragma GCC unroll 12
-            for (int k = 0; k < ZOOM4_PIECE_VECTORS; k++) {
-                if (stream) _mm_stream_si128((__m128i*)(row + 16 * k), view[k]);
-                else _mm_storeu_si128((__m128i*)(row + 16 * k), view[k]);
-            }
+        store_piece_rows<ZOOM4_PIECE_VECTORS>(view, dest, stride, rows, stream);
+    }
+    return done;
+}
+
+// At zoom 3 a piece of 16 canvas pixels is 144 view bytes, 9 vectors. View vector part shows
+// canvas pixels from 16 * part / 9 on, at most three of them: its bytes are shuffled out of
+// the 16 colour bytes from that pixel, a window cut from the piece's colour vectors.
+enum { ZOOM3_PIECE_PIXELS = 16, ZOOM3_PIECE_VECTORS = ZOOM3_PIECE_PIXELS * 3 * 3 / 16 };
+
+static constexpr int zoom3_first_pixel(int part) { return 16 * part / 9; }
+
+// colours[0..3] hold the piece's 16 pixels, colours[4] the 4 after them (never shown).
+template <int PART>
+__attribute__((target("ssse3")))
+static inline __m128i zoom3_window(const __m128i colours[5]) {
+    constexpr int first = zoom3_first_pixel(PART), vector = first / 4, offset = first % 4;
+    if constexpr (offset == 0) return colours[vector];
+    else return _mm_alignr_epi8(colours[vector + 1], colours[vector], 4 * offset);
+}
+
+// The shuffle giving view bytes 16 * part .. 16 * part + 15 of a zoom-3 piece from its
+// window: byte k shows channel k % 3 of pixel k / 9, or its alpha (byte 3) in ALPHA mode.
+static inline __m128i zoom3_shuffle(int part, int mode) {
+    alignas(16) uint8_t source[16];
+    for (int b = 0; b < 16; b++) {
+        const int k = 16 * part + b;
+        source[b] = (uint8_t)(4 * (k / 9 - zoom3_first_pixel(part)) + (mode == ALPHA ? 3 : k % 3));
+    }
+    return _mm_load_si128((const __m128i*)source);
+}
+
+// 0xFF in the bytes of view vector part that lie over light squares, for a piece starting at
+// view column vx of a row whose square row is row_bit. Pieces are 48 view columns apart, a
+// whole number of square pairs, so every piece of a row has the same masks.
+static inline __m128i zoom3_light_mask(int part, int vx, int row_bit) {
+    alignas(16) uint8_t mask[16];
+    for (int b = 0; b < 16; b++) mask[b] = light_at(vx + (16 * part + b) / 3, row_bit) ? 0xFF : 0;
+    return _mm_load_si128((const __m128i*)mask);
+}
+
+template <size_t... PARTS>
+__attribute__((target("ssse3")))
+static inline void zoom3_view(const __m128i colours[5], const __m128i shuffles[], __m128i view[],
+                              std::index_sequence<PARTS...>) {
+    ((view[PARTS] = _mm_shuffle_epi8(zoom3_window<PARTS>(colours), shuffles[PARTS])), ...);
+}
+
+// render_zoom4_pieces at zoom 3. In RGBA mode a block of 3 view pixels can cross a square's
+// edge, so every pixel is composited over both greys and each view byte takes the one its
+// square shows.
+template <int MODE>
+__attribute__((target("ssse3")))
+static int render_zoom3_pieces(const uint8_t* p, int count, uint8_t* dest, size_t stride, int rows, bool stream,
+                               int vx, int row_bit) {
+    const auto parts = std::make_index_sequence<ZOOM3_PIECE_VECTORS>();
+    __m128i shuffles[ZOOM3_PIECE_VECTORS], light[ZOOM3_PIECE_VECTORS];
+    for (int part = 0; part < ZOOM3_PIECE_VECTORS; part++) {
+        shuffles[part] = zoom3_shuffle(part, MODE);
+        if (MODE == RGBA) light[part] = zoom3_light_mask(part, vx, row_bit);
+    }
+    const __m128i dark_grey = grey_lanes(0, 0, 0), light_grey = grey_lanes(0, 0, 1);
+    const int done = count - count % ZOOM3_PIECE_PIXELS;
+    for (int i = 0; i < done; i += ZOOM3_PIECE_PIXELS, p += 4 * ZOOM3_PIECE_PIXELS, dest += 3 * 3 * ZOOM3_PIECE_PIXELS) {
+        __m128i view[ZOOM3_PIECE_VECTORS];
+        if (MODE == RGBA) {
+            __m128i over_dark[5], over_light[5], dark_view[ZOOM3_PIECE_VECTORS], light_view[ZOOM3_PIECE_VECTORS];
+            composite_8(p, dark_grey, over_dark);
+            composite_8(p + 32, dark_grey, over_dark + 2);
+            composite_8(p, light_grey, over_light);
+            composite_8(p + 32, light_grey, over_light + 2);
+            over_dark[4] = over_light[4] = _mm_setzero_si128();
+            zoom3_view(over_dark, shuffles, dark_view, parts);
+            zoom3_view(over_light, shuffles, light_view, parts);
+#pragma GCC unroll 9
+            for (int k = 0; k < ZOOM3_PIECE_VECTORS; k++)
+                view[k] = _mm_or_si128(_mm_and_si128(light[k], light_view[k]), _mm_andnot_si128(light[k], dark_view[k]));
+        } else {
+            __m128i colours[5];
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; j++) colours[j] = _mm_loadu_si128((const __m128i*)(p + 16 * j));
+            colours[4] = _mm_setzero_si128();
+            zoom3_view(colours, shuffles, view, parts);
+        }
+        store_piece_rows<ZOOM3_PIECE_VECTORS>(view, dest, stride, rows, stream);
     }
     return done;
 }
@@ -456,20 +548,21 @@ static void render_row_group(int x, int w, int vy, int vy_end, bool stream, Canv
     const int z = ZOOM ? ZOOM : canvas->zoom;
     const int row_bit = (vy >> 3) & 1;
     const uint8_t* p = canvas->data + ((size_t)(vy / z) * canvas->width + x) * 4;
-    if (PIECE_PIXELS % z != 0) {
-        render_columns<MODE>(x, w, vy, vy_end, stream, canvas);
-        return;
-    }
     int cx = x;
-#if defined(HAVE_ZOOM4_SHUFFLE)
+#if defined(HAVE_PIXEL_SHUFFLE)
     const size_t stride = (size_t)canvas->width * z * 3;
     uint8_t* dest = canvas->view + (size_t)vy * stride + (size_t)x * z * 3;
-    if (ZOOM == 4 && has_ssse3 && (!stream || (((uintptr_t)dest | stride) & 15) == 0)) {
-        const int done = render_zoom4_pieces<MODE>(p, w, dest, stride, vy_end - vy, stream, x * z, row_bit);
+    if ((ZOOM == 3 || ZOOM == 4) && has_ssse3 && (!stream || (((uintptr_t)dest | stride) & 15) == 0)) {
+        const int done = ZOOM == 4 ? render_zoom4_pieces<MODE>(p, w, dest, stride, vy_end - vy, stream, x * z, row_bit)
+                                   : render_zoom3_pieces<MODE>(p, w, dest, stride, vy_end - vy, stream, x * z, row_bit);
         cx += done;
         p += 4 * done;
     }
 #endif
+    if (PIECE_PIXELS % z != 0) {
+        if (cx < x + w) render_columns<MODE>(cx, x + w - cx, vy, vy_end, stream, canvas);
+        return;
+    }
     const int blocks = PIECE_PIXELS / z;
     for (; cx < x + w; cx += blocks, p += 4 * blocks) {
         const int count = std::min(blocks, x + w - cx);

@@ -139,6 +139,8 @@ TEST(Render, CachedAndStreamedWritesEqualTheReferenceInsideTheRectOnly) {
         {40, 40, 4, 16, 16, 16, 16}, {37, 5, 3, 3, 1, 31, 3}, {300, 3, 1, 5, 0, 290, 3},
         {100, 4, 5, 1, 1, 97, 2}, {3, 2, 70, 0, 0, 3, 2}, {3, 2, 70, 1, 1, 1, 1},
         {50, 3, 4, 1, 0, 37, 3},  // at zoom 4: whole 16-pixel pieces and a remainder
+        // at zoom 3: whole 16-pixel pieces, 16-byte aligned rows (streamed) or not, then a remainder
+        {64, 4, 3, 16, 0, 45, 4}, {64, 4, 3, 5, 1, 40, 3},
     };
     for (int zoom = 1; zoom <= 17; zoom++) cases.push_back({13, 7, zoom, 0, 0, 13, 7});
     for (const RectCase& k : cases)
