@@ -486,6 +486,7 @@ template <int MODE>
 __attribute__((target("ssse3")))
 static int render_zoom3_pieces(const uint8_t* p, int count, uint8_t* dest, size_t stride, int rows, bool stream,
                                int vx, int row_bit) {
+    if (count < ZOOM3_PIECE_PIXELS) return 0;  // a pen dab's few pixels: no tables to set up
     const auto parts = std::make_index_sequence<ZOOM3_PIECE_VECTORS>();
     __m128i shuffles[ZOOM3_PIECE_VECTORS], light[ZOOM3_PIECE_VECTORS];
     for (int part = 0; part < ZOOM3_PIECE_VECTORS; part++) {
