@@ -443,7 +443,8 @@ enum { ZOOM3_PIECE_PIXELS = 16, ZOOM3_PIECE_VECTORS = ZOOM3_PIECE_PIXELS * 3 * 3
 
 static constexpr int zoom3_first_pixel(int part) { return 16 * part / 9; }
 
-// colours[0..3] hold the piece's 16 pixels, colours[4] the 4 after them (never shown).
+// colours[0..3] hold the piece's 16 pixels; colours[4] completes the last windows, whose bytes
+// past the piece no shuffle picks.
 template <int PART>
 __attribute__((target("ssse3")))
 static inline __m128i zoom3_window(const __m128i colours[5]) {
