@@ -1,6 +1,8 @@
 // Menu helpers shared by the windows.
 #include "app/menu.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +82,10 @@ void MENU_ADD_ACCELERATOR(GtkItemFactory* factory, GtkAccelGroup* group, const c
                           GdkModifierType mods) {
     GtkWidget* widget = factory ? gtk_item_factory_get_widget(factory, path) : nullptr;
     if (widget) gtk_widget_add_accelerator(widget, "activate", group, key, mods, (GtkAccelFlags)0);
+}
+
+void MENU_ADD_REDO_SECOND_KEY(GtkItemFactory* factory, GtkAccelGroup* group) {
+    MENU_ADD_ACCELERATOR(factory, group, "/Edit/Redo", GDK_z, (GdkModifierType)(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
 }
 
 void MENU_FORGET_ON_DESTROY(GtkWidget** pointer) {

@@ -40,6 +40,8 @@ void MENU_ACTIVATE(GtkItemFactory* factory, const char* path);
 // nowhere but working like the first; nothing without the item.
 void MENU_ADD_ACCELERATOR(GtkItemFactory* factory, GtkAccelGroup* group, const char* path, guint key,
                           GdkModifierType mods);
+// Gives /Edit/Redo its second key, Shift+Ctrl+Z, the other key desktop editors give it.
+void MENU_ADD_REDO_SECOND_KEY(GtkItemFactory* factory, GtkAccelGroup* group);
 
 // Sets *pointer to null when its widget is destroyed, so that later calls see no widget
 // instead of a freed one. Handlers connected to "destroy" before this one still see it.

@@ -245,7 +245,7 @@ static uint8_t* fill_block_part(uint8_t* dest, const uint32_t by_light[2], int v
 }
 
 // Colours of the current piece's pixels in RGBA mode: [0] over its own square, or over a
-// dark square and [1] over a light one where blocks cross squares.
+// dark square and [1] over a light one where blocks cross squares (build_columns).
 alignas(16) static uint32_t piece_colours[2][PIECE_PIXELS];
 
 // Writes the whole zoom blocks of count canvas pixels from p, the first starting at view
@@ -256,16 +256,9 @@ static void build_blocks(uint8_t* dest, const uint8_t* p, int count, int vx, int
     const int z = ZOOM ? ZOOM : zoom;
     if (MODE != RGBA) {
         for (int i = 0; i < count; i++, p += 4) dest = fill_run(dest, colour_pattern(plain_colour<MODE>(p)), z);
-    } else if (8 % z == 0) {  // no block crosses a checkerboard square
+    } else {  // zooms that divide 8: no block crosses a checkerboard square
         composite_pixels(p, count, vx, z, row_bit, piece_colours[0]);
         for (int i = 0; i < count; i++) dest = fill_run(dest, colour_pattern(piece_colours[0][i]), z);
-    } else {
-        composite_pixels(p, count, 0, 0, 0, piece_colours[0]);
-        composite_pixels(p, count, 0, 0, 1, piece_colours[1]);
-        for (int i = 0; i < count; i++, vx += z) {
-            const uint32_t by_light[2] = {piece_colours[0][i], piece_colours[1][i]};
-            dest = fill_block_part(dest, by_light, vx, vx + z, row_bit);
-        }
     }
 }
 
@@ -384,15 +377,22 @@ static const bool has_ssse3 = processor_has_ssse3();
 
 enum { ZOOM4_PIECE_PIXELS = 16, ZOOM4_PIECE_VECTORS = ZOOM4_PIECE_PIXELS * 4 * 3 / 16 };
 
-// The shuffle giving view bytes 16 * part .. 16 * part + 15 of 4 pixels: byte k shows
-// channel (k % 12) % 3 of pixel k / 12, or its alpha (byte 3) in ALPHA mode.
-static inline __m128i zoom4_shuffle(int part, int mode) {
+// The shuffle giving view bytes 16 * part .. 16 * part + 15 of pixels at zoom from the 16
+// colour bytes that start at pixel first: byte k shows channel k % 3 of pixel k / (3 * zoom),
+// or its alpha (byte 3) in ALPHA mode.
+static inline __m128i piece_shuffle(int part, int zoom, int first, int mode) {
     alignas(16) uint8_t source[16];
     for (int b = 0; b < 16; b++) {
         const int k = 16 * part + b;
-        source[b] = (uint8_t)(4 * (k / 12) + (mode == ALPHA ? 3 : (k % 12) % 3));
+        source[b] = (uint8_t)(4 * (k / (3 * zoom) - first) + (mode == ALPHA ? 3 : k % 3));
     }
     return _mm_load_si128((const __m128i*)source);
+}
+
+// The 16 pixels of a piece in RGB or ALPHA mode, as they are stored.
+static inline void load_piece(const uint8_t* p, __m128i colours[4]) {
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; j++) colours[j] = _mm_loadu_si128((const __m128i*)(p + 16 * j));
 }
 
 // Writes the vectors of one piece to rows rows of stride bytes from dest, streamed when
@@ -414,7 +414,8 @@ template <int MODE>
 __attribute__((target("ssse3")))
 static int render_zoom4_pieces(const uint8_t* p, int count, uint8_t* dest, size_t stride, int rows, bool stream,
                                int vx, int row_bit) {
-    const __m128i shuffles[3] = {zoom4_shuffle(0, MODE), zoom4_shuffle(1, MODE), zoom4_shuffle(2, MODE)};
+    // Each colour vector holds 4 pixels, which make 3 view vectors.
+    const __m128i shuffles[3] = {piece_shuffle(0, 4, 0, MODE), piece_shuffle(1, 4, 0, MODE), piece_shuffle(2, 4, 0, MODE)};
     // 8 pixels span 32 view columns, two whole squares: every group has the same pattern.
     const __m128i grey = grey_lanes(vx, 4, row_bit);
     const int done = count - count % ZOOM4_PIECE_PIXELS;
@@ -424,8 +425,7 @@ static int render_zoom4_pieces(const uint8_t* p, int count, uint8_t* dest, size_
             composite_8(p, grey, colours);
             composite_8(p + 32, grey, colours + 2);
         } else {
-#pragma GCC unroll 4
-            for (int j = 0; j < 4; j++) colours[j] = _mm_loadu_si128((const __m128i*)(p + 16 * j));
+            load_piece(p, colours);
         }
 #pragma GCC unroll 4
         for (int j = 0; j < 4; j++)
@@ -451,17 +451,6 @@ static inline __m128i zoom3_window(const __m128i colours[5]) {
     constexpr int first = zoom3_first_pixel(PART), vector = first / 4, offset = first % 4;
     if constexpr (offset == 0) return colours[vector];
     else return _mm_alignr_epi8(colours[vector + 1], colours[vector], 4 * offset);
-}
-
-// The shuffle giving view bytes 16 * part .. 16 * part + 15 of a zoom-3 piece from its
-// window: byte k shows channel k % 3 of pixel k / 9, or its alpha (byte 3) in ALPHA mode.
-static inline __m128i zoom3_shuffle(int part, int mode) {
-    alignas(16) uint8_t source[16];
-    for (int b = 0; b < 16; b++) {
-        const int k = 16 * part + b;
-        source[b] = (uint8_t)(4 * (k / 9 - zoom3_first_pixel(part)) + (mode == ALPHA ? 3 : k % 3));
-    }
-    return _mm_load_si128((const __m128i*)source);
 }
 
 // 0xFF in the bytes of view vector part that lie over light squares, for a piece starting at
@@ -491,7 +480,7 @@ static int render_zoom3_pieces(const uint8_t* p, int count, uint8_t* dest, size_
     const auto parts = std::make_index_sequence<ZOOM3_PIECE_VECTORS>();
     __m128i shuffles[ZOOM3_PIECE_VECTORS], light[ZOOM3_PIECE_VECTORS];
     for (int part = 0; part < ZOOM3_PIECE_VECTORS; part++) {
-        shuffles[part] = zoom3_shuffle(part, MODE);
+        shuffles[part] = piece_shuffle(part, 3, zoom3_first_pixel(part), MODE);
         if (MODE == RGBA) light[part] = zoom3_light_mask(part, vx, row_bit);
     }
     const __m128i dark_grey = grey_lanes(0, 0, 0), light_grey = grey_lanes(0, 0, 1);
@@ -512,8 +501,7 @@ static int render_zoom3_pieces(const uint8_t* p, int count, uint8_t* dest, size_
                 view[k] = _mm_or_si128(_mm_and_si128(light[k], light_view[k]), _mm_andnot_si128(light[k], dark_view[k]));
         } else {
             __m128i colours[5];
-#pragma GCC unroll 4
-            for (int j = 0; j < 4; j++) colours[j] = _mm_loadu_si128((const __m128i*)(p + 16 * j));
+            load_piece(p, colours);
             colours[4] = _mm_setzero_si128();
             zoom3_view(colours, shuffles, view, parts);
         }
@@ -526,7 +514,7 @@ static int render_zoom3_pieces(const uint8_t* p, int count, uint8_t* dest, size_
 // render_row_group for zooms that do not divide the piece: pieces of whole blocks would not
 // be whole 64-byte lines, and streamed stores mixed with ordinary ones in the same line are
 // many times slower. The pieces are cut by view columns instead, the first one short so that
-// the others start on a line.
+// the others start on a line. Also for RGBA blocks that cross checkerboard squares.
 template <int MODE>
 static void render_columns(int x, int w, int vy, int vy_end, bool stream, Canvas* canvas) {
     const int z = canvas->zoom;
@@ -561,7 +549,9 @@ static void render_row_group(int x, int w, int vy, int vy_end, bool stream, Canv
         p += 4 * done;
     }
 #endif
-    if (PIECE_PIXELS % z != 0) {
+    // Blocks that are not whole pieces, or in RGBA that cross checkerboard squares, are built
+    // by view columns.
+    if (PIECE_PIXELS % z != 0 || (MODE == RGBA && 8 % z != 0)) {
         if (cx < x + w) render_columns<MODE>(cx, x + w - cx, vy, vy_end, stream, canvas);
         return;
     }

@@ -2,8 +2,6 @@
 // the sheet's grid, and reallocating the tile's buffers.
 #include "editor/editor.h"
 
-#include <gdk/gdkkeysyms.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -185,8 +183,7 @@ int EDITOR_CREATE() {
 
 void EDITOR_CREATE_REST() {
     MENU_BUILD_REST(editor.menu_factory);
-    MENU_ADD_ACCELERATOR(editor.menu_factory, editor.accel_group, "/Edit/Redo", GDK_z,
-                         (GdkModifierType)(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+    MENU_ADD_REDO_SECOND_KEY(editor.menu_factory, editor.accel_group);
     editor.save_dialog = COMMON_FILE_DIALOG("Save PNG Image", G_CALLBACK(EDITOR_SAVE_OK), G_CALLBACK(EDITOR_SAVE_CANCEL));
     editor.open_dialog = COMMON_FILE_DIALOG("Open BMP/JPG/PCX/PNG/TGA Image", G_CALLBACK(EDITOR_OPEN_OK),
                                             G_CALLBACK(EDITOR_OPEN_CANCEL));

@@ -2,8 +2,6 @@
 // grid and tile outline into the view buffer and onto the screen.
 #include "memory/memory.h"
 
-#include <gdk/gdkkeysyms.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,9 +142,7 @@ int MEMORY_CREATE() {
 
 void MEMORY_CREATE_REST() {
     MENU_BUILD_REST(memory.item_factory);
-    // Redo also answers Shift+Ctrl+Z, the other key desktop editors give it.
-    MENU_ADD_ACCELERATOR(memory.item_factory, memory.accel_group, "/Edit/Redo", GDK_z,
-                         (GdkModifierType)(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+    MENU_ADD_REDO_SECOND_KEY(memory.item_factory, memory.accel_group);
     memory.revert_item = memory.item_factory ? gtk_item_factory_get_widget(memory.item_factory, "/File/Revert") : nullptr;
     MEMORY_SET_TITLE();  // the earlier calls had no Revert item to grey out
     memory.save_dialog = COMMON_FILE_DIALOG("Save PNG Image", G_CALLBACK(MEMORY_SAVE_OK), G_CALLBACK(MEMORY_SAVE_CANCEL));
