@@ -62,7 +62,9 @@ for y in range(h):
 sys.exit(1)
 PY
 }
-read -r ax ay < <(locate_area) || fail "no 160x160 tile found in the Editor window"
+# The window is mapped before the main loop first paints it: look until the tile is drawn.
+read -r ax ay < <(wait_output "the 160x160 tile drawn in the Editor window" locate_area) ||
+  fail "no 160x160 tile found in the Editor window"
 ox=$((wx + ax)); oy=$((wy + ay))
 
 # Pointer to the middle of tile pixel (x, y); keys go to the window under the pointer.
