@@ -10,21 +10,7 @@
 
 #include <gtest/gtest.h>
 
-// A fresh directory under /tmp, removed with its contents at scope end.
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char name[] = "/tmp/pavimo_formats_XXXXXX";
-        if (mkdtemp(name)) path = name;
-    }
-    ~TempDir() {
-        if (!path.empty()) {
-            std::string command = "rm -rf '" + path + "'";
-            if (system(command.c_str()) != 0) {}
-        }
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
+#include "support/scratch_dir.h"
 
 typedef std::vector<uint8_t> Bytes;
 

@@ -40,7 +40,7 @@ struct Outcome {
 };
 
 Outcome load_with(ImageReader reader, const Bytes& file) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.file("image");
     if (!write_bytes(path, file)) return {-1, "could not write the file"};
     int w = 0, h = 0, c = 0;
@@ -87,7 +87,7 @@ TEST(HostileFiles, HugeDeclaredSizesAreRefusedInOneLineWithoutAllocating) {
 TEST(HostileFiles, ImportWithinTheLimitCropsWhileConverting) {
     SHARED_DEFAULTS();
     const int side = 4096;  // a header with no pixels: the whole image repeats the last value
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.file("header.bmp");
     ASSERT_TRUE(write_bytes(path, bmp_declaring(side, side)));
     AllocationLog log;

@@ -25,7 +25,7 @@ Bytes noise(size_t size, uint32_t seed) {
 uint32_t be32(const uint8_t* p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]; }
 
 TEST(PngSave, SaveThenLoadGivesBackTheBytes) {
-    TempDir dir;
+    ScratchDir dir;
     for (auto size : std::vector<std::pair<int, int>>{{1, 1}, {3, 5}, {64, 64}, {257, 13}}) {
         Bytes pixels = noise((size_t)size.first * size.second * 4, (uint32_t)size.first);
         std::string path = dir.file("round.png");
@@ -40,7 +40,7 @@ TEST(PngSave, SaveThenLoadGivesBackTheBytes) {
 }
 
 TEST(PngSave, FileHoldsOnlyIhdrIdatIendWithUnfilteredRows) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.file("layout.png");
     const int w = 7, h = 4;
     Bytes pixels = noise(w * h * 4, 3);
@@ -73,7 +73,7 @@ TEST(PngSave, FileHoldsOnlyIhdrIdatIendWithUnfilteredRows) {
 }
 
 TEST(PngSave, BadArgumentsTouchNoFile) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.file("none.png");
     uint8_t pixel[4] = {1, 2, 3, 4};
     EXPECT_EQ(0, PNG_SAVE(nullptr, 1, 1, pixel));
@@ -91,7 +91,7 @@ TEST(PngSave, UnopenableTargetGivesItsMessage) {
 }
 
 TEST(PngSave, OutOfMemoryLeavesTheOldFile) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.file("old.png");
     Bytes old = {1, 2, 3};
     ASSERT_TRUE(write_bytes(path, old));
@@ -106,13 +106,13 @@ TEST(PngSave, OutOfMemoryLeavesTheOldFile) {
 // A libpng write error midway (the file-size limit reached) jumps back, gives 0 with one line,
 // and the previous file stays byte for byte; the child reports through its exit status.
 TEST(PngSave, WriteErrorMidwayKeepsTheOldFile) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.file("sheet.png");
     Bytes old = noise(5000, 9);
     ASSERT_TRUE(write_bytes(path, old));
     ASSERT_EQ(0, chmod(path.c_str(), 0600));
     Bytes pixels = noise(256 * 256 * 4, 5);  // noise does not compress: far past the limit
-    TempDir err_dir;
+    ScratchDir err_dir;
     std::string err_path = err_dir.file("stderr");
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -139,7 +139,7 @@ TEST(PngSave, WriteErrorMidwayKeepsTheOldFile) {
 }
 
 TEST(PngLoad, NotAPngAndMissingFile) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.file("fake.png");
     ASSERT_TRUE(write_bytes(path, Bytes(100, 'x')));
     int w = -7, h = -7, c;
@@ -156,7 +156,7 @@ TEST(PngLoad, NotAPngAndMissingFile) {
 }
 
 TEST(PngLoad, OutOfMemoryFreesEverything) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.file("a.png");
     Bytes pixels = noise(32 * 32 * 4, 2);
     ASSERT_EQ(1, PNG_SAVE(path.c_str(), 32, 32, pixels.data()));
@@ -196,7 +196,7 @@ TEST(ImportHelpers, ReaderSetByExtension) {
 }
 
 TEST(ImportHelpers, LoadImageTriesOnlyTheChosenReaders) {
-    TempDir dir;
+    ScratchDir dir;
     Bytes pixels = noise(5 * 3 * 4, 4);
     std::string png = dir.file("tile.png");
     ASSERT_EQ(1, PNG_SAVE(png.c_str(), 5, 3, pixels.data()));

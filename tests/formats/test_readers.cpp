@@ -21,7 +21,7 @@ struct Read {
 };
 
 void run(ImageReader reader, const Bytes& file, Read* out) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.file("image");
     ASSERT_TRUE(write_bytes(path, file));
     testing::internal::CaptureStderr();
@@ -113,7 +113,7 @@ struct Refusal {
 void expect_refusals(ImageReader reader, const std::vector<Refusal>& cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        ScratchDir dir;
         std::string path = dir.file("image");
         ASSERT_TRUE(write_bytes(path, c.file));
         std::string message = c.message;
@@ -156,7 +156,7 @@ TEST(ReadersOutOfMemory, EachGivesItsMessageAndNothing) {
          "BMP_LOAD: Out of memory error.\n"},
     };
     for (auto& c : cases) {
-        TempDir dir;
+        ScratchDir dir;
         std::string path = dir.file("image");
         ASSERT_TRUE(write_bytes(path, c.file));
         int w, h, ch;
@@ -403,7 +403,7 @@ TEST(PcxLoad, OutOfMemoryForThePixelsAndTheLine) {
     };
     for (auto& c : cases) {
         Bytes f = pcx_file(c.bits, c.planes, 64, 64, 64, {});
-        TempDir dir;
+        ScratchDir dir;
         std::string path = dir.file("image.pcx");
         ASSERT_TRUE(write_bytes(path, f));
         int w, h, ch;

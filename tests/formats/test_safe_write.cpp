@@ -40,7 +40,7 @@ Bytes payload_bytes(size_t size) {
 }
 
 TEST(SafeWrite, CreatesNewFileWithUmaskMode) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.file("new.bin");
     Payload p{1000, 0};
     mode_t old = umask(022);
@@ -54,7 +54,7 @@ TEST(SafeWrite, CreatesNewFileWithUmaskMode) {
 }
 
 TEST(SafeWrite, ReplacesExistingFileKeepingPermissionBits) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.file("old.bin");
     ASSERT_TRUE(write_bytes(path, Bytes(50000, 0xAB)));
     ASSERT_EQ(0, chmod(path.c_str(), 0640));
@@ -68,7 +68,7 @@ TEST(SafeWrite, ReplacesExistingFileKeepingPermissionBits) {
 }
 
 TEST(SafeWrite, SavingThroughASymbolicLinkUpdatesTheFileItNames) {
-    TempDir dir;
+    ScratchDir dir;
     std::string real = dir.file("real.bin"), link = dir.file("link.bin");
     ASSERT_TRUE(write_bytes(real, Bytes(10, 1)));
     ASSERT_EQ(0, symlink(real.c_str(), link.c_str()));
@@ -82,7 +82,7 @@ TEST(SafeWrite, SavingThroughASymbolicLinkUpdatesTheFileItNames) {
 }
 
 TEST(SafeWrite, RelativePathWritesInWorkingDirectory) {
-    TempDir dir;
+    ScratchDir dir;
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
     ASSERT_EQ(0, chdir(dir.path.c_str()));
@@ -95,7 +95,7 @@ TEST(SafeWrite, RelativePathWritesInWorkingDirectory) {
 }
 
 TEST(SafeWrite, CallbackFailureKeepsOldFileAndRemovesTemporary) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.file("keep.bin");
     Bytes old(4096, 0x5A);
     ASSERT_TRUE(write_bytes(path, old));
@@ -109,7 +109,7 @@ TEST(SafeWrite, CallbackFailureKeepsOldFileAndRemovesTemporary) {
 }
 
 TEST(SafeWrite, CallbackFailureCreatesNoFile) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.file("none.bin");
     Payload p{100, 1};
     testing::internal::CaptureStderr();
@@ -119,7 +119,7 @@ TEST(SafeWrite, CallbackFailureCreatesNoFile) {
 }
 
 TEST(SafeWrite, UnopenableDirectoryGivesOpenMessage) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.file("missing/child.bin");
     Payload p{10, 0};
     testing::internal::CaptureStderr();
@@ -130,7 +130,7 @@ TEST(SafeWrite, UnopenableDirectoryGivesOpenMessage) {
 }
 
 TEST(SafeWrite, DirectoryTargetIsRefusedAsOpenFailure) {
-    TempDir dir;
+    ScratchDir dir;
     Payload p{10, 0};
     testing::internal::CaptureStderr();
     EXPECT_EQ(0, SAFE_WRITE(dir.path.c_str(), "TEST_SAVE", write_payload, &p));
@@ -150,7 +150,7 @@ TEST(SafeWrite, OpenFailureFormatIsTheCallers) {
 // temporary reaches it (SIGXFSZ ignored so the process survives). Run in a child so the
 // limit does not touch the test process. The child reports through its exit status.
 TEST(SafeWrite, WriteFailingMidwayLeavesOldFileByteForByte) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.file("target.bin");
     Bytes old = payload_bytes(3000);
     for (auto& b : old) b ^= 0xFF;
@@ -198,7 +198,7 @@ int write_then_block(FILE* file, void* context) {
 }
 
 TEST(SafeWrite, SaveKilledMidwayLeavesOnlyTheOldFile) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.file("sheet.png");
     Bytes old = payload_bytes(4000);
     ASSERT_TRUE(write_bytes(path, old));

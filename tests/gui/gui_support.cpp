@@ -7,14 +7,19 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <deque>
 
 #include "app/dialogs.h"
 #include "app/startup.h"
 #include "editor/editor.h"
+#include "support/scratch_dir.h"
 
 std::string start_program(const char* config) {
-    char dir_template[] = "/tmp/pavimo-gui-XXXXXX";
-    if (!mkdtemp(dir_template) || chdir(dir_template) != 0) {
+    // The program keeps its working folder until the process ends: the folders go then, with
+    // the configuration files and images the test left in them.
+    static std::deque<ScratchDir> folders;
+    const std::string& dir = folders.emplace_back("pavimo-gui").path;
+    if (dir.empty() || chdir(dir.c_str()) != 0) {
         ADD_FAILURE() << "no scratch folder";
         return "";
     }
@@ -29,7 +34,7 @@ std::string start_program(const char* config) {
     char** argv = args;
     APP_STARTUP(&argc, &argv);
     drain();
-    return dir_template;
+    return dir;
 }
 
 std::string read_file(const std::string& path) {

@@ -1,7 +1,6 @@
 // Helpers for the configuration file tests: a scratch directory, whole-file reads and writes,
 // and a field-by-field rendering of a Preferences record so a mismatch names the field.
 #pragma once
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "prefs/prefs_file.h"
+#include "support/scratch_dir.h"
 
 // Every field is listed in describe() below; a new field must be added there too.
 // In a namespace of its own: other test folders have helpers of the same names, and inline
@@ -54,42 +54,6 @@ inline Preferences defaults() {
     PREFS_DEFAULTS(&p);
     return p;
 }
-
-// A fresh directory under the system's temporary directory, removed with its files at the end.
-struct ScratchDir {
-    std::string path;
-    ScratchDir() {
-        const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/pavimo_prefs_XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back(0);
-        if (mkdtemp(name.data())) path = name.data();
-    }
-    ~ScratchDir() {
-        if (path.empty()) return;
-        if (DIR* dir = opendir(path.c_str())) {
-            while (dirent* entry = readdir(dir)) {
-                std::string name = entry->d_name;
-                if (name != "." && name != "..") unlink((path + "/" + name).c_str());
-            }
-            closedir(dir);
-        }
-        rmdir(path.c_str());
-    }
-    std::string file(const char* name) const { return path + "/" + name; }
-    // Names of the entries in the directory, "." and ".." left out.
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        if (DIR* dir = opendir(path.c_str())) {
-            while (dirent* entry = readdir(dir)) {
-                std::string name = entry->d_name;
-                if (name != "." && name != "..") names.push_back(name);
-            }
-            closedir(dir);
-        }
-        return names;
-    }
-};
 
 inline bool write_bytes(const std::string& path, const std::string& bytes) {
     FILE* file = fopen(path.c_str(), "wb");
