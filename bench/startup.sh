@@ -22,6 +22,10 @@ measure() {
   pt=$(median pavimo.txt 1); bt=$(median bare.txt 1); pm=$(median pavimo.txt 2); bm=$(median bare.txt 2)
   echo "start-up to mapped: pavimo ${pt} ms, bare GTK ${bt} ms, ratio $(awk -v a="$pt" -v b="$bt" 'BEGIN{printf "%.2f", a/b}')"
   echo "resident memory:    pavimo ${pm} KiB, bare GTK ${bm} KiB, ratio $(awk -v a="$pm" -v b="$bm" 'BEGIN{printf "%.2f", a/b}')"
+  # The rounds run in pairs, so the spread of the pairs' ratios shows how far one run's
+  # figure can be trusted on a busy machine.
+  paste -d' ' pavimo.txt bare.txt | awk '{print $1 / $3}' | sort -n |
+    awk '{r[NR]=$1} END {printf "start-up ratio of each round: median %.2f, quartiles %.2f to %.2f\n", r[int((NR+1)/2)], r[int((NR+3)/4)], r[int((3*NR+1)/4)]}'
 }
 export -f measure
 if [ -n "${DISPLAY:-}" ]; then measure; else "$here/../tools/with-xvfb.sh" bash -c "$(declare -f measure); pavimo='$pavimo'; rounds=$rounds; measure"; fi
