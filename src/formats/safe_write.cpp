@@ -1,6 +1,7 @@
 // Safe saving through a temporary file and rename(2). rename within one directory is atomic
 // on POSIX file systems, so a reader of the target sees either the old file or the whole new
-// one, and a failure anywhere before the rename leaves the old file untouched.
+// one, and a failure anywhere before the rename leaves the old file untouched. The data is
+// forced to the disk before the rename, so a crash right after a save cannot leave it empty.
 //
 // The temporary is written without a name (O_TMPFILE) where the file system allows it and is
 // named only once it is complete, just before the rename: a process killed while writing
@@ -97,6 +98,23 @@ static int name_temporary(Temporary* temporary) {
     return 0;
 }
 
+// Forces a file's data, or a directory's entries, to the disk. Without it a crash soon after
+// the rename could leave the target empty on file systems that write the rename first.
+static int (*sync_to_disk)(int fd) = fsync;
+
+void SAFE_WRITE_SET_SYNC(int (*sync)(int fd)) { sync_to_disk = sync ? sync : fsync; }
+
+// Makes the rename itself lasting. Best effort: the new file is in place either way, so a
+// failure here is not the save's.
+static void sync_directory_of(const char* path) {
+    const char* slash = strrchr(path, '/');
+    const std::string directory = slash ? std::string(path, (size_t)(slash - path + 1)) : std::string(".");
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)sync_to_disk(fd);
+    close(fd);
+}
+
 // Removes the temporary's name, when it has one.
 static void discard_temporary(const Temporary* temporary) {
     if (!temporary->unnamed) unlink(temporary->name.c_str());
@@ -143,6 +161,7 @@ int SAFE_WRITE_FORMAT(const char* given_path, const char* operation, const char*
 
     int ok = write(file, context);
     if (fflush(file) != 0 || ferror(file)) ok = 0;
+    if (ok && sync_to_disk(fd) != 0) ok = 0;        // the data is on the disk before the rename
     if (ok && !name_temporary(&temporary)) ok = 0;  // while the descriptor is open
     if (fclose(file) != 0) ok = 0;
     if (ok && rename(temporary.name.c_str(), path) != 0) ok = 0;
@@ -150,6 +169,7 @@ int SAFE_WRITE_FORMAT(const char* given_path, const char* operation, const char*
         discard_temporary(&temporary);
         return COMMON_FAIL("%s: Could not write file \"%s\".\n", operation, given_path);
     }
+    sync_directory_of(path);
     return 1;
 }
 

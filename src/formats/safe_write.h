@@ -5,7 +5,7 @@
 #include <cstdio>
 
 // Writes a file through a temporary in the same directory, renamed over the target only
-// after everything was written, flushed and closed; keeps an existing target's permission
+// after everything was written, flushed to the disk (fsync) and closed; keeps an existing target's permission
 // bits. The temporary has no name while it is written where the file system allows it
 // (O_TMPFILE), so a process killed midway leaves nothing; elsewhere it is a hidden
 // ".NAME.XXXXXX" beside the target. On failure removes the temporary, leaves the target as it was, prints one line
@@ -20,3 +20,6 @@ int SAFE_WRITE(const char* path, const char* operation, int (*write)(FILE* file,
 // (both %s, in that order), for callers whose open-failure wording differs.
 int SAFE_WRITE_FORMAT(const char* path, const char* operation, const char* open_failure_format,
                       int (*write)(FILE* file, void* context), void* context);
+
+// Replaces fsync, for tests that make it fail or watch when it runs; null puts fsync back.
+void SAFE_WRITE_SET_SYNC(int (*sync)(int fd));

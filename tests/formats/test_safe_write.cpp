@@ -1,4 +1,5 @@
 // Safe saving: the target is replaced whole or not at all.
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -106,6 +107,59 @@ TEST(SafeWrite, CallbackFailureKeepsOldFileAndRemovesTemporary) {
     EXPECT_EQ("TEST_SAVE: Could not write file \"" + path + "\".\n", err);
     EXPECT_EQ(old, read_bytes(path));
     EXPECT_EQ(1, count_entries(dir.path));
+}
+
+// What the stand-in for fsync saw: whether the temporary held all the new bytes and the
+// target still its old ones when the data was synced, and whether the directory was synced.
+struct SyncWatch {
+    std::string target;
+    Bytes old;
+    size_t new_size;
+    int file_syncs, directory_syncs;
+    bool data_complete, target_still_old;
+};
+SyncWatch sync_watch;
+
+int watching_sync(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return -1;
+    if (S_ISDIR(st.st_mode)) {
+        sync_watch.directory_syncs++;
+        return 0;
+    }
+    sync_watch.file_syncs++;
+    sync_watch.data_complete = (size_t)st.st_size == sync_watch.new_size;
+    sync_watch.target_still_old = read_bytes(sync_watch.target) == sync_watch.old;
+    return 0;
+}
+
+int failing_sync(int) {
+    errno = EIO;
+    return -1;
+}
+
+TEST(SafeWrite, DataReachesTheDiskBeforeTheRenameAndASyncFailureKeepsTheOldFile) {
+    ScratchDir dir;
+    std::string path = dir.file("old.bin");
+    ASSERT_TRUE(write_bytes(path, Bytes(500, 0x11)));
+    sync_watch = {path, Bytes(500, 0x11), 3000, 0, 0, false, false};
+    SAFE_WRITE_SET_SYNC(watching_sync);
+    Payload p{3000, 0};
+    EXPECT_EQ(1, SAFE_WRITE(path.c_str(), "TEST_SAVE", write_payload, &p));
+    EXPECT_EQ(1, sync_watch.file_syncs);
+    EXPECT_TRUE(sync_watch.data_complete);
+    EXPECT_TRUE(sync_watch.target_still_old);
+    EXPECT_EQ(1, sync_watch.directory_syncs);  // the rename itself
+    EXPECT_EQ(payload_bytes(3000), read_bytes(path));
+
+    SAFE_WRITE_SET_SYNC(failing_sync);
+    Payload q{10, 0};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, SAFE_WRITE(path.c_str(), "TEST_SAVE", write_payload, &q));
+    EXPECT_EQ("TEST_SAVE: Could not write file \"" + path + "\".\n", testing::internal::GetCapturedStderr());
+    SAFE_WRITE_SET_SYNC(nullptr);
+    EXPECT_EQ(payload_bytes(3000), read_bytes(path));
+    EXPECT_EQ(1, count_entries(dir.path));  // no temporary left beside it
 }
 
 TEST(SafeWrite, CallbackFailureCreatesNoFile) {
