@@ -57,12 +57,23 @@ int COMMON_SELECT_TILE(int px, int py, Canvas* canvas) {
 
 int COMMON_RESELECT_TILE(Canvas* canvas) { return COMMON_SELECT_TILE(-1, -1, canvas); }
 
-// Copies the overlap of the tile's rectangle and the sheet, in the given direction.
+// Fills the whole tile with the background colour.
+static void fill_with_background(Canvas* tile) {
+    uint8_t* p = tile->data;
+    for (size_t n = (size_t)tile->width * tile->height; n > 0; n--, p += 4) memcpy(p, shared.background, 4);
+}
+
+// Copies the overlap of the tile's rectangle and the sheet, in the given direction. Into the
+// tile, the part that lies outside the sheet (a tile larger than a sheet that was opened or
+// undone to a smaller size) shows the background colour, as the margins of a loaded image
+// do, rather than whatever the sheet held there before.
 static int copy_tile(Canvas* sheet, Canvas* tile, bool into_tile) {
     if (!tile->data || tile->width < 1 || tile->height < 1 || !sheet->data) return 0;
     int x0 = std::max(tile->x, 0), y0 = std::max(tile->y, 0);
     int x1 = std::min(tile->x + tile->width, sheet->width);
     int y1 = std::min(tile->y + tile->height, sheet->height);
+    const bool inside = x0 == tile->x && y0 == tile->y && x1 == tile->x + tile->width && y1 == tile->y + tile->height;
+    if (into_tile && !inside) fill_with_background(tile);
     if (x1 <= x0 || y1 <= y0) return 1;
     const size_t row_bytes = (size_t)(x1 - x0) * 4;
     for (int sy = y0; sy < y1; sy++) {

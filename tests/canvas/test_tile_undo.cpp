@@ -146,13 +146,22 @@ TEST(CopyTile, OutThenInRoundTripsAndEitherEndWorks) {
 }
 
 TEST(CopyTile, TileLargerThanSheetCopiesOnlyTheOverlap) {
-    // A 128 x 128 tile on a 64 x 64 sheet: nothing outside either buffer is touched.
+    // A 128 x 128 tile on a 64 x 64 sheet: nothing outside either buffer is touched, and the
+    // tile's part beyond the sheet shows the background, not what the tile held before.
     Link link(64, 128, 1);
     link.sheet.noise(9);
     memset(link.tile->data, 0, 128 * 128 * 4);
+    const uint8_t saved_background[4] = {shared.background[0], shared.background[1], shared.background[2],
+                                         shared.background[3]};
+    const uint8_t background[4] = {10, 20, 30, 40};
+    memcpy(shared.background, background, 4);
     EXPECT_EQ(COMMON_COPY_TILE_OUT(link.tile.get()), 1);
-    EXPECT_EQ(0, memcmp(link.tile.px(0, 63), link.sheet.px(0, 63), 64 * 4));
-    EXPECT_EQ(link.tile.px(64, 0)[0], 0);
+    memcpy(shared.background, saved_background, 4);
+    for (int y = 0; y < 128; y++)
+        for (int x = 0; x < 128; x++) {
+            const uint8_t* want = x < 64 && y < 64 ? link.sheet.px(x, y) : background;
+            ASSERT_EQ(0, memcmp(link.tile.px(x, y), want, 4)) << x << "," << y;
+        }
     EXPECT_EQ(COMMON_COPY_TILE_IN(link.tile.get()), 1);
     EXPECT_EQ(COMMON_SELECT_TILE(0, 0, link.sheet.get()), 1);
     EXPECT_EQ(link.tile->x, 0);

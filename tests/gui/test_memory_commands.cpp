@@ -549,6 +549,8 @@ TEST(MemoryFiles, SheetSmallerThanTileStaysUsable) {
     ASSERT_EQ(editor.canvas.width, 128);
     editor.canvas.x = 128;
     editor.canvas.y = 128;
+    noise_sheet(3);  // what the replaced sheet held must not show in the tile
+    COMMON_COPY_TILE_OUT(&memory.sheet);
     const std::string path = dir + "/small.png";
     std::vector<uint8_t> image = write_png(path, 64, 64, 5);
     ASSERT_EQ(MEMORY_LOAD(path.c_str()), 1);
@@ -556,9 +558,12 @@ TEST(MemoryFiles, SheetSmallerThanTileStaysUsable) {
     EXPECT_TRUE(marked("/Size/64x64"));
     EXPECT_EQ(origin().x, 0);
     EXPECT_EQ(origin().y, 0);
-    // The tile's top-left 64 x 64 is the sheet.
-    for (int j = 0; j < 64; j++)
-        ASSERT_EQ(0, memcmp(editor.canvas.data + (size_t)j * 128 * 4, &image[(size_t)j * 64 * 4], 64 * 4)) << j;
+    // The tile's top-left 64 x 64 is the sheet; the rest, beyond the sheet, the background.
+    for (int j = 0; j < 128; j++)
+        for (int i = 0; i < 128; i++) {
+            const uint8_t* want = i < 64 && j < 64 ? &image[((size_t)j * 64 + i) * 4] : shared.background;
+            ASSERT_EQ(0, memcmp(editor.canvas.data + ((size_t)j * 128 + i) * 4, want, 4)) << i << "," << j;
+        }
     for (guint k : {GDK_Right, GDK_Down, GDK_Left, GDK_Up}) key(k);
     EXPECT_EQ(origin().x, 0);
     pointer_to(100, 100);
