@@ -31,6 +31,12 @@ static std::string temporary_template(const char* path) {
     return directory + "." + base + ".XXXXXX";
 }
 
+// The directory the target is in, as open(2) takes it: "." for a bare name.
+static std::string directory_of(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return slash ? std::string(path, (size_t)(slash - path + 1)) : std::string(".");
+}
+
 // The mode a file created by fopen(path, "w") would get: 0666 less the umask.
 static mode_t default_mode() {
     mode_t mask = umask(0);
@@ -64,9 +70,7 @@ struct Temporary {
 static int open_temporary(const char* path, Temporary* temporary) {
     temporary->name = temporary_template(path);
 #ifdef O_TMPFILE
-    const char* slash = strrchr(path, '/');
-    std::string directory = slash ? std::string(path, (size_t)(slash - path + 1)) : std::string(".");
-    temporary->fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    temporary->fd = open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     temporary->unnamed = temporary->fd >= 0;
     if (temporary->unnamed) return 1;
 #endif
@@ -107,9 +111,7 @@ void SAFE_WRITE_SET_SYNC(int (*sync)(int fd)) { sync_to_disk = sync ? sync : fsy
 // Makes the rename itself lasting. Best effort: the new file is in place either way, so a
 // failure here is not the save's.
 static void sync_directory_of(const char* path) {
-    const char* slash = strrchr(path, '/');
-    const std::string directory = slash ? std::string(path, (size_t)(slash - path + 1)) : std::string(".");
-    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     (void)sync_to_disk(fd);
     close(fd);

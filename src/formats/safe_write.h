@@ -5,8 +5,8 @@
 #include <cstdio>
 
 // Writes a file through a temporary in the same directory, renamed over the target only
-// after everything was written, flushed to the disk (fsync) and closed; keeps an existing target's permission
-// bits. The temporary has no name while it is written where the file system allows it
+// after everything was written, flushed to the disk (fsync) and closed; keeps an existing
+// target's permission bits. The temporary has no name while it is written where the file system allows it
 // (O_TMPFILE), so a process killed midway leaves nothing; elsewhere it is a hidden
 // ".NAME.XXXXXX" beside the target. On failure removes the temporary, leaves the target as it was, prints one line
 // beginning with `operation` and returns 0.
