@@ -11,6 +11,7 @@
 #include "editor/editor_commands.h"
 #include "formats/image.h"
 #include "formats/png.h"
+#include "memory/memory_commands.h"
 
 // save_path and file_directory hold 255 characters and the terminator. A longer name is
 // refused as a whole: cut short it would name another file, which a later Save would write.
@@ -28,7 +29,8 @@ static void save_tile(const char* name) {
     const Canvas& c = editor.canvas;
     if (!c.data) return;
     COMMON_FORGET_FAIL();
-    if (!PNG_SAVE(name, c.width, c.height, c.data)) DIALOG_SHOW_FAILURE(editor.window);
+    if (PNG_SAVE(name, c.width, c.height, c.data)) MEMORY_NOTE_FILE_WRITTEN(name);
+    else DIALOG_SHOW_FAILURE(editor.window);
     // Written or not, the user chose to put a tile of this size there.
     editor.file_width = c.width;
     editor.file_height = c.height;

@@ -51,6 +51,10 @@ int MEMORY_OPEN(const char* path);
 // write succeeded. 0 on failure; also, with one line and nothing remembered, for an empty
 // path or one longer than 255 characters.
 int MEMORY_SAVE(const char* path);
+// Another window has written a file at path (the tile, the Tiled View's export). When that
+// is the sheet's own file, the file no longer holds the sheet: the sheet counts as unsaved,
+// so the title shows it, Quit asks, and Save can put the sheet back.
+void MEMORY_NOTE_FILE_WRITTEN(const char* path);
 // The undo mark of a step after which the sheet is another one (Open, New, Revert, a size
 // change): undoing or redoing it drops the Editor's undo states, taken on the other sheet.
 enum { MEMORY_STEP_REPLACES_SHEET = 1 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "app/change.h"
 #include "app/dialogs.h"
@@ -112,6 +113,13 @@ int MEMORY_SAVE(const char* path) {
     if (saved) MEMORY_SET_MODIFIED(0);
     MEMORY_SET_TITLE();
     return saved;
+}
+
+// Compared as files, not names: a relative name, a second link or a "./" still reach it.
+void MEMORY_NOTE_FILE_WRITTEN(const char* path) {
+    struct stat written, sheet_file;
+    if (!path || !memory.file_path[0] || stat(path, &written) != 0 || stat(memory.file_path, &sheet_file) != 0) return;
+    if (written.st_dev == sheet_file.st_dev && written.st_ino == sheet_file.st_ino) MEMORY_SET_MODIFIED(1);
 }
 
 // The name File/Open was given, while the discard question is asked.

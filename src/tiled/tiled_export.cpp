@@ -10,6 +10,7 @@
 #include "canvas/alloc.h"
 #include "canvas/report.h"
 #include "formats/png.h"
+#include "memory/memory_commands.h"
 #include "tiled/tiled.h"
 
 // The failure said twice: the line on stderr (given already) and the same line in a dialog.
@@ -39,7 +40,9 @@ int TILED_EXPORT(const char* path) {
     TILED_REPEAT_TILE(pixels, (int)width, (int)height);
     const int written = PNG_SAVE(path, (int)width, (int)height, pixels);
     free(pixels);
-    return written ? 1 : refuse();
+    if (!written) return refuse();
+    MEMORY_NOTE_FILE_WRITTEN(path);
+    return 1;
 }
 
 void TILED_CREATE_REST() {

@@ -22,6 +22,8 @@
 #include "formats/png.h"
 #include "gui/editor_tools_support.h"
 #include "memory/memory.h"
+#include "tiled/tiled.h"
+#include "memory/memory_commands.h"
 
 namespace {
 
@@ -294,6 +296,36 @@ TEST(EditorFiles, SaveWritesTheTileAloneWithItsColoursInAlphaView) {
     key_tap(XK_s, XK_Control_L);
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(editor.save_dialog));
     EXPECT_EQ(load_png(dir + "/tile", &w, &h), tile_pixels());
+}
+
+// Writing the tile, or the Tiled View's repetition of it, over the sheet's own file leaves
+// the sheet unsaved: that file no longer holds it, so the title shows the mark, Quit would
+// ask, and the Memory window's Save puts the sheet back.
+TEST(EditorFiles, WritingOverTheSheetsOwnFileLeavesTheSheetUnsaved) {
+    const std::string dir = start_editor();
+    std::vector<uint8_t> sheet;
+    const std::string sheet_path = write_png(dir + "/sheet.png", 128, 128, 4, &sheet);
+    ASSERT_EQ(MEMORY_LOAD(sheet_path.c_str()), 1);
+    ASSERT_EQ(modified, 0);
+    save_as(dir + "/elsewhere.png");
+    EXPECT_EQ(modified, 0) << "another file: the sheet's own is untouched";
+
+    const struct {
+        const char* writer;
+        std::string path;  // the sheet's file, named another way
+    } cases[] = {{"Editor Save As", sheet_path}, {"Tiled View export", dir + "/./sheet.png"}};
+    for (const auto& c : cases) {
+        MEMORY_SET_MODIFIED(0);
+        if (c.writer[0] == 'E') save_as(c.path);
+        else EXPECT_EQ(TILED_EXPORT(c.path.c_str()), 1);
+        EXPECT_EQ(modified, 1) << c.writer;
+        EXPECT_NE(x_title(memory.window).find("*sheet.png"), std::string::npos) << c.writer;
+    }
+    MEMORY_FILE_SAVE(nullptr, 0, nullptr);
+    EXPECT_EQ(modified, 0);
+    int w = 0, h = 0;
+    EXPECT_EQ(load_png(sheet_path, &w, &h), sheet);
+    EXPECT_EQ(w, 128);
 }
 
 TEST(EditorFiles, OpenedPngIsSavedOverOtherFormatsAskFirst) {
