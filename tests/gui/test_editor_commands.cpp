@@ -22,8 +22,8 @@
 #include "formats/png.h"
 #include "gui/editor_tools_support.h"
 #include "memory/memory.h"
-#include "tiled/tiled.h"
 #include "memory/memory_commands.h"
+#include "tiled/tiled.h"
 
 namespace {
 
@@ -313,11 +313,13 @@ TEST(EditorFiles, WritingOverTheSheetsOwnFileLeavesTheSheetUnsaved) {
     const struct {
         const char* writer;
         std::string path;  // the sheet's file, named another way
-    } cases[] = {{"Editor Save As", sheet_path}, {"Tiled View export", dir + "/./sheet.png"}};
+        void (*write)(const std::string& path);
+    } cases[] = {{"Editor Save As", sheet_path, [](const std::string& path) { save_as(path); }},
+                 {"Tiled View export", dir + "/./sheet.png",
+                  [](const std::string& path) { EXPECT_EQ(TILED_EXPORT(path.c_str()), 1); }}};
     for (const auto& c : cases) {
         MEMORY_SET_MODIFIED(0);
-        if (c.writer[0] == 'E') save_as(c.path);
-        else EXPECT_EQ(TILED_EXPORT(c.path.c_str()), 1);
+        c.write(c.path);
         EXPECT_EQ(modified, 1) << c.writer;
         EXPECT_NE(x_title(memory.window).find("*sheet.png"), std::string::npos) << c.writer;
     }
