@@ -41,6 +41,6 @@ const char* APP_VERSION() { return "Pavimo v2.1\n"; }
 int APP_OPEN_FILE(const char* path) {
     COMMON_FORGET_FAIL();
     if (MEMORY_LOAD(path)) return 1;
-    DIALOG_SHOW_FAILURE(memory.window);
+    DIALOG_SHOW_FAILURE(MEMORY_TOPLEVEL());
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "app/dialogs.h"
 
 #include "canvas/report.h"
+#include "document/document.h"
 #include "memory/memory.h"
 
 GtkWidget* message_dialog = nullptr;
@@ -37,7 +38,7 @@ static gboolean hide_discard(GtkWidget* dialog) {
 }
 
 static void create_discard_dialog() {
-    discard_dialog = gtk_dialog_new_with_buttons("Discard unsaved changes?", GTK_WINDOW(memory.window),
+    discard_dialog = gtk_dialog_new_with_buttons("Discard unsaved changes?", GTK_WINDOW(MEMORY_TOPLEVEL()),
                                                  GTK_DIALOG_MODAL, "gtk-ok", GTK_RESPONSE_ACCEPT, "gtk-cancel",
                                                  GTK_RESPONSE_REJECT, nullptr);
     gtk_container_add(GTK_CONTAINER(GTK_DIALOG(discard_dialog)->vbox), gtk_label_new("Discard unsaved changes?"));
@@ -47,7 +48,7 @@ static void create_discard_dialog() {
 }
 
 void DIALOG_ASK_DISCARD(void (*proceed)()) {
-    if (modified != 1) {
+    if (document.modified != 1) {
         proceed();
         return;
     }

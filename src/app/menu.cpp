@@ -91,3 +91,25 @@ void MENU_ADD_REDO_SECOND_KEY(GtkItemFactory* factory, GtkAccelGroup* group) {
 void MENU_FORGET_ON_DESTROY(GtkWidget** pointer) {
     g_signal_connect(*pointer, "destroy", G_CALLBACK(gtk_widget_destroyed), pointer);
 }
+
+void MENU_APPLY_TOGGLE(int32_t* value, GtkItemFactory* factory, const char* path) {
+    if (*value != 1) return;
+    *value = 0;
+    MENU_ACTIVATE(factory, path);
+}
+
+void MENU_APPLY_VIEW_MODE(int mode, GtkItemFactory* factory) {
+    if (mode == RGBA) MENU_ACTIVATE(factory, "/View/RGBA");
+    else if (mode == RGB) MENU_ACTIVATE(factory, "/View/RGB");
+    else if (mode == ALPHA) MENU_ACTIVATE(factory, "/View/Alpha");
+}
+
+void MENU_MARK(GtkWidget* item) {
+    if (item) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
+}
+
+void MENU_PRIME_DIALOGS(const char* directory, GtkWidget* save_dialog, GtkWidget* open_dialog) {
+    if (!directory[0] || !save_dialog || !open_dialog) return;
+    gtk_file_selection_set_filename(GTK_FILE_SELECTION(save_dialog), directory);
+    gtk_file_selection_set_filename(GTK_FILE_SELECTION(open_dialog), directory);
+}

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <cstddef>
+#include <cstdint>
 
 // A menu callback (callback data, action, item) as the item factory's table stores it.
 #define MENU_CB(f) ((GtkItemFactoryCallback)(f))
@@ -46,3 +47,14 @@ void MENU_ADD_REDO_SECOND_KEY(GtkItemFactory* factory, GtkAccelGroup* group);
 // Sets *pointer to null when its widget is destroyed, so that later calls see no widget
 // instead of a freed one. Handlers connected to "destroy" before this one still see it.
 void MENU_FORGET_ON_DESTROY(GtkWidget** pointer);
+
+// A toggle stored as 1 at start-up: cleared, then the item activated, so that its handler
+// sets it back to 1 and does what switching it on does. Nothing for any other value.
+void MENU_APPLY_TOGGLE(int32_t* value, GtkItemFactory* factory, const char* path);
+// Marks the radio item of the view mode (RGBA, RGB, Alpha), which runs its handler when it
+// was not marked yet; nothing for any other mode.
+void MENU_APPLY_VIEW_MODE(int mode, GtkItemFactory* factory);
+// Marks an item, when there is one, which runs its handler when it was not marked yet.
+void MENU_MARK(GtkWidget* item);
+// Opens both file dialogs in directory (nothing for an empty one or before the dialogs exist).
+void MENU_PRIME_DIALOGS(const char* directory, GtkWidget* save_dialog, GtkWidget* open_dialog);

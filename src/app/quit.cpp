@@ -1,9 +1,9 @@
 // Quit confirmation.
 #include "app/quit.h"
 
-#include "editor/editor.h"
+#include "app/settings.h"
+#include "document/document.h"
 #include "memory/memory.h"
-#include "prefs/prefs_apply.h"
 
 GtkWidget* quit_dialog = nullptr;
 static bool leaving = false;  // gtk_main_quit already asked for
@@ -11,12 +11,12 @@ static bool leaving = false;  // gtk_main_quit already asked for
 static void leave() {
     if (leaving) return;
     leaving = true;
-    PREFS_SAVE();
+    SETTINGS_SAVE();
     gtk_main_quit();
 }
 
 int QUIT_DIALOG_CREATE() {
-    quit_dialog = gtk_dialog_new_with_buttons("Really quit?", GTK_WINDOW(memory.window), (GtkDialogFlags)0,
+    quit_dialog = gtk_dialog_new_with_buttons("Really quit?", GTK_WINDOW(MEMORY_TOPLEVEL()), (GtkDialogFlags)0,
                                               "gtk-ok", GTK_RESPONSE_ACCEPT, "gtk-cancel",
                                               GTK_RESPONSE_REJECT, nullptr);
     gtk_container_add(GTK_CONTAINER(GTK_DIALOG(quit_dialog)->vbox), gtk_label_new("Quit without saving?"));
@@ -29,7 +29,7 @@ int QUIT_DIALOG_CREATE() {
 
 void COMMON_QUIT() {
     if (leaving) return;  // already on the way out: no second dialog
-    if (modified == 1 && quit_dialog) {
+    if (document.modified == 1 && quit_dialog) {
         gtk_widget_show_all(quit_dialog);
         return;
     }

@@ -7,13 +7,15 @@
 
 #include <cstdlib>
 
+#include "app/change.h"
 #include "app/quit.h"
 #include "canvas/shared.h"
+#include "document/document.h"
 #include "editor/editor.h"
 #include "memory/memory.h"
 #include "palette/palette.h"
 #include "tiled/tiled.h"
-#include "prefs/prefs_apply.h"
+#include "app/settings.h"
 
 int APP_STARTUP(int* argc, char*** argv) {
     srand(1);  // the stochastic operations repeat from run to run
@@ -25,16 +27,18 @@ int APP_STARTUP(int* argc, char*** argv) {
     // processor core is free for it (on two cores the X server keeps the second one busy).
     pango_cairo_font_map_get_default();
     SHARED_DEFAULTS();
+    DOCUMENT_DEFAULTS();
     MEMORY_DEFAULTS();
     EDITOR_DEFAULTS();
     TILED_DEFAULTS();
     PALETTE_DEFAULTS();
-    PREFS_LOAD();
+    SETTINGS_LOAD();
+    DOCUMENT_INIT_HISTORY();
     MEMORY_CREATE();
     EDITOR_CREATE();
     TILED_CREATE();
     PALETTE_CREATE();
-    PREFS_APPLY();
+    SETTINGS_APPLY();
     // The windows' map requests go to the X server before the rest is built (the menus, the
     // quit dialog, the file selections, the picker's icon), which takes as long as everything
     // before, so the windows appear sooner. The rest, and the menu marks that mirror the
@@ -46,8 +50,9 @@ int APP_STARTUP(int* argc, char*** argv) {
     MEMORY_CREATE_REST();
     EDITOR_CREATE_REST();
     TILED_CREATE_REST();
-    PREFS_MARK_MENUS();
-    PREFS_PRIME_DIALOGS();
-    MEMORY_SET_MODIFIED(0);  // whatever the menu activations did, start clean
+    SETTINGS_MARK_MENUS();
+    SETTINGS_PRIME_DIALOGS();
+    // Whatever the menu activations did, start clean.
+    CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(0));
     return 1;
 }

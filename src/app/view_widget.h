@@ -7,12 +7,12 @@
 
 // Copies view pixels vx .. vx + vw - 1, vy .. vy + vh - 1 of the canvas's view buffer to the
 // same place on the widget's window (nothing while the widget or the view does not exist).
-void COMMON_DRAW_VIEW_RECT(GtkWidget* widget, const Canvas* canvas, int vx, int vy, int vw, int vh);
+void VIEW_DRAW_RECT(GtkWidget* widget, const Canvas* canvas, int vx, int vy, int vw, int vh);
 // A hidden file selection dialog with the title, its OK and Cancel buttons connected, and
 // closing it through the window manager only hiding it.
-GtkWidget* COMMON_FILE_DIALOG(const char* title, GCallback ok, GCallback cancel);
+GtkWidget* VIEW_FILE_DIALOG(const char* title, GCallback ok, GCallback cancel);
 // A vertical or horizontal box with no spacing and a border of 1 pixel, as the windows lay
 // out their menu bar and drawing area.
-GtkWidget* COMMON_BOX(bool vertical);
+GtkWidget* VIEW_BOX(bool vertical);
 // Connects a signal handler with no user data, not swapped, not after.
-void COMMON_CONNECT(gpointer object, const char* signal, GCallback handler);
+void VIEW_CONNECT(gpointer object, const char* signal, GCallback handler);

@@ -63,17 +63,21 @@ static void fill_with_background(Canvas* tile) {
     for (size_t n = (size_t)tile->width * tile->height; n > 0; n--, p += 4) memcpy(p, shared.background, 4);
 }
 
-// Copies the overlap of the tile's rectangle and the sheet, in the given direction. Into the
-// tile, the part that lies outside the sheet (a tile larger than a sheet that was opened or
-// undone to a smaller size) shows the background colour, as the margins of a loaded image
-// do, rather than whatever the sheet held there before.
-static int copy_tile(Canvas* sheet, Canvas* tile, bool into_tile) {
+// Copies the overlap of the tile's rectangle and the sheet, in the given direction, within
+// tile pixels [rx0, rx1) x [ry0, ry1). Into the tile, the part that lies outside the sheet (a
+// tile larger than a sheet that was opened or undone to a smaller size) shows the background
+// colour, as the margins of a loaded image do, rather than whatever the sheet held there before.
+static int copy_tile(Canvas* sheet, Canvas* tile, bool into_tile, int rx0, int ry0, int rx1, int ry1) {
     if (!tile->data || tile->width < 1 || tile->height < 1 || !sheet->data) return 0;
     int x0 = std::max(tile->x, 0), y0 = std::max(tile->y, 0);
     int x1 = std::min(tile->x + tile->width, sheet->width);
     int y1 = std::min(tile->y + tile->height, sheet->height);
     const bool inside = x0 == tile->x && y0 == tile->y && x1 == tile->x + tile->width && y1 == tile->y + tile->height;
     if (into_tile && !inside) fill_with_background(tile);
+    x0 = std::max(x0, tile->x + rx0);
+    y0 = std::max(y0, tile->y + ry0);
+    x1 = std::min(x1, tile->x + rx1);
+    y1 = std::min(y1, tile->y + ry1);
     if (x1 <= x0 || y1 <= y0) return 1;
     const size_t row_bytes = (size_t)(x1 - x0) * 4;
     for (int sy = y0; sy < y1; sy++) {
@@ -88,10 +92,15 @@ static int copy_tile(Canvas* sheet, Canvas* tile, bool into_tile) {
 int COMMON_COPY_TILE_OUT(Canvas* canvas) {
     Canvas *sheet, *tile;
     if (!resolve(canvas, &sheet, &tile)) return 0;
-    return copy_tile(sheet, tile, true);
+    return copy_tile(sheet, tile, true, 0, 0, tile->width, tile->height);
 }
 
 int COMMON_COPY_TILE_IN(Canvas* tile) {
     if (!tile || !tile->parent) return 0;
-    return copy_tile(tile->parent, tile, false);
+    return copy_tile(tile->parent, tile, false, 0, 0, tile->width, tile->height);
+}
+
+int COMMON_COPY_TILE_RECT_IN(int x, int y, int w, int h, Canvas* tile) {
+    if (!tile || !tile->parent) return 0;
+    return copy_tile(tile->parent, tile, false, x, y, x + w, y + h);
 }

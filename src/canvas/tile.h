@@ -18,3 +18,6 @@ int COMMON_RESELECT_TILE(Canvas* canvas);
 // that overlaps the sheet is copied. 1 on success, 0 when a buffer or size is missing.
 int COMMON_COPY_TILE_OUT(Canvas* canvas);
 int COMMON_COPY_TILE_IN(Canvas* tile);
+// Tile pixels x .. x+w-1, y .. y+h-1 (the part inside the tile and the sheet) into the sheet:
+// what a stroke step changed, without copying the rest of a large tile.
+int COMMON_COPY_TILE_RECT_IN(int x, int y, int w, int h, Canvas* tile);

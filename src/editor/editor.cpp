@@ -11,9 +11,10 @@
 #include "canvas/alloc.h"
 #include "canvas/report.h"
 #include "canvas/shared.h"
+#include "document/document.h"
 #include "editor/editor_commands.h"
+#include "editor/editor_state.h"
 #include "editor/editor_tools.h"
-#include "memory/memory.h"
 #include "ops/draw.h"
 
 EditorState editor;
@@ -111,13 +112,9 @@ static void fix_label_size();
 
 void EDITOR_DEFAULTS() {
     memset(&editor, 0, sizeof editor);
-    editor.canvas.width = 16;
-    editor.canvas.height = 16;
-    editor.canvas.zoom = 10;
-    editor.canvas.view_mode = RGBA;
     editor.tool = PEN;
     editor.show_grid = 1;
-    editor.undo_depth = 100;
+    editor.origin[0] = editor.origin[1] = 70;
     const TilePoint none = {-1, -1};
     editor.last_cell = editor.previous_anchor = editor.anchor = editor.pointer = none;
 }
@@ -139,9 +136,9 @@ int EDITOR_CREATE() {
                                                    GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK |
                                                    GDK_KEY_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK);
 
-    editor.vbox_outer = COMMON_BOX(true);
-    editor.vbox_inner = COMMON_BOX(true);
-    editor.hbox = COMMON_BOX(false);
+    editor.vbox_outer = VIEW_BOX(true);
+    editor.vbox_inner = VIEW_BOX(true);
+    editor.hbox = VIEW_BOX(false);
     // The view scrolls inside the window; the boxes keep it centred while the window is larger.
     editor.scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(editor.scrolled), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
@@ -156,36 +153,32 @@ int EDITOR_CREATE() {
     fix_label_size();
     gtk_box_pack_start(GTK_BOX(editor.vbox_outer), editor.status_label, FALSE, FALSE, 0);
 
-    COMMON_CONNECT(editor.drawing_area, "expose_event", G_CALLBACK(EDITOR_EXPOSE));
-    COMMON_CONNECT(editor.drawing_area, "button_press_event", G_CALLBACK(EDITOR_BUTTON_PRESS));
-    COMMON_CONNECT(editor.drawing_area, "button_release_event", G_CALLBACK(EDITOR_BUTTON_RELEASE));
-    COMMON_CONNECT(editor.drawing_area, "motion_notify_event", G_CALLBACK(EDITOR_MOTION));
-    COMMON_CONNECT(editor.drawing_area, "leave_notify_event", G_CALLBACK(EDITOR_LEAVE));
-    COMMON_CONNECT(editor.window, "key_press_event", G_CALLBACK(EDITOR_KEY_PRESS));
-    COMMON_CONNECT(editor.window, "key_release_event", G_CALLBACK(EDITOR_KEY_RELEASE));
-    COMMON_CONNECT(editor.window, "delete_event", G_CALLBACK(COMMON_QUIT_ON_DELETE));
+    VIEW_CONNECT(editor.drawing_area, "expose_event", G_CALLBACK(EDITOR_EXPOSE));
+    VIEW_CONNECT(editor.drawing_area, "button_press_event", G_CALLBACK(EDITOR_BUTTON_PRESS));
+    VIEW_CONNECT(editor.drawing_area, "button_release_event", G_CALLBACK(EDITOR_BUTTON_RELEASE));
+    VIEW_CONNECT(editor.drawing_area, "motion_notify_event", G_CALLBACK(EDITOR_MOTION));
+    VIEW_CONNECT(editor.drawing_area, "leave_notify_event", G_CALLBACK(EDITOR_LEAVE));
+    VIEW_CONNECT(editor.window, "key_press_event", G_CALLBACK(EDITOR_KEY_PRESS));
+    VIEW_CONNECT(editor.window, "key_release_event", G_CALLBACK(EDITOR_KEY_RELEASE));
+    VIEW_CONNECT(editor.window, "delete_event", G_CALLBACK(COMMON_QUIT_ON_DELETE));
     GtkWidget** widgets[] = {&editor.window,   &editor.vbox_outer,   &editor.vbox_inner,   &editor.hbox,
                              &editor.menu_bar, &editor.drawing_area, &editor.status_label, &editor.scrolled};
     for (GtkWidget** w : widgets) MENU_FORGET_ON_DESTROY(w);
-    COMMON_CONNECT(editor.window, "destroy", G_CALLBACK(COMMON_QUIT_ON_DESTROY));
+    VIEW_CONNECT(editor.window, "destroy", G_CALLBACK(COMMON_QUIT_ON_DESTROY));
 
     gtk_window_set_resizable(GTK_WINDOW(editor.window), TRUE);
     // The contents are visible from now on (the window itself only when shown), so that the
     // window's size can be computed from them.
     gtk_widget_show_all(editor.vbox_outer);
     EDITOR_REQUEST_SIZE();
-    editor.save_path[0] = '\0';
-    UNDO_INIT(editor.undo_depth, &editor.undo);
-    editor.canvas.parent = &memory.sheet;
-    editor.canvas.child = nullptr;
     return 1;
 }
 
 void EDITOR_CREATE_REST() {
     MENU_BUILD_REST(editor.menu_factory);
     MENU_ADD_REDO_SECOND_KEY(editor.menu_factory, editor.accel_group);
-    editor.save_dialog = COMMON_FILE_DIALOG("Save PNG Image", G_CALLBACK(EDITOR_SAVE_OK), G_CALLBACK(EDITOR_SAVE_CANCEL));
-    editor.open_dialog = COMMON_FILE_DIALOG("Open BMP/JPG/PCX/PNG/TGA Image", G_CALLBACK(EDITOR_OPEN_OK),
+    editor.save_dialog = VIEW_FILE_DIALOG("Save PNG Image", G_CALLBACK(EDITOR_SAVE_OK), G_CALLBACK(EDITOR_SAVE_CANCEL));
+    editor.open_dialog = VIEW_FILE_DIALOG("Open BMP/JPG/PCX/PNG/TGA Image", G_CALLBACK(EDITOR_OPEN_OK),
                                             G_CALLBACK(EDITOR_OPEN_CANCEL));
 }
 
@@ -199,19 +192,19 @@ static const char* tool_part(int tool, bool shift) {
 }
 
 const char* EDITOR_STATUS_TEXT() {
-    const Canvas& c = editor.canvas;
+    const Canvas& c = document.tile;
     int n = shared.snap_to_grid == 1
                 ? snprintf(status_text, sizeof status_text, "TILE: %d | %dx%d", c.tile_index, c.width, c.height)
                 : snprintf(status_text, sizeof status_text, "TILE: ? | %dx%d", c.width, c.height);
     const char* mode = MENU_VIEW_MODE_WORD(c.view_mode);
     snprintf(status_text + n, sizeof status_text - n, "%s%s%s | Zoom: %i%% | Undo: %i", mode[0] ? " | " : "", mode,
-             tool_part(editor.tool, editor.shift_held), c.zoom * 100, editor.undo.count);
+             tool_part(editor.tool, editor.shift_held), c.zoom * 100, document.tile_undo.count);
     return status_text;
 }
 
 // The label's second line: the pixel under the pointer and the tool's hint, either or both.
 static void pointer_line(char* out, size_t size) {
-    const Canvas& c = editor.canvas;
+    const Canvas& c = document.tile;
     const TilePoint p = editor.pointer;
     int n = 0;
     out[0] = '\0';
@@ -274,23 +267,34 @@ int EDITOR_SET_TITLE() {
 }
 
 int EDITOR_REFRESH() {
-    if (!editor.canvas.data || !editor.canvas.view) return 0;
-    COMMON_RENDER_VIEW(&editor.canvas);
+    if (!document.tile.data || !document.tile.view) return 0;
+    COMMON_RENDER_VIEW(DOCUMENT_TILE());
     if (editor.drawing_area) gtk_widget_queue_draw(editor.drawing_area);
     return 1;
 }
 
 void EDITOR_BLIT(int x, int y, int w, int h, GtkWidget* widget) {
-    const Canvas& c = editor.canvas;
+    const Canvas& c = document.tile;
     if (w <= 0) w = c.width;
     if (h <= 0) h = c.height;
     const int z = c.zoom;
-    COMMON_DRAW_VIEW_RECT(widget, &c, x * z, y * z, w * z, h * z);
+    VIEW_DRAW_RECT(widget, &c, x * z, y * z, w * z, h * z);
+}
+
+void EDITOR_REDRAW_RECT(TileRect r) {
+    Canvas& c = *DOCUMENT_TILE();
+    r = TILE_RECT_CLIP(r, c.width, c.height);
+    if (!c.data || !c.view || TILE_RECT_EMPTY(r)) return;
+    COMMON_RENDER_VIEW_RECT(r.x, r.y, r.w, r.h, &c);
+    // Only the re-rendered rectangle lost its grid.
+    if (editor.show_grid)
+        COMMON_GRID_RECT(document.grid_w, document.grid_h, c.x, c.y, r.x, r.y, r.x + r.w, r.y + r.h, &c);
+    EDITOR_BLIT(r.x, r.y, r.w, r.h, editor.drawing_area);
 }
 
 void EDITOR_DRAW_GRID() {
-    Canvas& c = editor.canvas;
-    const int gx = memory.grid_w, gy = memory.grid_h;
+    Canvas& c = *DOCUMENT_TILE();
+    const int gx = document.grid_w, gy = document.grid_h;
     // A grid size below 1 can only come from a hand-edited file; stepping by it never ends.
     if (!editor.show_grid || !c.view || gx < 1 || gy < 1) return;
     int ex = (c.width + c.x) % gx, ey = (c.height + c.y) % gy;
@@ -301,37 +305,11 @@ void EDITOR_DRAW_GRID() {
 }
 
 gboolean EDITOR_EXPOSE(GtkWidget* widget, GdkEventExpose*) {
-    if (!editor.canvas.view) return FALSE;
+    if (!document.tile.view) return FALSE;
     EDITOR_SET_LABEL();
     EDITOR_DRAW_GRID();
     EDITOR_BLIT(0, 0, 0, 0, widget);
     return FALSE;
-}
-
-int EDITOR_RESIZE_VIEW(int z) {
-    Canvas& c = editor.canvas;
-    void* view = ALLOC_VIEW_RESIZE(c.view, COMMON_VIEW_BYTES(c.width, c.height, z));
-    if (!view) return COMMON_FAIL("EDITOR_RESIZE_VIEW: Out of memory error.\n");
-    c.view = (uint8_t*)view;
-    c.zoom = z;
-    return 1;
-}
-
-int EDITOR_RESIZE_DATA(int w, int h) {
-    Canvas& c = editor.canvas;
-    const size_t bytes = w < 1 || h < 1 ? SIZE_MAX : ALLOC_PRODUCT((size_t)w, (size_t)h, 4);
-    void* data = ALLOC_REALLOC(c.data, bytes);
-    if (!data) return COMMON_FAIL("EDITOR_RESIZE_DATA: Out of memory error.\n");
-    c.data = (uint8_t*)data;
-    memset(c.data, 255, bytes);
-    c.width = w;
-    c.height = h;
-    return 1;
-}
-
-void EDITOR_PUSH_UNDO() {
-    UNDO_PUSH(&editor.canvas, &editor.undo);
-    EDITOR_SET_TITLE();  // the undo count
 }
 
 void EDITOR_WORK_AREA(int* width, int* height) {
@@ -371,8 +349,28 @@ static void fit_window() {
 }
 
 void EDITOR_REQUEST_SIZE() {
-    const Canvas& c = editor.canvas;
+    const Canvas& c = document.tile;
     if (!editor.drawing_area) return;
     gtk_drawing_area_size(GTK_DRAWING_AREA(editor.drawing_area), c.width * c.zoom, c.height * c.zoom);
     fit_window();
+}
+
+const PrefsBinding* EDITOR_SETTINGS(size_t* count) {
+    static const PrefsBinding settings[] = {
+        PREFS_BIND(editor_tool_mode, editor.tool),
+        PREFS_BIND(editor_window_origin, editor.origin),
+        PREFS_BIND(editor_show_grid, editor.show_grid),
+    };
+    *count = sizeof settings / sizeof settings[0];
+    return settings;
+}
+
+void EDITOR_CAPTURE_PLACE() {
+    if (editor.window) gtk_window_get_position(GTK_WINDOW(editor.window), &editor.origin[0], &editor.origin[1]);
+}
+
+void EDITOR_PLACE_AND_SHOW() {
+    if (!editor.window) return;
+    gtk_window_move(GTK_WINDOW(editor.window), editor.origin[0], editor.origin[1]);
+    gtk_widget_show_all(editor.window);
 }

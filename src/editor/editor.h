@@ -5,52 +5,14 @@
 #include <cstdint>
 
 #include "canvas/canvas.h"
-#include "canvas/undo.h"
+#include "document/changes.h"
+#include "prefs/prefs_bind.h"
 
 struct TilePoint { int32_t x, y; };
 
-// The paint colours the Palette edits live in `shared` (canvas/shared.h), so that core
-// operations can read them without this window.
-struct EditorState {
-    GtkWidget* window;
-    GtkItemFactory* menu_factory;
-    GtkWidget* save_dialog;
-    GtkWidget* open_dialog;
-    GtkWidget* vbox_outer;
-    GtkWidget* vbox_inner;
-    GtkWidget* hbox;
-    GtkWidget* scrolled;       // holds the tile's view, so a big tile fits on the screen
-    GtkWidget* menu_bar;
-    GtkWidget* drawing_area;
-    GtkWidget* status_label;
-    GtkAccelGroup* accel_group;
-    Canvas canvas;             // the tile; parent the sheet
-    int32_t tool;              // ToolMode
-    char save_path[256];
-    char file_directory[256];
-    int32_t has_save_path;
-    int32_t file_width, file_height;  // the size of the image in save_path, as read or written last
-    int32_t show_grid;
-    UndoStack undo;
-    int32_t undo_depth;
-    int32_t clipboard_width, clipboard_height;
-    uint8_t* clipboard;
-    int32_t button_down, right_button;
-    TilePoint last_cell, previous_anchor, anchor, pointer;
-    // The last point a drag reached, which the next drag step joins with a line; valid while
-    // stroke_active.
-    TilePoint stroke_last;
-    int32_t stroke_active;
-    // Read from each pointer event's modifier state, and from the Editor's own key events.
-    int32_t shift_held, control_held;
-    int32_t active_is_background;  // shapes paint with the background colour
-};
-
-extern EditorState editor;
-
-// Sets the record to its start-up values: a 16x16 tile at zoom 10, RGBA, the Pen, no widgets.
+// Sets the record to its start-up values: the Pen, the grid shown, no widgets.
 void EDITOR_DEFAULTS();
-// Builds the window, menu and status label (hidden); creates the undo stack.
+// Builds the window, menu and status label (hidden).
 int EDITOR_CREATE();
 // Builds what the window's first picture does not need: the items of its menus (with Redo's
 // second key) and the two file dialogs (hidden); start-up does it after the windows are
@@ -70,6 +32,8 @@ int EDITOR_SET_TITLE();
 void EDITOR_SET_LABEL();
 // Renders the tile's view and queues a redraw; 0 without both buffers.
 int EDITOR_REFRESH();
+// Renders tile pixels r of the view with the grid over them and draws them at once.
+void EDITOR_REDRAW_RECT(TileRect r);
 // Draws the view block of tile pixels x .. x+w-1, y .. y+h-1 (w or h <= 0: the whole
 // width or height) onto the widget's window.
 void EDITOR_BLIT(int x, int y, int w, int h, GtkWidget* widget);
@@ -78,15 +42,21 @@ void EDITOR_DRAW_GRID();
 // "expose_event" of the drawing area: the status label's text, the grid, then the whole view
 // on the screen; nothing before the view exists. FALSE.
 gboolean EDITOR_EXPOSE(GtkWidget* widget, GdkEventExpose* event);
-// Reallocate the view (for zoom z) or the pixels (w x h, filled with 255); on failure one
-// line, and the canvas keeps its buffers, size and zoom. 1 on success.
-int EDITOR_RESIZE_VIEW(int z);
-int EDITOR_RESIZE_DATA(int w, int h);
-// Snapshots the tile onto the editor's undo stack.
-void EDITOR_PUSH_UNDO();
 // Requests the drawing area's size for the tile's size and zoom, and sizes the window to show
 // all of it, but never larger than the screen's work area (the rest scrolls).
 void EDITOR_REQUEST_SIZE();
 // The screen's work area (the part not taken by panels), or the whole screen when the window
 // manager does not say; its width and height.
 void EDITOR_WORK_AREA(int* width, int* height);
+
+// The settings this window keeps in the configuration file, each bound to its value.
+const PrefsBinding* EDITOR_SETTINGS(size_t* count);
+// Keeps the window's place for the configuration file.
+void EDITOR_CAPTURE_PLACE();
+// Moves the window to its stored place and shows it.
+void EDITOR_PLACE_AND_SHOW();
+// Marks the menu items that mirror the settings, running their handlers as a user's choice
+// would (the menus must be complete).
+void EDITOR_MARK_MENUS();
+// Opens the file dialogs in the tile's stored folder (once the dialogs exist).
+void EDITOR_PRIME_DIALOGS();

@@ -13,9 +13,10 @@
 #include "canvas/report.h"
 #include "canvas/shared.h"
 #include "canvas/tile.h"
+#include "document/document.h"
 #include "editor/editor.h"
+#include "editor/editor_state.h"
 #include "editor/editor_tools.h"
-#include "memory/memory.h"
 #include "ops/blend.h"
 #include "ops/channels.h"
 #include "ops/draw.h"
@@ -27,9 +28,7 @@
 // tile pixels and the modified mark (also when the operation failed).
 template <typename Operation>
 static void edit_tile(Operation operation) {
-    EDITOR_PUSH_UNDO();
-    operation(&editor.canvas);
-    CHANGE_NOTIFY(CHANGE_TILE_PIXELS | CHANGE_MODIFIED);
+    CHANGE_NOTIFY(DOCUMENT_EDIT_TILE(operation));
 }
 
 void EDITOR_SET_TOOL(gpointer, guint action, GtkWidget* item) {
@@ -39,57 +38,13 @@ void EDITOR_SET_TOOL(gpointer, guint action, GtkWidget* item) {
     EDITOR_SET_TITLE();
 }
 
-// One step back (Undo) or forward (Redo) through the tile's history: pixels, size and origin
-// come back, the tile's number follows the origin, and the tile is written into the sheet,
-// which is then modified; what the Memory window could redo no longer follows from it.
-static void step_tile(bool redo) {
-    Canvas& c = editor.canvas;
-    const int old_width = c.width, old_height = c.height;
-    unsigned changes = CHANGE_TILE_PIXELS | CHANGE_EDITOR_STATUS;
-    const int stepped = redo ? UNDO_REDO(&c, &editor.undo) : UNDO_POP(&c, &editor.undo);
-    if (stepped) {
-        changes |= CHANGE_MODIFIED | CHANGE_UNDO_STEP;
-        UNDO_CLEAR_REDO(&memory.undo);
-        if (c.parent) c.tile_index = COMMON_TILE_INDEX(c.x, c.y, c.parent, &c);
-    }
-    if (c.width != old_width || c.height != old_height) changes |= CHANGE_TILE_SIZE;
-    CHANGE_NOTIFY(changes);
-}
+void EDITOR_UNDO(gpointer, guint, GtkWidget*) { CHANGE_NOTIFY(DOCUMENT_STEP_TILE_HISTORY(0)); }
 
-void EDITOR_UNDO(gpointer, guint, GtkWidget*) { step_tile(false); }
+void EDITOR_REDO(gpointer, guint, GtkWidget*) { CHANGE_NOTIFY(DOCUMENT_STEP_TILE_HISTORY(1)); }
 
-void EDITOR_REDO(gpointer, guint, GtkWidget*) { step_tile(true); }
+void EDITOR_COPY(gpointer, guint, GtkWidget*) { DOCUMENT_COPY_TILE(); }
 
-void EDITOR_COPY(gpointer, guint, GtkWidget*) {
-    const Canvas& c = editor.canvas;
-    if (editor.clipboard_width != c.width || editor.clipboard_height != c.height) {
-        void* buffer = ALLOC_REALLOC(editor.clipboard, COMMON_DATA_BYTES(&c));
-        if (!buffer) {
-            free(editor.clipboard);
-            editor.clipboard = nullptr;
-            editor.clipboard_width = editor.clipboard_height = 0;
-            COMMON_FAIL("EDITOR_COPY: Out of memory error.\n");
-            return;
-        }
-        editor.clipboard = (uint8_t*)buffer;
-        editor.clipboard_width = c.width;
-        editor.clipboard_height = c.height;
-    }
-    memcpy(editor.clipboard, c.data, COMMON_DATA_BYTES(&c));
-}
-
-void EDITOR_PASTE(gpointer, guint, GtkWidget*) {
-    Canvas& c = editor.canvas;
-    if (!editor.clipboard || editor.clipboard_width != c.width || editor.clipboard_height != c.height) return;
-    edit_tile([](Canvas* c) {
-        const uint32_t mask = COMMON_CHANNEL_MASK(c->view_mode);
-        for (size_t i = 0; i < (size_t)c->width * c->height * 4; i += 4) {
-            const uint32_t merged =
-                COMMON_MERGE_WORD(COMMON_LOAD_WORD(c->data + i), COMMON_LOAD_WORD(editor.clipboard + i), mask);
-            COMMON_STORE_WORD(c->data + i, merged);
-        }
-    });
-}
+void EDITOR_PASTE(gpointer, guint, GtkWidget*) { CHANGE_NOTIFY(DOCUMENT_PASTE_TILE()); }
 
 void EDITOR_CLEAR(gpointer, guint, GtkWidget*) {
     edit_tile([](Canvas* c) {
@@ -135,18 +90,18 @@ void EDITOR_BUILD_ALPHA(gpointer, guint, GtkWidget*) {
 }
 
 static void apply_zoom(int z) {
-    if (EDITOR_RESIZE_VIEW(z)) COMMON_RENDER_VIEW(&editor.canvas);
+    if (DOCUMENT_RESIZE_VIEW(DOCUMENT_TILE(), z)) COMMON_RENDER_VIEW(DOCUMENT_TILE());
     EDITOR_REQUEST_SIZE();
     EDITOR_SET_TITLE();
 }
 
 void EDITOR_ZOOM_SET(gpointer, guint action, GtkWidget*) {
-    if ((int)action == editor.canvas.zoom) return;
+    if ((int)action == document.tile.zoom) return;
     apply_zoom((int)action);
 }
 
 void EDITOR_ZOOM_STEP(gpointer, guint action, GtkWidget*) {
-    int z = editor.canvas.zoom + (int)action;
+    int z = document.tile.zoom + (int)action;
     if (z < EDITOR_ZOOM_MIN) z = EDITOR_ZOOM_MIN;
     if (z > EDITOR_ZOOM_MAX) z = EDITOR_ZOOM_MAX;
     apply_zoom(z);
@@ -157,38 +112,21 @@ static GtkWidget* size_item(int width) {
     return MENU_SIZE_ITEM(editor.menu_factory, width, TILE_SIZES, G_N_ELEMENTS(TILE_SIZES));
 }
 
-int EDITOR_RESIZE(int width, int height) {
-    Canvas& c = editor.canvas;
-    const int old_width = c.width, old_height = c.height;
-    if (!EDITOR_RESIZE_DATA(width, height)) return 0;
-    if (EDITOR_RESIZE_VIEW(c.zoom)) return 1;
-    EDITOR_RESIZE_DATA(old_width, old_height);  // back to a size the view still fits
-    return 0;
-}
-
 void EDITOR_SET_SIZE(gpointer, guint action, GtkWidget* item) {
-    Canvas& c = editor.canvas;
+    const Canvas& c = document.tile;
     const int n = (int)action;
     if (MENU_RADIO_LOSING_MARK(item)) return;
     if (c.width == n && c.height == n) return;
-    const Canvas& sheet = memory.sheet;
-    if (sheet.width < n || sheet.height < n) {
-        GtkWidget* current = size_item(c.width);
-        if (current) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(current), TRUE);
-        return;
-    }
-    EDITOR_RESIZE(n, n);
-    UNDO_CLEAR_REDO(&editor.undo);  // a state of the old size is no step forward from this one
-    if (c.x + c.width > sheet.width) c.x = sheet.width - c.width;
-    if (c.y + c.height > sheet.height) c.y = sheet.height - c.height;
-    if (shared.snap_to_grid == 1) COMMON_RESELECT_TILE(&c);
-    CHANGE_NOTIFY(CHANGE_TILE_SIZE);
+    const unsigned changes = DOCUMENT_SET_TILE_SIZE(n);
+    // Refused (a sheet smaller than the tile): the current size is marked again.
+    if (!changes) MENU_MARK(size_item(c.width));
+    CHANGE_NOTIFY(changes);
 }
 
 void EDITOR_SET_VIEW_MODE(gpointer, guint action, GtkWidget* item) {
     if (MENU_RADIO_LOSING_MARK(item)) return;
-    if ((int)action == editor.canvas.view_mode) return;
-    editor.canvas.view_mode = (int)action;
+    if ((int)action == document.tile.view_mode) return;
+    DOCUMENT_TILE()->view_mode = (int)action;
     EDITOR_REFRESH();
     EDITOR_SET_TITLE();
 }
@@ -196,4 +134,15 @@ void EDITOR_SET_VIEW_MODE(gpointer, guint action, GtkWidget* item) {
 void EDITOR_TOGGLE_GRID(gpointer, guint, GtkWidget*) {
     editor.show_grid = 1 - editor.show_grid;
     EDITOR_REFRESH();
+}
+
+void EDITOR_MARK_MENUS() {
+    MENU_APPLY_TOGGLE(&editor.show_grid, editor.menu_factory, "/View/Show Grid");
+    if (const char* tool_item = EDITOR_TOOL(editor.tool).menu_path) MENU_ACTIVATE(editor.menu_factory, tool_item);
+    MENU_MARK(size_item(document.tile.width));
+    MENU_APPLY_VIEW_MODE(document.tile.view_mode, editor.menu_factory);
+}
+
+void EDITOR_PRIME_DIALOGS() {
+    MENU_PRIME_DIALOGS(document.tile_file.folder, editor.save_dialog, editor.open_dialog);
 }

@@ -45,10 +45,6 @@ void EDITOR_SET_SIZE(gpointer, guint action, GtkWidget* item);
 void EDITOR_SET_VIEW_MODE(gpointer, guint action, GtkWidget* item);
 void EDITOR_TOGGLE_GRID(gpointer, guint action, GtkWidget* item);
 
-// Gives the tile a new size: pixels (filled with 255) and view together. When the view
-// cannot follow, the old size comes back, so buffers always match the fields. 1 on success.
-int EDITOR_RESIZE(int width, int height);
-
 // Tile files.
 void EDITOR_FILE_OPEN(gpointer, guint action, GtkWidget* item);
 void EDITOR_FILE_SAVE(gpointer, guint action, GtkWidget* item);

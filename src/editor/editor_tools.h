@@ -5,22 +5,36 @@
 #pragma once
 #include <gtk/gtk.h>
 
+#include "document/changes.h"
 #include "editor/editor.h"
 #include "ops/draw.h"
 
 // Flood fill of the region around tile pixel (x, y): COMMON_FLOOD_FILL or its wrap-around form.
 using FillFunction = void (*)(int x, int y, const uint8_t* colour, Canvas* canvas);
 
-// Where a tool works. Points are given in the tile plane: the Editor passes pixels of its
-// tile; a window showing the tile repeated may pass points anywhere in the plane, with a plot
-// that takes them modulo the tile's size. The pen, the blurs, the pick, the fill and the
-// marker work on the tile pixel the point lands on; the shapes are drawn between the points
-// as given, through plot, both into the pixels and as rubber bands into the views.
+// One stroke, from a button press to its release, made by the window that drives the tools.
+struct Stroke {
+    int32_t background;  // painted with the background colour (button 3), else the foreground
+    int32_t active;      // pressed and not yet released
+    TilePoint last;      // the last point the stroke reached, which the next drag step joins
+    TileRect damage;     // the tile pixels the stroke changed so far
+    TileRect step;       // those the step being made changed; reported with its notice
+};
+
+// Where a tool works, and the stroke it works on. Points are given in the tile plane: the
+// Editor passes pixels of its tile; a window showing the tile repeated passes points anywhere
+// in the plane (wraps), with a plot that takes them modulo the tile's size. The pen, the
+// blurs, the pick, the fill and the marker work on the tile pixel the point lands on; the
+// shapes are drawn between the points as given, through plot, both into the pixels and as
+// rubber bands into the views.
 struct ToolTarget {
     Canvas* tile;        // the tile whose pixels the tool reads and writes
     PlotFunction plot;   // writes one point of the tile plane (the Editor: COMMON_PLOT)
-    GtkWidget* widget;   // the Editor's drawing area, which shows the tool's marks
+    GtkWidget* widget;   // where the Editor shows the tool's marks; null: its drawing area
     FillFunction fill;   // the Fill tool's region; null: COMMON_FLOOD_FILL
+    int wraps;           // plot takes every point of the plane, not only the tile's
+    int shift, control;  // the modifiers held, read from the driving window's events
+    Stroke* stroke;      // the driving window's stroke
 };
 
 typedef void (*ToolStep)(TilePoint p, const ToolTarget& target);
@@ -47,10 +61,14 @@ extern const EditorTool EDITOR_TOOLS[8];
 // The entry of a tool number; an entry that does nothing for a number outside ToolMode.
 const EditorTool& EDITOR_TOOL(int tool);
 // The active tool's shape while it is active (Shift held where it needs it), else null.
-ToolShape EDITOR_ACTIVE_SHAPE();
+ToolShape EDITOR_ACTIVE_SHAPE(int shift);
+// Whether the active tool shows a rubber band: a shape is active and has an anchor.
+int EDITOR_BAND_ACTIVE(int shift);
+// The chosen tool (ToolMode).
+int EDITOR_CURRENT_TOOL();
 
-// The target of the Editor window: its tile, COMMON_PLOT, COMMON_FLOOD_FILL, and widget (its
-// drawing area when null).
+// The target of the Editor window: its tile, COMMON_PLOT, COMMON_FLOOD_FILL, its modifiers
+// and stroke, and widget (its drawing area when null).
 ToolTarget EDITOR_TARGET(GtkWidget* widget);
 
 // The tile pixel under drawing-area point (px, py) at the given zoom (1 or more): each
@@ -62,20 +80,28 @@ TilePoint EDITOR_MAP_POINT(double px, double py, int zoom);
 int EDITOR_VALID(TilePoint p);
 
 // The press, drag, hover and release of the active tool at tile-plane point p, keeping the
-// anchors the shapes are drawn from. A point outside the tile stands for the tile pixel it
-// lands on modulo the tile's size; the anchors keep it as given. The tile must have pixels.
+// anchors the shapes are drawn from and the stroke's last point and damage. A point outside
+// the tile stands for the tile pixel it lands on modulo the tile's size; the anchors keep it
+// as given. The tile must have pixels. Each step that changed pixels sends one notice with
+// the rectangle it changed.
 void EDITOR_TOOL_PRESS(TilePoint p, const ToolTarget& target);
 // A drag to p: nothing when p is the point the stroke last reached. A tool that joins strokes
-// steps every point of the line from there to p (that point left out) which the target's plot
-// takes (inside the tile for COMMON_PLOT, anywhere for another plot); any other tool steps p
-// alone when the plot takes it. A drag with no press before it starts the stroke at p.
+// steps every point of the line from there to p (that point left out) which the target takes
+// (inside the tile, or anywhere when it wraps); any other tool steps p alone when the target
+// takes it. A drag with no press before it starts the stroke at p.
 void EDITOR_TOOL_DRAG(TilePoint p, const ToolTarget& target);
 void EDITOR_TOOL_HOVER(TilePoint p, const ToolTarget& target);
-// p is where the pointer was released, inside the tile or not.
+// p is where the pointer was released, inside the tile or not. The release writes the tile
+// back: one notice with everything the stroke changed.
 void EDITOR_TOOL_RELEASE(TilePoint p, const ToolTarget& target);
 // Draws the active shape's rubber band from the anchor to p into the view only (the next
 // render wipes it): 1 when drawn, 0 when no shape is active or there is no anchor.
 int EDITOR_TOOL_BAND(TilePoint p, const ToolTarget& target);
+// The rubber band goes from the Editor's view: the tile rendered again (Shift let go).
+void EDITOR_TOOL_CLEAR_BAND();
+// The pointer left the window driving the tools: the marker and a rubber band go from the
+// Editor's view.
+void EDITOR_TOOL_LEAVE(const ToolTarget& target);
 
 // The tile pixel that plane point p lands on: each coordinate modulo the tile's side, towards
 // minus infinity (-1 is the last column). The tile's sides must be 1 or more.

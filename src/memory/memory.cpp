@@ -12,14 +12,13 @@
 #include "canvas/alloc.h"
 #include "canvas/report.h"
 #include "canvas/shared.h"
-#include "editor/editor.h"
+#include "document/document.h"
 #include "memory/memory_commands.h"
+#include "memory/memory_state.h"
 #include "memory/memory_grid.h"
 #include "ops/draw.h"
 
 MemoryWindow memory;
-static int32_t modified_flag = 0;
-const int32_t& modified = modified_flag;
 static const char* const PRODUCT_TITLE = "Pavimo v2.1";  // starts the window title
 
 // The menu. The Decrease action is stored as the unsigned image of -1.
@@ -84,15 +83,9 @@ static const char* file_name_of(const char* path) {
 
 void MEMORY_DEFAULTS() {
     memset(&memory, 0, sizeof memory);
-    memory.sheet.width = 128;
-    memory.sheet.height = 128;
-    memory.sheet.zoom = 2;
-    memory.sheet.view_mode = RGBA;
     memory.show_grid = 1;
-    memory.grid_w = 16;
-    memory.grid_h = 16;
-    memory.undo_depth = 10;
-    MEMORY_SET_MODIFIED(0);
+    memory.origin[0] = memory.origin[1] = 40;
+    memory.size[0] = memory.size[1] = 256;
 }
 
 int MEMORY_CREATE() {
@@ -112,31 +105,26 @@ int MEMORY_CREATE() {
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(memory.scrolled), GTK_POLICY_AUTOMATIC,
                                    GTK_POLICY_AUTOMATIC);
 
-    memory.vbox = COMMON_BOX(true);
+    memory.vbox = VIEW_BOX(true);
     gtk_container_add(GTK_CONTAINER(memory.window), memory.vbox);
     gtk_box_pack_start(GTK_BOX(memory.vbox), memory.menubar, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(memory.vbox), memory.scrolled);
     gtk_scrolled_window_add_with_viewport(GTK_SCROLLED_WINDOW(memory.scrolled), memory.area);
 
-    COMMON_CONNECT(memory.area, "expose_event", G_CALLBACK(MEMORY_EXPOSE));
-    COMMON_CONNECT(memory.area, "button_press_event", G_CALLBACK(MEMORY_BUTTON_PRESS));
-    COMMON_CONNECT(memory.area, "button_release_event", G_CALLBACK(MEMORY_BUTTON_RELEASE));
-    COMMON_CONNECT(memory.area, "motion_notify_event", G_CALLBACK(MEMORY_MOTION));
-    COMMON_CONNECT(memory.window, "key_press_event", G_CALLBACK(MEMORY_KEY_PRESS));
-    COMMON_CONNECT(memory.window, "delete_event", G_CALLBACK(COMMON_QUIT_ON_DELETE));
+    VIEW_CONNECT(memory.area, "expose_event", G_CALLBACK(MEMORY_EXPOSE));
+    VIEW_CONNECT(memory.area, "button_press_event", G_CALLBACK(MEMORY_BUTTON_PRESS));
+    VIEW_CONNECT(memory.area, "button_release_event", G_CALLBACK(MEMORY_BUTTON_RELEASE));
+    VIEW_CONNECT(memory.area, "motion_notify_event", G_CALLBACK(MEMORY_MOTION));
+    VIEW_CONNECT(memory.window, "key_press_event", G_CALLBACK(MEMORY_KEY_PRESS));
+    VIEW_CONNECT(memory.window, "delete_event", G_CALLBACK(COMMON_QUIT_ON_DELETE));
     GtkWidget** widgets[] = {&memory.window, &memory.vbox, &memory.menubar, &memory.area, &memory.scrolled};
     for (GtkWidget** w : widgets) MENU_FORGET_ON_DESTROY(w);
-    COMMON_CONNECT(memory.window, "destroy", G_CALLBACK(COMMON_QUIT_ON_DESTROY));
+    VIEW_CONNECT(memory.window, "destroy", G_CALLBACK(COMMON_QUIT_ON_DESTROY));
 
     // No size request of its own: the window's smallest size is what its menu bar and the
     // scroll bars need, so the stored size is honoured unless it would cut the menu bar.
     gtk_window_set_resizable(GTK_WINDOW(memory.window), TRUE);
 
-    memory.file_path[0] = '\0';
-    UNDO_INIT(memory.undo_depth, &memory.undo);
-    memory.sheet.parent = nullptr;
-    memory.sheet.child = &editor.canvas;
-    editor.canvas.parent = &memory.sheet;
     return 1;
 }
 
@@ -145,18 +133,19 @@ void MEMORY_CREATE_REST() {
     MENU_ADD_REDO_SECOND_KEY(memory.item_factory, memory.accel_group);
     memory.revert_item = memory.item_factory ? gtk_item_factory_get_widget(memory.item_factory, "/File/Revert") : nullptr;
     MEMORY_SET_TITLE();  // the earlier calls had no Revert item to grey out
-    memory.save_dialog = COMMON_FILE_DIALOG("Save PNG Image", G_CALLBACK(MEMORY_SAVE_OK), G_CALLBACK(MEMORY_SAVE_CANCEL));
-    memory.open_dialog = COMMON_FILE_DIALOG("Open BMP/JPG/PCX/PNG/TGA Image", G_CALLBACK(MEMORY_OPEN_OK),
+    memory.save_dialog = VIEW_FILE_DIALOG("Save PNG Image", G_CALLBACK(MEMORY_SAVE_OK), G_CALLBACK(MEMORY_SAVE_CANCEL));
+    memory.open_dialog = VIEW_FILE_DIALOG("Open BMP/JPG/PCX/PNG/TGA Image", G_CALLBACK(MEMORY_OPEN_OK),
                                             G_CALLBACK(MEMORY_OPEN_CANCEL));
 }
 
 void MEMORY_SET_TITLE() {
     if (!memory.window) return;
     char title[512];
-    const Canvas& s = memory.sheet;
+    const Canvas& s = document.sheet;
+    const int modified = document.modified;
     gboolean can_revert = FALSE;
-    if (memory.has_file == 1) {
-        const char* name = file_name_of(memory.file_path);
+    if (document.sheet_file.named == 1) {
+        const char* name = file_name_of(document.sheet_file.path);
         snprintf(title, sizeof title, modified ? "%s | *%s | %dx%d | " : "%s | %s | %dx%d | ",
                  PRODUCT_TITLE, name, s.width, s.height);
         can_revert = modified ? TRUE : FALSE;
@@ -166,35 +155,27 @@ void MEMORY_SET_TITLE() {
     size_t used = strlen(title);
     snprintf(title + used, sizeof title - used, "%s", MENU_VIEW_MODE_WORD(s.view_mode));
     if (memory.revert_item) gtk_widget_set_sensitive(memory.revert_item, can_revert);
-    gtk_window_set_title(GTK_WINDOW(memory.window), title);
-}
-
-void MEMORY_SET_MODIFIED(int value) {
-    if (modified_flag == value) return;
-    modified_flag = value;
-    MEMORY_SET_TITLE();
-}
-
-int MEMORY_RESIZE_VIEW(int new_zoom) {
-    Canvas& s = memory.sheet;
-    void* view = ALLOC_VIEW_RESIZE(s.view, COMMON_VIEW_BYTES(s.width, s.height, new_zoom));
-    if (!view) return COMMON_FAIL("MEMORY_RESIZE_VIEW: Out of memory error.\n");
-    s.view = (uint8_t*)view;
-    s.zoom = new_zoom;
-    return 1;
+    // Every step of a stroke asks for the title: set only when it says something new.
+    const gchar* shown = gtk_window_get_title(GTK_WINDOW(memory.window));
+    if (!shown || strcmp(shown, title) != 0) gtk_window_set_title(GTK_WINDOW(memory.window), title);
 }
 
 void MEMORY_REQUEST_SIZE() {
-    const Canvas& s = memory.sheet;
+    const Canvas& s = document.sheet;
     if (memory.area) gtk_drawing_area_size(GTK_DRAWING_AREA(memory.area), s.width * s.zoom, s.height * s.zoom);
 }
 
+void MEMORY_FOLLOW_SIZE() {
+    MEMORY_REQUEST_SIZE();
+    MEMORY_MARK_SIZE(document.sheet.width);
+}
+
 void MEMORY_DRAW_GRID() {
-    Canvas& s = memory.sheet;
+    Canvas& s = *DOCUMENT_SHEET();
     // Sizes below 1 can only come from a hand-edited file; stepping by them would never end.
-    if (!memory.show_grid || !s.view || memory.grid_w < 1 || memory.grid_h < 1) return;
-    for (int gx = memory.grid_w; gx < s.width; gx += memory.grid_w) COMMON_GRID_COLUMN(gx * s.zoom, &s);
-    for (int gy = memory.grid_h; gy < s.height; gy += memory.grid_h) COMMON_GRID_ROW(gy * s.zoom, &s);
+    if (!memory.show_grid || !s.view || document.grid_w < 1 || document.grid_h < 1) return;
+    for (int gx = document.grid_w; gx < s.width; gx += document.grid_w) COMMON_GRID_COLUMN(gx * s.zoom, &s);
+    for (int gy = document.grid_h; gy < s.height; gy += document.grid_h) COMMON_GRID_ROW(gy * s.zoom, &s);
 }
 
 // The sheet rectangle whose outline was drawn into the view last, so that showing the tile at
@@ -203,7 +184,7 @@ void MEMORY_DRAW_GRID() {
 static struct { bool drawn; int x, y, w, h; } outline;
 
 void MEMORY_DRAW_SELECTION() {
-    Canvas& s = memory.sheet;
+    Canvas& s = *DOCUMENT_SHEET();
     const Canvas* t = s.child;
     if (!t || !s.view) return;
     COMMON_SET_PLOT_MODE(PLOT_INVERT_VIEW_BLOCK);
@@ -216,8 +197,8 @@ void MEMORY_DRAW_SELECTION() {
 }
 
 int MEMORY_REFRESH() {
-    if (!memory.sheet.data || !memory.sheet.view) return 0;
-    COMMON_RENDER_VIEW(&memory.sheet);
+    if (!document.sheet.data || !document.sheet.view) return 0;
+    COMMON_RENDER_VIEW(DOCUMENT_SHEET());
     MEMORY_DRAW_SELECTION();
     if (memory.area) gtk_widget_queue_draw(memory.area);
     return 1;
@@ -225,13 +206,13 @@ int MEMORY_REFRESH() {
 
 // Copies a rectangle of the view buffer (in view pixels) straight to the screen.
 static void draw_view_rect(int vx, int vy, int vw, int vh) {
-    COMMON_DRAW_VIEW_RECT(memory.area, &memory.sheet, vx, vy, vw, vh);
+    VIEW_DRAW_RECT(memory.area, &document.sheet, vx, vy, vw, vh);
 }
 
 // Re-renders sheet rectangle x, y, w, h (the part inside the sheet), with the tile's outline
 // when with_selection (the rectangle is then the tile's), then the grid, and draws it at once.
 static void redraw_rect(int x, int y, int w, int h, bool with_selection) {
-    Canvas& s = memory.sheet;
+    Canvas& s = *DOCUMENT_SHEET();
     int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
     int x1 = x + w > s.width ? s.width : x + w;
     int y1 = y + h > s.height ? s.height : y + h;
@@ -240,16 +221,16 @@ static void redraw_rect(int x, int y, int w, int h, bool with_selection) {
     if (with_selection) MEMORY_DRAW_SELECTION();
     // Only the re-rendered rectangle lost its grid; drawing every line whole here would cost
     // several full renders of a large sheet on each step of a drag.
-    if (memory.show_grid) MEMORY_GRID_RECT(memory.grid_w, memory.grid_h, x0, y0, x1, y1, &s);
+    if (memory.show_grid) MEMORY_GRID_RECT(document.grid_w, document.grid_h, x0, y0, x1, y1, &s);
     const int z = s.zoom;
     draw_view_rect(x0 * z, y0 * z, (x1 - x0) * z, (y1 - y0) * z);
 }
 
-static bool has_view_and_tile() { return memory.sheet.data && memory.sheet.view && memory.sheet.child; }
+static bool has_view_and_tile() { return document.sheet.data && document.sheet.view && document.sheet.child; }
 
 int MEMORY_SHOW_TILE() {
     if (!has_view_and_tile()) return 0;
-    const Canvas* t = memory.sheet.child;
+    const Canvas* t = document.sheet.child;
     const bool moved = t->x != outline.x || t->y != outline.y || t->width != outline.w || t->height != outline.h;
     if (outline.drawn && moved) redraw_rect(outline.x, outline.y, outline.w, outline.h, false);
     redraw_rect(t->x, t->y, t->width, t->height, true);
@@ -258,14 +239,14 @@ int MEMORY_SHOW_TILE() {
 
 int MEMORY_HIDE_TILE() {
     if (!has_view_and_tile()) return 0;
-    const Canvas* t = memory.sheet.child;
+    const Canvas* t = document.sheet.child;
     redraw_rect(t->x, t->y, t->width, t->height, false);
     if (t->x == outline.x && t->y == outline.y && t->width == outline.w && t->height == outline.h) outline.drawn = false;
     return 1;
 }
 
 gboolean MEMORY_EXPOSE(GtkWidget*, GdkEventExpose* event) {
-    Canvas& s = memory.sheet;
+    Canvas& s = *DOCUMENT_SHEET();
     if (!s.view) return FALSE;
     const int z = s.zoom, view_w = s.width * z, view_h = s.height * z;
     if (!event) {
@@ -280,7 +261,58 @@ gboolean MEMORY_EXPOSE(GtkWidget*, GdkEventExpose* event) {
     const int vx1 = CLAMP(a.x + a.width, 0, view_w), vy1 = CLAMP(a.y + a.height, 0, view_h);
     if (vx1 <= vx0 || vy1 <= vy0) return FALSE;
     if (memory.show_grid)
-        MEMORY_GRID_RECT(memory.grid_w, memory.grid_h, vx0 / z, vy0 / z, (vx1 + z - 1) / z, (vy1 + z - 1) / z, &s);
+        MEMORY_GRID_RECT(document.grid_w, document.grid_h, vx0 / z, vy0 / z, (vx1 + z - 1) / z, (vy1 + z - 1) / z, &s);
     draw_view_rect(vx0, vy0, vx1 - vx0, vy1 - vy0);
     return FALSE;
+}
+
+void MEMORY_REDRAW_TILE_RECT(TileRect r) {
+    if (!has_view_and_tile() || TILE_RECT_EMPTY(r)) return;
+    const Canvas& t = document.tile;
+    const bool outline_here = outline.drawn && t.x == outline.x && t.y == outline.y && t.width == outline.w &&
+                              t.height == outline.h;
+    if (!outline_here) {
+        MEMORY_SHOW_TILE();
+        return;
+    }
+    // The outline lies on the tile's border: a rectangle that reaches it is redrawn with it.
+    const bool on_border = TILE_RECT_TOUCHES_BORDER(r, t.width, t.height);
+    if (on_border) {
+        MEMORY_SHOW_TILE();
+        return;
+    }
+    redraw_rect(t.x + r.x, t.y + r.y, r.w, r.h, false);
+}
+
+int MEMORY_FOLLOWS_STROKES() { return memory.real_time == 1; }
+
+GtkWidget* MEMORY_TOPLEVEL() { return memory.window; }
+
+const PrefsBinding* MEMORY_SETTINGS(size_t* count) {
+    static const PrefsBinding settings[] = {
+        PREFS_BIND(memory_show_grid, memory.show_grid),
+        PREFS_BIND(memory_updated_in_real_time, memory.real_time),
+        PREFS_BIND(memory_window_origin, memory.origin),
+        PREFS_BIND(memory_window_size, memory.size),
+    };
+    *count = sizeof settings / sizeof settings[0];
+    return settings;
+}
+
+void MEMORY_CAPTURE_PLACE() {
+    if (!memory.window) return;
+    if (memory.window->window) {
+        gint w, h;
+        gdk_drawable_get_size(memory.window->window, &w, &h);
+        memory.size[0] = w;
+        memory.size[1] = h;
+    }
+    gtk_window_get_position(GTK_WINDOW(memory.window), &memory.origin[0], &memory.origin[1]);
+}
+
+void MEMORY_PLACE_AND_SHOW() {
+    if (!memory.window) return;
+    gtk_window_move(GTK_WINDOW(memory.window), memory.origin[0], memory.origin[1]);
+    gtk_window_resize(GTK_WINDOW(memory.window), memory.size[0], memory.size[1]);
+    gtk_widget_show_all(memory.window);
 }

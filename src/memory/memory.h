@@ -5,45 +5,12 @@
 
 #include <cstdint>
 
-#include "canvas/canvas.h"
-#include "canvas/undo.h"
+#include "document/changes.h"
+#include "prefs/prefs_bind.h"
 
-struct MemoryWindow {
-    GtkWidget* window;
-    GtkWidget* vbox;
-    GtkWidget* menubar;
-    GtkWidget* area;          // drawing area showing the sheet's view buffer
-    GtkWidget* save_dialog;   // "Save PNG Image"
-    GtkWidget* open_dialog;   // "Open BMP/JPG/PCX/PNG/TGA Image"
-    GtkWidget* scrolled;
-    GtkWidget* revert_item;   // /File/Revert
-    GtkAccelGroup* accel_group;
-    GtkItemFactory* item_factory;  // path prefix "<main>"
-    Canvas sheet;             // parent none, child the editor's tile canvas
-    int32_t show_grid;
-    int32_t grid_w, grid_h;   // grid cell size in sheet pixels
-    char file_path[256];      // the sheet's file; empty when none
-    char file_dir[256];       // directory of the last file, with its trailing '/'
-    int32_t has_file;
-    int32_t save_direct;      // file_path is a PNG file that File/Save may write without
-                              // asking, while the sheet has the file's size
-    int32_t file_w, file_h;   // the size of the image in file_path, as read or written last
-    int32_t dragging;         // a mouse button is held on the drawing area
-                              // (Snap to Grid is shared.snap_to_grid: the core reads it)
-    int32_t real_time;        // Updated in Real-Time
-    UndoStack undo;
-    int32_t undo_depth;
-};
-
-extern MemoryWindow memory;
-// 1 while the sheet holds changes that no file has received. Read-only: it changes only
-// through MEMORY_SET_MODIFIED, which keeps the title and the Revert item in step.
-extern const int32_t& modified;
-
-// Sets the record to its start-up values (a 128x128 sheet at zoom 2, RGBA, 16x16 grid shown,
-// no widgets) and clears `modified`.
+// Sets the record to its start-up values (the grid shown, no widgets).
 void MEMORY_DEFAULTS();
-// Builds the window and its menu (hidden); creates the sheet's undo stack.
+// Builds the window and its menu (hidden).
 int MEMORY_CREATE();
 // Builds what the window's first picture does not need: the items of its menus
 // (MENU_BUILD_REST), with Redo's second key and the Revert item's state, and the two file
@@ -52,12 +19,10 @@ int MEMORY_CREATE();
 void MEMORY_CREATE_REST();
 // Rewrites the title and the Revert item's sensitivity; nothing without a window.
 void MEMORY_SET_TITLE();
-// The one way `modified` changes: stores value (0 or 1) and, when it changed, rewrites the title.
-void MEMORY_SET_MODIFIED(int value);
-// Reallocates the sheet's view for new_zoom; on failure prints one line, zoom unchanged.
-int MEMORY_RESIZE_VIEW(int new_zoom);
 // Sizes the drawing area to the sheet's view, so that the scrolled window's range follows.
 void MEMORY_REQUEST_SIZE();
+// After a change of the sheet's size: the drawing area and the /Size mark follow.
+void MEMORY_FOLLOW_SIZE();
 // Draws the whole dotted grid into the sheet's view buffer, when shown; nothing without a
 // view or with a grid size below 1.
 void MEMORY_DRAW_GRID();
@@ -73,6 +38,27 @@ int MEMORY_REFRESH();
 // tile.
 int MEMORY_SHOW_TILE();
 int MEMORY_HIDE_TILE();
+// Re-renders tile pixels r (their place in the sheet) with the outline and the grid and draws
+// them at once: what a stroke step changed.
+void MEMORY_REDRAW_TILE_RECT(TileRect r);
+// 1 while "Updated in Real-Time" is set: the sheet shows each step of a stroke.
+int MEMORY_FOLLOWS_STROKES();
+// The window, as the parent of the dialogs that ask about the sheet; null before it exists.
+GtkWidget* MEMORY_TOPLEVEL();
+// Marks the /Windows items as the windows are shown, without running their commands.
+void MEMORY_MARK_WINDOWS(int tiled_shown, int palette_shown);
+
+// The settings this window keeps in the configuration file, each bound to its value.
+const PrefsBinding* MEMORY_SETTINGS(size_t* count);
+// Keeps the window's place and size for the configuration file.
+void MEMORY_CAPTURE_PLACE();
+// Moves and sizes the window to its stored place and shows it.
+void MEMORY_PLACE_AND_SHOW();
+// Marks the menu items that mirror the settings, running their handlers as a user's choice
+// would (the menus must be complete).
+void MEMORY_MARK_MENUS();
+// Opens the file dialogs in the sheet's stored folder (once the dialogs exist).
+void MEMORY_PRIME_DIALOGS();
 // "expose_event" of the drawing area: the exposed part of the view with its grid (all of it
 // for a null event). FALSE.
 gboolean MEMORY_EXPOSE(GtkWidget* widget, GdkEventExpose* event);

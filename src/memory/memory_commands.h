@@ -44,23 +44,13 @@ void MEMORY_OPEN_CANCEL(GtkWidget* button);
 // ran short: the sheet, the title and every flag then stay as they were.
 int MEMORY_LOAD(const char* path);
 // File/Open's load: MEMORY_LOAD, and once the file has been read, the sheet it replaces
-// goes onto the undo stack (marked MEMORY_STEP_REPLACES_SHEET). A failed open changes nothing.
+// goes onto the history (marked DOCUMENT_STEP_REPLACES_SHEET). A failed open changes nothing.
 int MEMORY_OPEN(const char* path);
 // Writes the sheet to path as PNG and makes it the sheet's file (even when the write
 // fails, so that the next Save tries the name again); `modified` is cleared only when the
 // write succeeded. 0 on failure; also, with one line and nothing remembered, for an empty
 // path or one longer than 255 characters.
 int MEMORY_SAVE(const char* path);
-// Another window has written a file at path (the tile, the Tiled View's export). When that
-// is the sheet's own file, the file no longer holds the sheet: the sheet counts as unsaved,
-// so the title shows it, Quit asks, and Save can put the sheet back.
-void MEMORY_NOTE_FILE_WRITTEN(const char* path);
-// The undo mark of a step after which the sheet is another one (Open, New, Revert, a size
-// change): undoing or redoing it drops the Editor's undo states, taken on the other sheet.
-enum { MEMORY_STEP_REPLACES_SHEET = 1 };
-// Snapshots the sheet onto the Memory window's undo stack; 1 when a snapshot was taken (else
-// one line on stderr).
-int MEMORY_PUSH_UNDO();
 // Marks the /View/Grid Size item of the grid in use, or none when it is not listed there.
 void MEMORY_MARK_GRID_SIZE();
 // Marks the /Size radio item for width (2048 for any width not in the menu) without running
@@ -71,11 +61,6 @@ void MEMORY_MARK_SIZE(int width);
 // pointer's sheet pixel; only the old and new rectangles are redrawn, on the screen at once.
 void MEMORY_MOVE_TILE_SNAPPED(int px, int py);
 void MEMORY_MOVE_TILE_FREE(int px, int py);
-// The origin MEMORY_MOVE_TILE_FREE chooses for view point (px, py): the tile centred on the
-// sheet pixel, kept inside a sheet of sheet_w x sheet_h (at 0 when the tile is larger).
-void MEMORY_FREE_ORIGIN(int px, int py, int zoom, int sheet_w, int sheet_h, int tile_w, int tile_h,
-                        int* nx, int* ny);
-
 // Drawing area and window input. The key handler moves the tile for the four arrows and
 // passes every key on (FALSE) so that accelerators still work.
 gboolean MEMORY_BUTTON_PRESS(GtkWidget* widget, GdkEventButton* event);

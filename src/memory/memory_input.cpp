@@ -2,45 +2,19 @@
 // is held only the outline moves; the editor and the Tiled View follow at the release.
 #include <gdk/gdkkeysyms.h>
 
-#include <algorithm>
-
 #include "app/change.h"
 #include "canvas/shared.h"
-#include "canvas/tile.h"
+#include "document/document.h"
 #include "memory/memory.h"
 #include "memory/memory_commands.h"
+#include "memory/memory_state.h"
 
 void MEMORY_MOVE_TILE_SNAPPED(int px, int py) {
-    Canvas* t = memory.sheet.child;
-    if (!t) return;
-    const int ox = t->x, oy = t->y;
-    COMMON_SELECT_TILE(px, py, &memory.sheet);
-    if (t->x == ox && t->y == oy) return;
-    MEMORY_SHOW_TILE();  // the outline moves, straight on the screen
-}
-
-void MEMORY_FREE_ORIGIN(int px, int py, int zoom, int sheet_w, int sheet_h, int tile_w, int tile_h,
-                        int* nx, int* ny) {
-    if (zoom < 1) zoom = 1;
-    // Integer division truncates toward zero, also for a pointer left of or above the area.
-    int x = px / zoom - tile_w / 2, y = py / zoom - tile_h / 2;
-    x = std::min(std::max(x, 0), sheet_w - tile_w);
-    y = std::min(std::max(y, 0), sheet_h - tile_h);
-    // A sheet smaller than the tile holds the tile's top-left part.
-    *nx = std::max(x, 0);
-    *ny = std::max(y, 0);
+    if (DOCUMENT_MOVE_TILE_SNAPPED(px, py)) MEMORY_SHOW_TILE();  // the outline moves, straight on the screen
 }
 
 void MEMORY_MOVE_TILE_FREE(int px, int py) {
-    const Canvas& s = memory.sheet;
-    Canvas* t = s.child;
-    if (!t) return;
-    int nx, ny;
-    MEMORY_FREE_ORIGIN(px, py, s.zoom, s.width, s.height, t->width, t->height, &nx, &ny);
-    if (nx == t->x && ny == t->y) return;
-    t->x = nx;
-    t->y = ny;
-    MEMORY_SHOW_TILE();  // tile_index keeps the last chosen cell
+    if (DOCUMENT_MOVE_TILE_FREE(px, py)) MEMORY_SHOW_TILE();  // tile_index keeps the last chosen cell
 }
 
 static void move_tile_towards(double x, double y) {
@@ -68,37 +42,18 @@ gboolean MEMORY_BUTTON_RELEASE(GtkWidget*, GdkEventButton*) {
 }
 
 gboolean MEMORY_KEY_PRESS(GtkWidget*, GdkEventKey* event) {
-    const Canvas& s = memory.sheet;
-    Canvas* t = s.child;
-    if (!t || !event) return FALSE;
-    const int ox = t->x, oy = t->y, tw = t->width, th = t->height;
+    if (!event) return FALSE;
+    int dx = 0, dy = 0;
     switch (event->keyval) {
-        case GDK_Right:
-            if (ox >= s.width - tw) return FALSE;
-            t->x = ox + tw;
-            break;
-        case GDK_Left:
-            if (ox < tw) return FALSE;
-            t->x = ox - tw;
-            break;
-        case GDK_Up:
-            if (oy < th) return FALSE;
-            t->y = oy - th;
-            break;
-        case GDK_Down:
-            if (oy >= s.height - th) return FALSE;
-            t->y = oy + th;
-            break;
-        default:
-            return FALSE;  // every other key goes on to the accelerators
+        case GDK_Right: dx = 1; break;
+        case GDK_Left: dx = -1; break;
+        case GDK_Up: dy = -1; break;
+        case GDK_Down: dy = 1; break;
+        default: return FALSE;  // every other key goes on to the accelerators
     }
-    if (!COMMON_RESELECT_TILE(&memory.sheet)) {
-        // Only a snapped tile already on that cell is left alone; keep origin and index agreeing.
-        t->x = ox;
-        t->y = oy;
-        return FALSE;
-    }
+    const unsigned changes = DOCUMENT_MOVE_TILE_BY(dx, dy);
+    if (!changes) return FALSE;
     MEMORY_REFRESH();  // the whole view again, which also removes the old outline
-    CHANGE_NOTIFY(CHANGE_TILE_PLACE);
+    CHANGE_NOTIFY(changes);
     return FALSE;
 }

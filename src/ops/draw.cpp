@@ -1,6 +1,7 @@
 // The point-plotting dispatcher and the shapes made from it.
 #include "ops/draw.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -90,30 +91,7 @@ void COMMON_PLOT_WRAP(int x, int y, const uint8_t* colour, Canvas* canvas) {
 
 void COMMON_DRAW_LINE(PlotFunction plot, int x0, int y0, int x1, int y1, const uint8_t* colour, Canvas* canvas) {
     ShapeScope shape;
-    if (x0 == x1 && y0 == y1) {
-        plot(x0, y0, colour, canvas);
-        return;
-    }
-    // 64-bit terms: the error grows with twice the span of the line.
-    const int64_t dx = std::llabs((int64_t)x1 - x0), dy = std::llabs((int64_t)y1 - y0);
-    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int x = x0, y = y0;
-    plot(x, y, colour, canvas);
-    if (dx > dy) {
-        int64_t e = 2 * dy - dx;
-        do {
-            if (e >= 0) { y += sy; e += 2 * (dy - dx); } else { e += 2 * dy; }
-            x += sx;
-            plot(x, y, colour, canvas);
-        } while (x != x1);
-    } else {
-        int64_t e = 2 * dx - dy;
-        do {
-            if (e >= 0) { x += sx; e += 2 * (dx - dy); } else { e += 2 * dx; }
-            y += sy;
-            plot(x, y, colour, canvas);
-        } while (y != y1);
-    }
+    COMMON_WALK_LINE(x0, y0, x1, y1, [&](int x, int y) { plot(x, y, colour, canvas); });
 }
 
 void COMMON_DRAW_LINE(int x0, int y0, int x1, int y1, const uint8_t* colour, Canvas* canvas) {
@@ -251,4 +229,30 @@ void COMMON_GRID_ROW(int v, Canvas* canvas) {
 void COMMON_GRID_COLUMN(int u, Canvas* canvas) {
     const int last = canvas->height * canvas->zoom - 2;
     for (int v = 0; v <= last; v++) COMMON_PUT_VIEW_PIXEL(u, v, grid_dots[v & 1], canvas);
+}
+
+// The first position from `from` up that lies past 0 and on a line: (u + offset) a multiple
+// of step.
+static int first_line(int from, int offset, int step) {
+    int u = from > 1 ? from : 1;
+    const int r = (int)(((int64_t)u + offset) % step);
+    const int m = r < 0 ? r + step : r;
+    return m == 0 ? u : u + step - m;
+}
+
+void COMMON_GRID_RECT(int grid_w, int grid_h, int offset_x, int offset_y, int x0, int y0, int x1, int y1,
+                      Canvas* canvas) {
+    if (grid_w < 1 || grid_h < 1 || !canvas->view) return;
+    const int z = canvas->zoom;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, canvas->width);
+    y1 = std::min(y1, canvas->height);
+    // Each line leaves its last view pixel, as the whole lines do.
+    const int v0 = y0 * z, v1 = std::min(y1 * z, canvas->height * z - 1);
+    const int u0 = x0 * z, u1 = std::min(x1 * z, canvas->width * z - 1);
+    for (int gx = first_line(x0, offset_x, grid_w); gx < x1; gx += grid_w)
+        for (int v = v0; v < v1; v++) COMMON_PUT_VIEW_PIXEL(gx * z, v, grid_dots[v & 1], canvas);
+    for (int gy = first_line(y0, offset_y, grid_h); gy < y1; gy += grid_h)
+        for (int u = u0; u < u1; u++) COMMON_PUT_VIEW_PIXEL(u, gy * z, grid_dots[u & 1], canvas);
 }

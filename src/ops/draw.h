@@ -47,3 +47,41 @@ void COMMON_FILL(const uint8_t* colour, Canvas* canvas);
 // down view column u. Unchecked: v (u) must lie inside the view.
 void COMMON_GRID_ROW(int v, Canvas* canvas);
 void COMMON_GRID_COLUMN(int u, Canvas* canvas);
+// Draws the parts of the dotted grid lines that cross canvas rectangle [x0, x1) x [y0, y1)
+// into the view: a line down every column u > 0 with (u + offset_x) a multiple of grid_w,
+// and across every row alike. Inside the rectangle the view pixels equal those of
+// COMMON_GRID_COLUMN and COMMON_GRID_ROW drawing each line whole, columns first. Sizes below
+// 1 draw nothing.
+void COMMON_GRID_RECT(int grid_w, int grid_h, int offset_x, int offset_y, int x0, int y0, int x1, int y1,
+                      Canvas* canvas);
+
+// Calls visit(x, y) for every point of the line from (x0, y0) to (x1, y1), in order, both
+// ends included: the points COMMON_DRAW_LINE plots.
+template <typename Visit>
+void COMMON_WALK_LINE(int x0, int y0, int x1, int y1, Visit visit) {
+    if (x0 == x1 && y0 == y1) {
+        visit(x0, y0);
+        return;
+    }
+    // 64-bit terms: the error grows with twice the span of the line.
+    const int64_t dx = x1 > x0 ? (int64_t)x1 - x0 : (int64_t)x0 - x1;
+    const int64_t dy = y1 > y0 ? (int64_t)y1 - y0 : (int64_t)y0 - y1;
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int x = x0, y = y0;
+    visit(x, y);
+    if (dx > dy) {
+        int64_t e = 2 * dy - dx;
+        do {
+            if (e >= 0) { y += sy; e += 2 * (dy - dx); } else { e += 2 * dy; }
+            x += sx;
+            visit(x, y);
+        } while (x != x1);
+    } else {
+        int64_t e = 2 * dx - dy;
+        do {
+            if (e >= 0) { x += sx; e += 2 * (dx - dy); } else { e += 2 * dx; }
+            y += sy;
+            visit(x, y);
+        } while (y != y1);
+    }
+}

@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "app/menu.h"
+#include "app/change.h"
 #include "canvas/shared.h"
-#include "memory/memory.h"
+#include "palette/palette_state.h"
 #include "palette/palette_swatch.h"
 
 PaletteState palette;
@@ -106,6 +107,7 @@ void PALETTE_DEFAULTS() {
     memset(&palette, 0, sizeof palette);
     palette.shown = 1;
     palette.editing_background = 0;
+    palette.origin[0] = palette.origin[1] = 140;
 }
 
 int PALETTE_CREATE() {
@@ -203,16 +205,41 @@ void PALETTE_COLOR_CHANGED(GtkWidget*) {
 }
 
 gboolean PALETTE_HIDE(GtkWidget*, GdkEvent*) {
-    GtkWidget* item =
-        memory.item_factory ? gtk_item_factory_get_widget(memory.item_factory, "/Windows/Palette") : nullptr;
-    if (item && GTK_CHECK_MENU_ITEM(item)->active) {
-        // The item's handler hides the window, records its place and clears `shown`.
-        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), FALSE);
-    } else if (palette.window) {
-        // No menu, or the item already says hidden: hide here, so that closing always closes
-        // and the window agrees with the item again.
-        gtk_widget_hide(palette.window);
-        palette.shown = 0;
-    }
+    // Through the notice, so that the Memory window's item follows; closing always closes.
+    if (palette.window) CHANGE_SHOW_WINDOW(PLACE_PALETTE, 0);
     return TRUE;
+}
+
+int PALETTE_SHOWN() { return palette.shown == 1; }
+
+void PALETTE_SET_SHOWN(int shown) {
+    if (!palette.window) return;
+    if (!shown) {
+        // A hidden window's position can no longer be asked: it is kept now.
+        if (palette.shown == 1)
+            gtk_window_get_position(GTK_WINDOW(palette.window), &palette.origin[0], &palette.origin[1]);
+        palette.shown = 0;
+        gtk_widget_hide(palette.window);
+        return;
+    }
+    palette.shown = 1;
+    gtk_widget_show_all(palette.window);
+}
+
+const PrefsBinding* PALETTE_SETTINGS(size_t* count) {
+    static const PrefsBinding settings[] = {
+        PREFS_BIND(palette_window, palette.shown),
+        PREFS_BIND(palette_window_origin, palette.origin),
+    };
+    *count = sizeof settings / sizeof settings[0];
+    return settings;
+}
+
+void PALETTE_CAPTURE_PLACE() {
+    if (palette.window && palette.shown == 1)
+        gtk_window_get_position(GTK_WINDOW(palette.window), &palette.origin[0], &palette.origin[1]);
+}
+
+void PALETTE_PLACE() {
+    if (palette.window) gtk_window_move(GTK_WINDOW(palette.window), palette.origin[0], palette.origin[1]);
 }

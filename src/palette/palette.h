@@ -5,25 +5,10 @@
 #pragma once
 #include <gtk/gtk.h>
 
+#include <cstddef>
 #include <cstdint>
 
-struct PaletteState {
-    GtkWidget* window;
-    GtkWidget* vbox;
-    GtkWidget* hbox;
-    GtkWidget* colour_selection;  // a GtkColorSelection
-    GtkWidget* foreground_radio;
-    GtkWidget* background_radio;
-    GtkWidget* swatches;          // drawing area: foreground and background side by side
-    GSList* radio_group;          // the two radio buttons' group, owned by GTK
-    int32_t shown;                // 1 while the window is shown ("PaletteWindow")
-    int32_t editing_background;   // 1: the widget edits shared.background, 0: shared.foreground
-    GtkWidget* picker_image;      // the selection's picker icon while it shows a stand-in, or null
-    gchar* picker_stock_id;       // the stock icon it stands in for (owned)
-    GtkIconSize picker_icon_size;
-};
-
-extern PaletteState palette;
+#include "prefs/prefs_bind.h"
 
 // Sets the record to its start-up values: no widgets, shown, editing the foreground.
 void PALETTE_DEFAULTS();
@@ -48,6 +33,17 @@ gboolean PALETTE_SWATCHES_EXPOSE(GtkWidget* widget, GdkEventExpose* event);
 // "button_press_event" of the swatches: button 1 on a swatch activates its radio button (which
 // chooses the colour the widget edits, as a click on the button does). TRUE when it did.
 gboolean PALETTE_SWATCHES_PRESS(GtkWidget* widget, GdkEventButton* event);
-// "delete_event" and "destroy" of the window: unchecks the Memory window's /Windows/Palette
-// item, whose handler hides the window. TRUE, so that closing never destroys the window.
+// "delete_event" and "destroy" of the window: hides it, and the Memory window's
+// /Windows/Palette item follows. TRUE, so that closing never destroys the window.
 gboolean PALETTE_HIDE(GtkWidget* widget, GdkEvent* event);
+
+// 1 while the window is shown.
+int PALETTE_SHOWN();
+// Shows or hides the window, keeping its place while hidden.
+void PALETTE_SET_SHOWN(int shown);
+// The settings this window keeps in the configuration file, each bound to its value.
+const PrefsBinding* PALETTE_SETTINGS(size_t* count);
+// Keeps the window's place for the configuration file, while it is shown.
+void PALETTE_CAPTURE_PLACE();
+// Moves the window to its stored place (shown or not).
+void PALETTE_PLACE();

@@ -4,6 +4,7 @@
 // tiled_export.cpp.
 #include "tiled/tiled.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +14,9 @@
 #include "canvas/alloc.h"
 #include "canvas/limits.h"
 #include "canvas/report.h"
-#include "editor/editor.h"
-#include "memory/memory.h"
+#include "app/change.h"
+#include "document/document.h"
+#include "tiled/tiled_state.h"
 
 TiledView tiled;
 
@@ -75,12 +77,13 @@ void TILED_DEFAULTS() {
     tiled.seam_vertical = 1.0;
     tiled.seam_horizontal = 1.0;
     tiled.pointer = tiled.marker = TilePoint{-1, -1};
+    tiled.origin[0] = tiled.origin[1] = 100;
 }
 
 int TILED_CREATE() {
     Canvas& c = tiled.canvas;
-    c.width = tiled.copies_x * editor.canvas.width;
-    c.height = tiled.copies_y * editor.canvas.height;
+    c.width = tiled.copies_x * document.tile.width;
+    c.height = tiled.copies_y * document.tile.height;
 
     tiled.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     TILED_SET_TITLE();
@@ -93,9 +96,9 @@ int TILED_CREATE() {
     gtk_widget_add_events(tiled.drawing_area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                                   GDK_BUTTON_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK);
 
-    tiled.vbox_outer = COMMON_BOX(true);
-    tiled.vbox_inner = COMMON_BOX(true);
-    tiled.hbox = COMMON_BOX(false);
+    tiled.vbox_outer = VIEW_BOX(true);
+    tiled.vbox_inner = VIEW_BOX(true);
+    tiled.hbox = VIEW_BOX(false);
 
     // The inner box and the area are packed without fill, so the area keeps exactly its
     // requested size and sits in the middle when the menu bar is wider.
@@ -113,15 +116,15 @@ int TILED_CREATE() {
     gtk_label_set_text(GTK_LABEL(tiled.status_label), TILED_SEAM_TEXT(tiled.seam_vertical, tiled.seam_horizontal));
     gtk_box_pack_start(GTK_BOX(tiled.vbox_outer), tiled.status_label, FALSE, FALSE, 0);
 
-    COMMON_CONNECT(tiled.drawing_area, "expose_event", G_CALLBACK(TILED_EXPOSE));
-    COMMON_CONNECT(tiled.drawing_area, "button_press_event", G_CALLBACK(TILED_BUTTON_PRESS));
-    COMMON_CONNECT(tiled.drawing_area, "button_release_event", G_CALLBACK(TILED_BUTTON_RELEASE));
-    COMMON_CONNECT(tiled.drawing_area, "motion_notify_event", G_CALLBACK(TILED_MOTION));
-    COMMON_CONNECT(tiled.drawing_area, "leave_notify_event", G_CALLBACK(TILED_LEAVE));
-    COMMON_CONNECT(tiled.window, "key_press_event", G_CALLBACK(TILED_KEY_PRESS));
-    COMMON_CONNECT(tiled.window, "key_release_event", G_CALLBACK(TILED_KEY_RELEASE));
-    COMMON_CONNECT(tiled.window, "delete_event", G_CALLBACK(TILED_HIDE));
-    COMMON_CONNECT(tiled.window, "destroy", G_CALLBACK(TILED_HIDE));
+    VIEW_CONNECT(tiled.drawing_area, "expose_event", G_CALLBACK(TILED_EXPOSE));
+    VIEW_CONNECT(tiled.drawing_area, "button_press_event", G_CALLBACK(TILED_BUTTON_PRESS));
+    VIEW_CONNECT(tiled.drawing_area, "button_release_event", G_CALLBACK(TILED_BUTTON_RELEASE));
+    VIEW_CONNECT(tiled.drawing_area, "motion_notify_event", G_CALLBACK(TILED_MOTION));
+    VIEW_CONNECT(tiled.drawing_area, "leave_notify_event", G_CALLBACK(TILED_LEAVE));
+    VIEW_CONNECT(tiled.window, "key_press_event", G_CALLBACK(TILED_KEY_PRESS));
+    VIEW_CONNECT(tiled.window, "key_release_event", G_CALLBACK(TILED_KEY_RELEASE));
+    VIEW_CONNECT(tiled.window, "delete_event", G_CALLBACK(TILED_HIDE));
+    VIEW_CONNECT(tiled.window, "destroy", G_CALLBACK(TILED_HIDE));
     // After TILED_HIDE, which still needs the window while it is being destroyed: the widgets
     // are then forgotten, so that later refreshes and title changes touch no freed widget.
     GtkWidget** widgets[] = {&tiled.window,   &tiled.vbox_outer,   &tiled.vbox_inner,  &tiled.hbox,
@@ -185,7 +188,7 @@ int TILED_RESIZE_VIEW(int zoom) {
 }
 
 void TILED_REPEAT_TILE(uint8_t* dst, int width, int height) {
-    const Canvas& e = editor.canvas;
+    const Canvas& e = document.tile;
     if (!dst || !e.data || e.width < 1 || e.height < 1) return;
     const size_t tile_row = (size_t)e.width * 4;
     for (int y = 0; y < height; y++) {
@@ -206,8 +209,8 @@ int TILED_BUILD() {
 int TILED_REFRESH() {
     Canvas& c = tiled.canvas;
     if (!c.data || !c.view || tiled.shown != 1) return 0;
-    const long long width = (long long)tiled.copies_x * editor.canvas.width;
-    const long long height = (long long)tiled.copies_y * editor.canvas.height;
+    const long long width = (long long)tiled.copies_x * document.tile.width;
+    const long long height = (long long)tiled.copies_y * document.tile.height;
     if (c.width == width && c.height == height) {
         // The usual case after an edit: same buffers, one copy per cell, one render.
         TILED_BUILD();
@@ -281,21 +284,113 @@ void TILED_TOGGLE_SEAMS(gpointer, guint, GtkWidget*) {
 }
 
 gboolean TILED_HIDE(GtkWidget*, GdkEvent*) {
-    // Unchecking the Memory window's item runs its toggle, which stores the position, clears
-    // `shown` and hides this window.
-    GtkWidget* item =
-        memory.item_factory ? gtk_item_factory_get_widget(memory.item_factory, "/Windows/Tiled View") : nullptr;
-    if (item) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), FALSE);
-    // An item already unchecked runs nothing (and without a Memory window there is no item):
-    // hide here as well, so that a close is never lost and `shown` matches the screen.
-    if (tiled.window && (tiled.shown == 1 || GTK_WIDGET_VISIBLE(tiled.window))) {
-        tiled.shown = 0;
-        gtk_widget_hide(tiled.window);
-    }
+    // Through the notice, so that the Memory window's item follows; a window already hidden
+    // (or being destroyed while hidden) is hidden again, so that a close is never lost.
+    if (tiled.window && (tiled.shown == 1 || GTK_WIDGET_VISIBLE(tiled.window))) CHANGE_SHOW_WINDOW(PLACE_TILED, 0);
     return TRUE;
 }
 
-gboolean TILED_EXPOSE(GtkWidget* widget, GdkEventExpose*) {
+int TILED_FOLLOWS_STROKES() { return tiled.real_time == 1; }
+
+int TILED_SHOWN() { return tiled.shown == 1; }
+
+void TILED_SET_SHOWN(int shown) {
+    if (!tiled.window) return;
+    if (!shown) {
+        // A hidden window's position can no longer be asked: it is kept now.
+        if (tiled.shown == 1) gtk_window_get_position(GTK_WINDOW(tiled.window), &tiled.origin[0], &tiled.origin[1]);
+        tiled.shown = 0;
+        gtk_widget_hide(tiled.window);
+        return;
+    }
+    tiled.shown = 1;
+    gtk_widget_show_all(tiled.window);
+    TILED_REFRESH();
+}
+
+void TILED_ALLOCATE() {
+    Canvas& c = tiled.canvas;
+    if (TILED_RESIZE_DATA(c.width, c.height) && TILED_RESIZE_VIEW(c.zoom)) {
+        TILED_BUILD();
+        COMMON_RENDER_VIEW(&c);
+    }
+}
+
+const PrefsBinding* TILED_SETTINGS(size_t* count) {
+    static const PrefsBinding settings[] = {
+        PREFS_BIND_PAIR(tiled_view_size, tiled.copies_x, tiled.copies_y),
+        PREFS_BIND(tiled_view_updated_in_real_time, tiled.real_time),
+        PREFS_BIND(tiled_view_view_mode, tiled.canvas.view_mode),
+        PREFS_BIND(tiled_view_window, tiled.shown),
+        PREFS_BIND(tiled_view_window_origin, tiled.origin),
+        PREFS_BIND(tiled_view_zoom, tiled.canvas.zoom),
+    };
+    *count = sizeof settings / sizeof settings[0];
+    return settings;
+}
+
+void TILED_CAPTURE_PLACE() {
+    if (tiled.window && tiled.shown == 1)
+        gtk_window_get_position(GTK_WINDOW(tiled.window), &tiled.origin[0], &tiled.origin[1]);
+}
+
+void TILED_PLACE() {
+    if (tiled.window) gtk_window_move(GTK_WINDOW(tiled.window), tiled.origin[0], tiled.origin[1]);
+}
+
+void TILED_MARK_MENUS() {
+    MENU_APPLY_TOGGLE(&tiled.real_time, tiled.menu_factory, "/View/Updated in Real-Time");
+    // The size items set both counts; a hand-edited 3 5 must not become 3 3.
+    if (tiled.copies_x == tiled.copies_y && tiled.copies_x != 1) {
+        char path[32];
+        snprintf(path, sizeof path, "/Size/%dx%d", tiled.copies_x, tiled.copies_x);
+        MENU_ACTIVATE(tiled.menu_factory, path);
+    }
+    MENU_APPLY_VIEW_MODE(tiled.canvas.view_mode, tiled.menu_factory);
+}
+
+// Every copy of tile pixels r, from the tile into the tiled canvas, rendered into the view,
+// and the rectangles queued for drawing.
+static void redraw_copies(TileRect r) {
+    Canvas& c = tiled.canvas;
+    const Canvas& t = document.tile;
+    const int z = c.zoom;
+    for (int top = 0; top < c.height; top += t.height)
+        for (int left = 0; left < c.width; left += t.width) {
+            const int x0 = left + r.x, y0 = top + r.y;
+            const int w = std::min(r.w, c.width - x0), h = std::min(r.h, c.height - y0);
+            if (w <= 0 || h <= 0) continue;
+            for (int y = 0; y < h; y++)
+                memcpy(c.data + ((size_t)(y0 + y) * c.width + x0) * 4,
+                       t.data + ((size_t)(r.y + y) * t.width + r.x) * 4, (size_t)w * 4);
+            COMMON_RENDER_VIEW_RECT(x0, y0, w, h, &c);
+            if (tiled.drawing_area) gtk_widget_queue_draw_area(tiled.drawing_area, x0 * z, y0 * z, w * z, h * z);
+        }
+}
+
+void TILED_REDRAW_RECT(TileRect r, int seams) {
+    Canvas& c = tiled.canvas;
+    const Canvas& t = document.tile;
+    if (!c.data || !c.view || tiled.shown != 1 || !t.data) return;
+    // Buffers of another size wait for a full refresh.
+    if (c.width != tiled.copies_x * t.width || c.height != tiled.copies_y * t.height) {
+        TILED_REFRESH();
+        return;
+    }
+    r = TILE_RECT_CLIP(r, t.width, t.height);
+    if (!TILE_RECT_EMPTY(r)) redraw_copies(r);
+    if (!seams) return;
+    // The marks are drawn over the view at each expose: with Show Seams on, new marks need a
+    // fresh picture of every copy.
+    TILED_MEASURE_SEAMS();
+    if (tiled.show_seams) {
+        COMMON_RENDER_VIEW(&c);
+        tiled.marker = TilePoint{-1, -1};
+        if (tiled.drawing_area) gtk_widget_queue_draw(tiled.drawing_area);
+    }
+}
+
+gboolean TILED_EXPOSE(GtkWidget* widget, GdkEventExpose* event) {
     const Canvas& c = tiled.canvas;
     // Without pixels the view was never rendered (a pixel buffer refused at start-up): show
     // nothing rather than uninitialised bytes.
@@ -303,6 +398,20 @@ gboolean TILED_EXPOSE(GtkWidget* widget, GdkEventExpose*) {
     const int w = c.width * c.zoom, h = c.height * c.zoom;
     if (w < 1 || h < 1) return FALSE;
     TILED_DRAW_SEAM_MARKS();
-    COMMON_DRAW_VIEW_RECT(widget, &c, 0, 0, w, h);
+    if (!event || !event->region) {
+        VIEW_DRAW_RECT(widget, &c, 0, 0, w, h);
+        return FALSE;
+    }
+    // Only the exposed rectangles: a stroke step exposes one block in every copy, whose
+    // bounding box would be nearly the whole view.
+    GdkRectangle* rects = nullptr;
+    gint count = 0;
+    gdk_region_get_rectangles(event->region, &rects, &count);
+    for (gint i = 0; i < count; i++) {
+        const int x0 = CLAMP(rects[i].x, 0, w), y0 = CLAMP(rects[i].y, 0, h);
+        const int x1 = CLAMP(rects[i].x + rects[i].width, 0, w), y1 = CLAMP(rects[i].y + rects[i].height, 0, h);
+        VIEW_DRAW_RECT(widget, &c, x0, y0, x1 - x0, y1 - y0);
+    }
+    g_free(rects);
     return FALSE;
 }

@@ -8,37 +8,10 @@
 #include <cstdint>
 
 #include "canvas/canvas.h"
+#include "document/changes.h"
 #include "editor/editor.h"
 #include "editor/editor_tools.h"
-
-struct TiledView {
-    GtkWidget* window;
-    GtkWidget* vbox_outer;
-    GtkWidget* vbox_inner;     // holds the drawing area
-    GtkWidget* hbox;           // between the two boxes
-    GtkWidget* menu_bar;
-    GtkWidget* drawing_area;
-    GtkWidget* status_label;   // the seam meter, under the drawing area
-    GtkWidget* export_dialog;  // "Export PNG Image"
-    GtkAccelGroup* accel_group;
-    GtkItemFactory* menu_factory;  // path prefix "<main>"
-    Canvas canvas;             // the tiled canvas; parent, child, tile index and origin unused
-    int32_t copies_x;          // copies of the tile across (1..9; may differ from copies_y)
-    int32_t copies_y;          // copies of the tile down
-    int32_t shown;             // 1 while the window is shown
-    int32_t real_time;         // "Updated in Real-Time": refreshed on every step of a drag
-    int32_t show_seams;        // /View/Show Seams: the seam marks drawn over every copy
-    double seam_vertical;      // the seam ratios of the tile last rebuilt into the view
-    double seam_horizontal;
-    uint8_t* seam_rows;        // the marks across the vertical seam, one per tile row, or null
-    uint8_t* seam_columns;     // across the horizontal seam, one per tile column, or null
-    int32_t seam_height;       // entries of seam_rows
-    int32_t seam_width;        // entries of seam_columns
-    TilePoint pointer;         // the plane point under the pointer; -1, -1 when outside
-    TilePoint marker;          // the tile pixel whose marker the view shows; -1, -1 for none
-};
-
-extern TiledView tiled;
+#include "prefs/prefs_bind.h"
 
 // Sets the record to its start-up values: 3x3 copies, zoom 2, RGBA, shown, real time on,
 // Show Seams off.
@@ -68,6 +41,26 @@ int TILED_BUILD();
 // rebuilt, 0 when hidden, without buffers, or when growing the buffers failed (a later call
 // tries again).
 int TILED_REFRESH();
+// Tile pixels r shown again in every copy (pixels, view and screen); with seams, the seam
+// meter measures the tile again. Nothing while hidden or without buffers.
+void TILED_REDRAW_RECT(TileRect r, int seams);
+// 1 while the window follows each step of a stroke: "Updated in Real-Time" is set.
+int TILED_FOLLOWS_STROKES();
+// 1 while the window is shown.
+int TILED_SHOWN();
+// Shows the window (brought up to date with the tile) or hides it, keeping its place.
+void TILED_SET_SHOWN(int shown);
+// Gives the tiled canvas its buffers for the tile's size and renders it (start-up).
+void TILED_ALLOCATE();
+// The settings this window keeps in the configuration file, each bound to its value.
+const PrefsBinding* TILED_SETTINGS(size_t* count);
+// Keeps the window's place for the configuration file, while it is shown.
+void TILED_CAPTURE_PLACE();
+// Moves the window to its stored place (shown or not).
+void TILED_PLACE();
+// Marks the menu items that mirror the settings, running their handlers as a user's choice
+// would (the menus must be complete).
+void TILED_MARK_MENUS();
 
 // The seam meter of the editor's tile in the view mode: the two ratios, the status line and
 // (while Show Seams is on) the marks. On a failed allocation of the marks one line, and no
@@ -82,8 +75,9 @@ void TILED_DRAW_SEAM_MARKS();
 // The plane point under drawing-area point (px, py) (EDITOR_MAP_POINT at the view's zoom);
 // the tile pixel it stands for is that point modulo the tile's size.
 TilePoint TILED_MAP_POINT(double px, double py);
-// The Editor's tools driven from this window: the Editor's tile, plotted modulo its size,
-// the wrap-around fill, and the Editor's drawing area for the marks the table draws there.
+// The Editor's tools driven from this window: the tile, plotted modulo its size, the
+// wrap-around fill, this window's modifiers and stroke; the Editor shows the marks in its
+// own drawing area.
 ToolTarget TILED_TARGET();
 // The plot of TILED_TARGET: modulo the tile's size into the tile's pixels; in the view plot
 // modes (rubber bands) into the Editor's view and into every copy in this window's view.
@@ -109,8 +103,8 @@ void TILED_FILE_EXPORT(gpointer, guint action, GtkWidget* item);
 void TILED_EXPORT_OK(GtkWidget* button);
 void TILED_EXPORT_CANCEL(GtkWidget* button);
 
-// "delete_event" and "destroy" of the window: unchecks the Memory window's
-// "/Windows/Tiled View" item, which hides the window; TRUE so GTK keeps it.
+// "delete_event" and "destroy" of the window: hides it, and the Memory window's
+// "/Windows/Tiled View" item follows; TRUE so GTK keeps it.
 gboolean TILED_HIDE(GtkWidget* widget, GdkEvent* event);
 // "expose_event" of the drawing area: the seam marks, then the whole view buffer, when there
 // is one and pixels it was rendered from. FALSE.

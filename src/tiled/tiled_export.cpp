@@ -10,8 +10,10 @@
 #include "canvas/alloc.h"
 #include "canvas/report.h"
 #include "formats/png.h"
-#include "memory/memory_commands.h"
+#include "app/change.h"
+#include "document/document.h"
 #include "tiled/tiled.h"
+#include "tiled/tiled_state.h"
 
 // The failure said twice: the line on stderr (given already) and the same line in a dialog.
 static int refuse() {
@@ -25,7 +27,7 @@ int TILED_EXPORT(const char* path) {
         COMMON_FAIL("TILED_EXPORT: No file name given.\n");
         return refuse();
     }
-    const Canvas& tile = editor.canvas;
+    const Canvas& tile = document.tile;
     const long long width = (long long)tiled.copies_x * tile.width;
     const long long height = (long long)tiled.copies_y * tile.height;
     if (!tile.data || width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX) {
@@ -41,14 +43,14 @@ int TILED_EXPORT(const char* path) {
     const int written = PNG_SAVE(path, (int)width, (int)height, pixels);
     free(pixels);
     if (!written) return refuse();
-    MEMORY_NOTE_FILE_WRITTEN(path);
+    CHANGE_NOTIFY(DOCUMENT_NOTE_FILE_WRITTEN(path));
     return 1;
 }
 
 void TILED_CREATE_REST() {
     MENU_BUILD_REST(tiled.menu_factory);
     tiled.export_dialog =
-        COMMON_FILE_DIALOG("Export PNG Image", G_CALLBACK(TILED_EXPORT_OK), G_CALLBACK(TILED_EXPORT_CANCEL));
+        VIEW_FILE_DIALOG("Export PNG Image", G_CALLBACK(TILED_EXPORT_OK), G_CALLBACK(TILED_EXPORT_CANCEL));
 }
 
 void TILED_FILE_EXPORT(gpointer, guint, GtkWidget*) {

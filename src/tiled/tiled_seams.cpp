@@ -8,7 +8,9 @@
 #include "canvas/alloc.h"
 #include "canvas/report.h"
 #include "ops/seams.h"
+#include "document/document.h"
 #include "tiled/tiled.h"
+#include "tiled/tiled_state.h"
 
 // The marks' dots alternate between these two, so that they show on any colour.
 static const uint8_t seam_dots[2][3] = {{255, 0, 0}, {0, 0, 0}};
@@ -41,7 +43,7 @@ const char* TILED_SEAM_TEXT(double vertical, double horizontal) {
 }
 
 void TILED_MEASURE_SEAMS() {
-    const Canvas& tile = editor.canvas;
+    const Canvas& tile = document.tile;
     const SeamRatios ratios = COMMON_SEAM_RATIOS(&tile, tiled.canvas.view_mode);
     tiled.seam_vertical = ratios.vertical;
     tiled.seam_horizontal = ratios.horizontal;
@@ -78,7 +80,7 @@ static void dots_across(Canvas& c, int v, int u0, int n) {
 // across the horizontal seam, on the bottom and top edges.
 void TILED_DRAW_SEAM_MARKS() {
     Canvas& c = tiled.canvas;
-    const int w = editor.canvas.width, h = editor.canvas.height, z = c.zoom;
+    const int w = document.tile.width, h = document.tile.height, z = c.zoom;
     if (!tiled.show_seams || !c.view || w < 1 || h < 1) return;
     // Marks measured for a tile of another size (a refresh still to come) are not drawn.
     if (tiled.seam_rows && tiled.seam_height == h) {

@@ -7,16 +7,20 @@
 #include <gdk/gdkkeysyms.h>
 
 #include "canvas/shared.h"
+#include "document/document.h"
 #include "editor/editor_commands.h"
 #include "ops/draw.h"
 #include "ops/flood.h"
 #include "tiled/tiled.h"
+#include "tiled/tiled_state.h"
 
 static const TilePoint NO_POINT = {-1, -1};
 
+static const Canvas& tile() { return document.tile; }
+
 static bool has_buffers() {
-    return tiled.canvas.data && tiled.canvas.view && editor.canvas.data && editor.canvas.view &&
-           editor.canvas.width > 0 && editor.canvas.height > 0;
+    return tiled.canvas.data && tiled.canvas.view && tile().data && tile().view && tile().width > 0 &&
+           tile().height > 0;
 }
 
 static bool on_canvas(TilePoint p) {
@@ -31,25 +35,35 @@ static bool is_control(guint key) { return key == GDK_Control_L || key == GDK_Co
 // Calls f(x, y) for the tiled-canvas pixel of every copy of tile pixel t, within the canvas.
 template <class F>
 static void each_copy(TilePoint t, F f) {
-    const int w = editor.canvas.width, h = editor.canvas.height;
+    const int w = tile().width, h = tile().height;
     for (int y = t.y; y < tiled.canvas.height; y += h)
         for (int x = t.x; x < tiled.canvas.width; x += w) f(x, y);
 }
 
 // Whether the active tool shows a rubber band while the pointer moves without a button.
-static bool band_active() { return EDITOR_ACTIVE_SHAPE() && EDITOR_VALID(editor.anchor); }
+static bool band_active() { return EDITOR_BAND_ACTIVE(tiled.shift_held); }
 
 // Whether the marker shows under the pointer: always without a button; with one held only for
 // the tools whose drag shows it in the Editor too (Fill, Pick), not over a pen or blur stroke.
 static bool marker_wanted() {
-    return !editor.button_down || editor.tool == FILL || editor.tool == PICK;
+    const int tool = EDITOR_CURRENT_TOOL();
+    return !tiled.button_down || tool == FILL || tool == PICK;
 }
 
 // ---- The marker: the foreground colour shown at a tile pixel in every copy.
 
+// Queues the view block of tiled-canvas pixel (x, y) for drawing.
+static void queue_block(int x, int y) {
+    const int z = tiled.canvas.zoom;
+    if (tiled.drawing_area) gtk_widget_queue_draw_area(tiled.drawing_area, x * z, y * z, z, z);
+}
+
 static void hide_marker() {
     if (!EDITOR_VALID(tiled.marker)) return;
-    each_copy(tiled.marker, [](int x, int y) { COMMON_RENDER_VIEW_PIXEL(x, y, &tiled.canvas); });
+    each_copy(tiled.marker, [](int x, int y) {
+        COMMON_RENDER_VIEW_PIXEL(x, y, &tiled.canvas);
+        queue_block(x, y);
+    });
     tiled.marker = NO_POINT;
 }
 
@@ -63,18 +77,20 @@ static void show_marker(TilePoint t) {
         COMMON_RENDER_VIEW_PIXEL(x, y, c);
         // Only the view mode's channels were written, and exactly those were saved.
         COMMON_PLOT(x, y, saved, c);
+        queue_block(x, y);
     });
     tiled.marker = t;
 }
 
-// After a tool step: the marker moved to the pointer (unless a rubber band is showing, which
-// the step has drawn), and the view shown again.
+// After a tool step: the marker moved to the pointer, or the rubber band the step drew into
+// every copy shown. A step's painted pixels were queued by the change notice.
 static void show_feedback(bool band_shown) {
-    if (!band_shown) {
-        hide_marker();
-        if (marker_wanted() && on_canvas(tiled.pointer)) show_marker(EDITOR_WRAP_POINT(tiled.pointer, &editor.canvas));
+    if (band_shown) {
+        if (tiled.drawing_area) gtk_widget_queue_draw(tiled.drawing_area);
+        return;
     }
-    if (tiled.drawing_area) gtk_widget_queue_draw(tiled.drawing_area);
+    hide_marker();
+    if (marker_wanted() && on_canvas(tiled.pointer)) show_marker(EDITOR_WRAP_POINT(tiled.pointer, &tile()));
 }
 
 // A clean view, without marker or band, here and in the Editor.
@@ -99,29 +115,39 @@ void TILED_PLOT(int x, int y, const uint8_t* colour, Canvas* tile) {
     each_copy(t, [colour](int cx, int cy) { COMMON_PLOT(cx, cy, colour, &tiled.canvas); });
 }
 
-ToolTarget TILED_TARGET() { return ToolTarget{&editor.canvas, TILED_PLOT, editor.drawing_area, COMMON_FLOOD_FILL_WRAP}; }
+ToolTarget TILED_TARGET() {
+    return ToolTarget{DOCUMENT_TILE(),  TILED_PLOT,         nullptr, COMMON_FLOOD_FILL_WRAP, 1,
+                      tiled.shift_held, tiled.control_held, &tiled.stroke};
+}
 
 // ---- GTK handlers.
+
+// Shift and Control from a pointer event's modifier state.
+static void follow_modifiers(guint state) {
+    tiled.shift_held = state & GDK_SHIFT_MASK ? 1 : 0;
+    tiled.control_held = state & GDK_CONTROL_MASK ? 1 : 0;
+}
 
 gboolean TILED_BUTTON_PRESS(GtkWidget*, GdkEventButton* event) {
     // A double or triple click comes again after its single presses: acting on it would paint
     // or commit a second time for the same press.
     if (!event || event->type != GDK_BUTTON_PRESS) return FALSE;
-    editor.button_down = 1;
-    editor.right_button = event->button == 3 ? 1 : 0;
+    follow_modifiers(event->state);
+    tiled.button_down = 1;
+    tiled.stroke.background = event->button == 3 ? 1 : 0;
     if (!has_buffers()) return FALSE;
     const TilePoint p = TILED_MAP_POINT(event->x, event->y);
     if (!on_canvas(p)) return FALSE;
     tiled.pointer = p;
-    editor.pointer = EDITOR_WRAP_POINT(p, &editor.canvas);
     EDITOR_TOOL_PRESS(p, TILED_TARGET());
     show_feedback(false);
     return FALSE;
 }
 
 gboolean TILED_BUTTON_RELEASE(GtkWidget*, GdkEventButton* event) {
-    editor.button_down = 0;
+    tiled.button_down = 0;
     if (!event || !has_buffers()) return FALSE;
+    follow_modifiers(event->state);
     EDITOR_TOOL_RELEASE(TILED_MAP_POINT(event->x, event->y), TILED_TARGET());
     show_feedback(false);
     return FALSE;
@@ -129,30 +155,30 @@ gboolean TILED_BUTTON_RELEASE(GtkWidget*, GdkEventButton* event) {
 
 gboolean TILED_MOTION(GtkWidget*, GdkEventMotion* event) {
     if (!event || !has_buffers()) return FALSE;
+    follow_modifiers(event->state);
     const TilePoint p = TILED_MAP_POINT(event->x, event->y);
     if (!on_canvas(p) || same(p, tiled.pointer)) return FALSE;
+    const TilePoint previous_cell = on_canvas(tiled.pointer) ? EDITOR_WRAP_POINT(tiled.pointer, &tile()) : NO_POINT;
     tiled.pointer = p;
-    const TilePoint cell = EDITOR_WRAP_POINT(p, &editor.canvas);
-    editor.pointer = cell;
-    const bool band = !editor.button_down && band_active();
+    const TilePoint cell = EDITOR_WRAP_POINT(p, &tile());
+    const bool band = !tiled.button_down && band_active();
     // The previous band goes before the table draws the next one into every copy.
     if (band) clear_marks();
-    if (editor.button_down) {
+    if (tiled.button_down) {
         // Each tile pixel once per visit, as in the Editor: a pen stroke does not paint the
         // same pixel again, and a blur does not blur it twice over.
-        if (!same(cell, editor.last_cell)) EDITOR_TOOL_DRAG(p, TILED_TARGET());
+        if (!same(cell, previous_cell)) EDITOR_TOOL_DRAG(p, TILED_TARGET());
     } else {
         EDITOR_TOOL_HOVER(p, TILED_TARGET());
     }
-    editor.last_cell = cell;
     show_feedback(band);
     return FALSE;
 }
 
 gboolean TILED_LEAVE(GtkWidget*, GdkEventCrossing*) {
     if (!has_buffers()) return FALSE;
-    // The Editor showed the marker and band at the tile pixel too: its leave takes them away.
-    EDITOR_LEAVE(nullptr, nullptr);
+    // The Editor showed the marker and band at the tile pixel too: they go there as well.
+    EDITOR_TOOL_LEAVE(TILED_TARGET());
     tiled.pointer = NO_POINT;
     clear_marks();
     return FALSE;
@@ -160,27 +186,25 @@ gboolean TILED_LEAVE(GtkWidget*, GdkEventCrossing*) {
 
 gboolean TILED_KEY_PRESS(GtkWidget*, GdkEventKey* event) {
     if (!event) return FALSE;
-    if (is_control(event->keyval)) editor.control_held = 1;
+    if (is_control(event->keyval)) tiled.control_held = 1;
     if (!is_shift(event->keyval)) return FALSE;
-    editor.shift_held = 1;
-    if (!has_buffers() || !on_canvas(tiled.pointer) || editor.button_down || !band_active()) return FALSE;
+    tiled.shift_held = 1;
+    if (!has_buffers() || !on_canvas(tiled.pointer) || tiled.button_down || !band_active()) return FALSE;
     clear_marks();
-    if (EDITOR_TOOL_BAND(tiled.pointer, TILED_TARGET())) {
-        EDITOR_DRAW_GRID();
-        EDITOR_BLIT(0, 0, 0, 0, editor.drawing_area);
-    }
+    // With a band active, the hover draws it, into every copy and into the Editor.
+    EDITOR_TOOL_HOVER(tiled.pointer, TILED_TARGET());
     return FALSE;
 }
 
 gboolean TILED_KEY_RELEASE(GtkWidget*, GdkEventKey* event) {
     if (!event) return FALSE;
-    if (is_control(event->keyval)) editor.control_held = 0;
+    if (is_control(event->keyval)) tiled.control_held = 0;
     if (!is_shift(event->keyval)) return FALSE;
-    const bool was_held = editor.shift_held;
-    editor.shift_held = 0;
+    const bool was_held = tiled.shift_held;
+    tiled.shift_held = 0;
     if (!was_held || !has_buffers()) return FALSE;
     // A band drawn while Shift was held goes, here and in the Editor; the marker comes back.
-    EDITOR_REFRESH();
+    EDITOR_TOOL_CLEAR_BAND();
     clear_marks();
     show_feedback(false);
     return FALSE;

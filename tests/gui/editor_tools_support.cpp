@@ -12,8 +12,11 @@
 #include "app/startup.h"
 #include "canvas/tile.h"
 #include "editor/editor.h"
+#include "editor/editor_state.h"
 #include "memory/memory.h"
+#include "memory/memory_state.h"
 #include "tiled/tiled.h"
+#include "tiled/tiled_state.h"
 
 static Display* display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
 
@@ -58,7 +61,7 @@ static void settle_area(gint* ox, gint* oy) {
 void pointer_to(int tx, int ty) {
     gint ox = 0, oy = 0;
     settle_area(&ox, &oy);
-    const int z = editor.canvas.zoom;
+    const int z = document.tile.zoom;
     XTestFakeMotionEvent(display(), -1, ox + tx * z + z / 2, oy + ty * z + z / 2, 0);
     sync_and_drain();
 }
@@ -109,27 +112,27 @@ void activate_item(const char* path) {
     drain();
 }
 
-uint8_t* tile_px(int x, int y) { return editor.canvas.data + ((size_t)y * editor.canvas.width + x) * 4; }
+uint8_t* tile_px(int x, int y) { return document.tile.data + ((size_t)y * document.tile.width + x) * 4; }
 
 uint8_t* sheet_px(int x, int y) {
-    const Canvas& s = memory.sheet;
-    return s.data + ((size_t)(editor.canvas.y + y) * s.width + editor.canvas.x + x) * 4;
+    const Canvas& s = document.sheet;
+    return s.data + ((size_t)(document.tile.y + y) * s.width + document.tile.x + x) * 4;
 }
 
 uint8_t* tiled_px(int x, int y) { return tiled.canvas.data + ((size_t)y * tiled.canvas.width + x) * 4; }
 
 std::vector<uint8_t> tile_pixels() {
-    return {editor.canvas.data, editor.canvas.data + (size_t)editor.canvas.width * editor.canvas.height * 4};
+    return {document.tile.data, document.tile.data + (size_t)document.tile.width * document.tile.height * 4};
 }
 
 std::vector<uint8_t> sheet_tile_pixels() {
     std::vector<uint8_t> out;
-    for (int y = 0; y < editor.canvas.height; y++) out.insert(out.end(), sheet_px(0, y), sheet_px(0, y) + editor.canvas.width * 4);
+    for (int y = 0; y < document.tile.height; y++) out.insert(out.end(), sheet_px(0, y), sheet_px(0, y) + document.tile.width * 4);
     return out;
 }
 
 static void bring_views_up_to_date() {
-    COMMON_COPY_TILE_IN(&editor.canvas);
+    COMMON_COPY_TILE_IN(DOCUMENT_TILE());
     EDITOR_REFRESH();
     MEMORY_SHOW_TILE();
     TILED_REFRESH();
@@ -142,12 +145,12 @@ void paint_tile(int x, int y, const uint8_t* colour) {
 }
 
 void clear_tile() {
-    memset(editor.canvas.data, 255, (size_t)editor.canvas.width * editor.canvas.height * 4);
+    memset(document.tile.data, 255, (size_t)document.tile.width * document.tile.height * 4);
     bring_views_up_to_date();
 }
 
 OwnedCanvas white_reference() {
-    return OwnedCanvas(editor.canvas.width, editor.canvas.height, 1, editor.canvas.view_mode, 0xFFFFFFFFu);
+    return OwnedCanvas(document.tile.width, document.tile.height, 1, document.tile.view_mode, 0xFFFFFFFFu);
 }
 
 static std::vector<uint8_t> block_of(const uint8_t* view, int view_width, int x, int y, int z) {
@@ -158,7 +161,7 @@ static std::vector<uint8_t> block_of(const uint8_t* view, int view_width, int x,
 }
 
 std::vector<uint8_t> screen_block(int x, int y) {
-    const int z = editor.canvas.zoom;
+    const int z = document.tile.zoom;
     GdkPixbuf* pb = gdk_pixbuf_get_from_drawable(nullptr, editor.drawing_area->window, nullptr, x * z, y * z, 0, 0, z, z);
     if (!pb) return {};
     std::vector<uint8_t> out;
@@ -171,11 +174,11 @@ std::vector<uint8_t> screen_block(int x, int y) {
 }
 
 std::vector<uint8_t> view_block(int x, int y) {
-    return block_of(editor.canvas.view, editor.canvas.width * editor.canvas.zoom, x, y, editor.canvas.zoom);
+    return block_of(document.tile.view, document.tile.width * document.tile.zoom, x, y, document.tile.zoom);
 }
 
 std::vector<uint8_t> rendered(const uint8_t* colour, int x, int y) {
-    const Canvas& c = editor.canvas;
+    const Canvas& c = document.tile;
     OwnedCanvas k(c.width, c.height, c.zoom, c.view_mode);
     memcpy(k.px(x, y), colour, 4);
     COMMON_RENDER_VIEW_PIXEL(x, y, k.get());
@@ -184,7 +187,7 @@ std::vector<uint8_t> rendered(const uint8_t* colour, int x, int y) {
 
 std::vector<uint8_t> rendered_flat(const uint8_t* colour) {
     std::vector<uint8_t> out;
-    for (int i = 0; i < editor.canvas.zoom * editor.canvas.zoom; i++) out.insert(out.end(), colour, colour + 3);
+    for (int i = 0; i < document.tile.zoom * document.tile.zoom; i++) out.insert(out.end(), colour, colour + 3);
     return out;
 }
 

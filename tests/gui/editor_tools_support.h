@@ -3,6 +3,7 @@
 // the Tiled View's and the screen's pixels.
 #pragma once
 // gtest (through gui_support.h) before Xlib, whose macros clash with its names.
+#include "document/document.h"
 #include "gui/gui_support.h"
 
 #include <X11/Xlib.h>
@@ -41,7 +42,7 @@ uint8_t* tiled_px(int x, int y);
 std::vector<uint8_t> tile_pixels();
 std::vector<uint8_t> sheet_tile_pixels();
 
-// Writes a tile pixel directly (no snapshot, no modified mark) and brings every view up to date.
+// Writes a tile pixel directly (no snapshot, no document.modified mark) and brings every view up to date.
 void paint_tile(int x, int y, const uint8_t* colour);
 // Makes the tile white, likewise.
 void clear_tile();

@@ -1,4 +1,5 @@
 // Window test helpers.
+#include "document/document.h"
 #include "gui/gui_support.h"
 
 #include <X11/Xlib.h>
@@ -12,6 +13,7 @@
 #include "app/dialogs.h"
 #include "app/startup.h"
 #include "editor/editor.h"
+#include "editor/editor_state.h"
 #include "support/scratch_dir.h"
 
 std::string start_program(const char* config) {

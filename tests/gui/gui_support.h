@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/change.h"
 #include "canvas/canvas.h"
+#include "document/document.h"
 
 // Processes every pending event after syncing with the X server.
 inline void drain() {

@@ -18,12 +18,15 @@
 #include "canvas/shared.h"
 #include "canvas/tile.h"
 #include "editor/editor.h"
+#include "editor/editor_state.h"
 #include "editor/editor_commands.h"
 #include "formats/png.h"
 #include "gui/editor_tools_support.h"
 #include "memory/memory.h"
+#include "memory/memory_state.h"
 #include "memory/memory_commands.h"
 #include "tiled/tiled.h"
+#include "tiled/tiled_state.h"
 
 namespace {
 
@@ -31,10 +34,10 @@ const uint8_t WHITE[4] = {255, 255, 255, 255};
 
 // A tile with detail, written into the sheet, so that every command changes something.
 void noisy_tile(uint32_t seed) {
-    OwnedCanvas n(editor.canvas.width, editor.canvas.height);
+    OwnedCanvas n(document.tile.width, document.tile.height);
     n.noise(seed);
-    memcpy(editor.canvas.data, n->data, n.pixels().size());
-    COMMON_COPY_TILE_IN(&editor.canvas);
+    memcpy(document.tile.data, n->data, n.pixels().size());
+    COMMON_COPY_TILE_IN(DOCUMENT_TILE());
     EDITOR_REFRESH();
 }
 
@@ -49,20 +52,20 @@ TEST(EditorCommands, EachWholeTileCommandAddsExactlyOneSnapshot) {
         "/Filters/Build Alpha", "/Filters/Negate", "/Edit/Paste",
     };
     activate_item("/Edit/Copy");
-    EXPECT_EQ(editor.undo.count, 0) << "Copy takes no snapshot";
+    EXPECT_EQ(document.tile_undo.count, 0) << "Copy takes no snapshot";
     int seed = 1;
     for (const char* path : paths) {
         noisy_tile(seed++);
-        MEMORY_SET_MODIFIED(0);
+        CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(0));
         const std::vector<uint8_t> before = tile_pixels();
-        const int count = editor.undo.count;
+        const int count = document.tile_undo.count;
         activate_item(path);
-        EXPECT_EQ(editor.undo.count, count + 1) << path;
-        EXPECT_EQ(modified, 1) << path;
+        EXPECT_EQ(document.tile_undo.count, count + 1) << path;
+        EXPECT_EQ(document.modified, 1) << path;
         EXPECT_EQ(sheet_tile_pixels(), tile_pixels()) << path << ": written back into the sheet";
-        EXPECT_EQ(0, memcmp(editor.undo.head->pixels, before.data(), before.size())) << path;
+        EXPECT_EQ(0, memcmp(document.tile_undo.head->pixels, before.data(), before.size())) << path;
         char expected[32];
-        snprintf(expected, sizeof expected, "Undo: %d", editor.undo.count);
+        snprintf(expected, sizeof expected, "Undo: %d", document.tile_undo.count);
         wait_label();
         EXPECT_NE(std::string(gtk_label_get_text(GTK_LABEL(editor.status_label))).find(expected), std::string::npos) << path;
     }
@@ -74,22 +77,22 @@ TEST(EditorCommands, CopyMoveRightPasteUndo) {
     noisy_tile(7);
     const std::vector<uint8_t> first = tile_pixels();
     OwnedCanvas right(16, 16);
-    for (int y = 0; y < 16; y++) memcpy(right.px(0, y), memory.sheet.data + ((size_t)y * 128 + 16) * 4, 64);
+    for (int y = 0; y < 16; y++) memcpy(right.px(0, y), document.sheet.data + ((size_t)y * 128 + 16) * 4, 64);
     const std::vector<uint8_t> right_before = right.pixels();
     pointer_to(8, 8);
     key_tap(XK_c, XK_Control_L);
     key_tap(XK_Right);
-    ASSERT_EQ(editor.canvas.x, 16);
+    ASSERT_EQ(document.tile.x, 16);
     EXPECT_EQ(tile_pixels(), right_before);
     key_tap(XK_v, XK_Control_L);
     EXPECT_EQ(tile_pixels(), first);
     EXPECT_EQ(sheet_tile_pixels(), first);
-    EXPECT_EQ(editor.undo.count, 1);
+    EXPECT_EQ(document.tile_undo.count, 1);
     key_tap(XK_z, XK_Control_L);
     EXPECT_EQ(tile_pixels(), right_before);
     EXPECT_EQ(sheet_tile_pixels(), right_before);
-    EXPECT_EQ(editor.undo.count, 0);
-    EXPECT_EQ(editor.canvas.x, 16);
+    EXPECT_EQ(document.tile_undo.count, 0);
+    EXPECT_EQ(document.tile.x, 16);
 }
 
 TEST(EditorCommands, PasteByViewModeAndNotAcrossSizes) {
@@ -114,10 +117,10 @@ TEST(EditorCommands, PasteByViewModeAndNotAcrossSizes) {
     // A 16x16 clipboard does not paste onto a 32x32 tile, and takes no snapshot.
     activate_item("/View/RGBA");
     activate_item("/Size/32x32");
-    const int count = editor.undo.count;
+    const int count = document.tile_undo.count;
     const std::vector<uint8_t> before = tile_pixels();
     activate_item("/Edit/Paste");
-    EXPECT_EQ(editor.undo.count, count);
+    EXPECT_EQ(document.tile_undo.count, count);
     EXPECT_EQ(tile_pixels(), before);
 }
 
@@ -125,20 +128,20 @@ TEST(EditorCommands, SizeRefusedAboveTheSheetAndKeptInsideIt) {
     start_editor();
     // 256 on a 128 sheet: refused, the radio shows 16x16 again.
     activate_item("/Size/256x256");
-    EXPECT_EQ(editor.canvas.width, 16);
+    EXPECT_EQ(document.tile.width, 16);
     EXPECT_TRUE(item_marked(editor.menu_factory, "/Size/16x16"));
     EXPECT_FALSE(item_marked(editor.menu_factory, "/Size/256x256"));
 
     // 32 at x = 112: pulled back to 96, the pixels taken from the sheet.
     OwnedCanvas pattern(128, 128);
     pattern.noise(9);
-    memcpy(memory.sheet.data, pattern->data, 128 * 128 * 4);
-    editor.canvas.x = 112;
+    memcpy(document.sheet.data, pattern->data, 128 * 128 * 4);
+    DOCUMENT_TILE()->x = 112;
     activate_item("/Size/32x32");
-    EXPECT_EQ(editor.canvas.width, 32);
-    EXPECT_EQ(editor.canvas.x, 96);
+    EXPECT_EQ(document.tile.width, 32);
+    EXPECT_EQ(document.tile.x, 96);
     EXPECT_EQ(tile_pixels(), sheet_tile_pixels());
-    EXPECT_EQ(editor.undo.count, 0) << "a size change takes no snapshot";
+    EXPECT_EQ(document.tile_undo.count, 0) << "a size change takes no snapshot";
     GtkRequisition r;
     gtk_widget_size_request(editor.drawing_area, &r);
     EXPECT_EQ(r.width, 320);
@@ -146,20 +149,20 @@ TEST(EditorCommands, SizeRefusedAboveTheSheetAndKeptInsideIt) {
 
 TEST(EditorCommands, UndoAfterSizeChangeRestoresSizeAndPlace) {
     start_editor();
-    editor.canvas.x = 48;
-    editor.canvas.y = 16;
-    COMMON_COPY_TILE_OUT(&editor.canvas);
+    DOCUMENT_TILE()->x = 48;
+    DOCUMENT_TILE()->y = 16;
+    COMMON_COPY_TILE_OUT(DOCUMENT_TILE());
     noisy_tile(5);
     activate_item("/Filters/Negate");
     const std::vector<uint8_t> negated = tile_pixels();
     activate_item("/Size/64x64");
-    ASSERT_EQ(editor.canvas.width, 64);
+    ASSERT_EQ(document.tile.width, 64);
     activate_item("/Edit/Undo");
-    EXPECT_EQ(editor.canvas.width, 16);
-    EXPECT_EQ(editor.canvas.height, 16);
-    EXPECT_EQ(editor.canvas.x, 48);
-    EXPECT_EQ(editor.canvas.y, 16);
-    EXPECT_EQ(editor.undo.count, 0);
+    EXPECT_EQ(document.tile.width, 16);
+    EXPECT_EQ(document.tile.height, 16);
+    EXPECT_EQ(document.tile.x, 48);
+    EXPECT_EQ(document.tile.y, 16);
+    EXPECT_EQ(document.tile_undo.count, 0);
     EXPECT_TRUE(item_marked(editor.menu_factory, "/Size/64x64")) << "the radio keeps the size chosen last";
     GtkRequisition r;
     gtk_widget_size_request(editor.drawing_area, &r);
@@ -178,9 +181,9 @@ TEST(EditorCommands, ZoomClampsAndSetsTheAreasSize) {
         {"/Zoom/Decrease", 20, 19}, {"/Zoom/1000%", 10, 10}, {"/Zoom/600%", 10, 6},
     };
     for (const auto& k : cases) {
-        ASSERT_TRUE(EDITOR_RESIZE_VIEW(k.from));
+        ASSERT_TRUE(DOCUMENT_RESIZE_VIEW(DOCUMENT_TILE(), k.from));
         activate_item(k.path);
-        EXPECT_EQ(editor.canvas.zoom, k.to) << k.path << " from " << k.from;
+        EXPECT_EQ(document.tile.zoom, k.to) << k.path << " from " << k.from;
         GtkRequisition r;
         gtk_widget_size_request(editor.drawing_area, &r);
         if (k.from != k.to) {
@@ -231,20 +234,20 @@ TEST(EditorFiles, OpenLargerAndSmallerImagesIntoTheTile) {
     memcpy(shared.background, green, 4);
 
     open_file(dir + "/big.png");
-    EXPECT_EQ(editor.undo.count, 1);
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(document.tile_undo.count, 1);
+    EXPECT_EQ(document.modified, 1);
     for (int y = 0; y < 16; y++)
         ASSERT_EQ(0, memcmp(tile_px(0, y), &big[(size_t)y * 64 * 4], 16 * 4)) << "row " << y;
     EXPECT_EQ(sheet_tile_pixels(), tile_pixels());
-    EXPECT_STREQ(editor.save_path, (dir + "/big.png").c_str());
-    EXPECT_STREQ(editor.file_directory, (dir + "/").c_str());
-    EXPECT_EQ(editor.has_save_path, 1);
+    EXPECT_STREQ(document.tile_file.path, (dir + "/big.png").c_str());
+    EXPECT_STREQ(document.tile_file.folder, (dir + "/").c_str());
+    EXPECT_EQ(document.tile_file.save_direct, 1);
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(editor.open_dialog));
 
     // The image's corner, the rest in the background colour; RGB view still replaces alpha.
     activate_item("/View/RGB");
     open_file(dir + "/small.png");
-    EXPECT_EQ(editor.undo.count, 2);
+    EXPECT_EQ(document.tile_undo.count, 2);
     for (int y = 0; y < 16; y++)
         for (int x = 0; x < 16; x++) {
             const uint8_t* want = x < 8 && y < 8 ? &small[((size_t)y * 8 + x) * 4] : green;
@@ -252,7 +255,7 @@ TEST(EditorFiles, OpenLargerAndSmallerImagesIntoTheTile) {
         }
 }
 
-// A failed open changes nothing (no snapshot, no modified mark) and says why on screen with
+// A failed open changes nothing (no snapshot, no document.modified mark) and says why on screen with
 // the stderr line's text.
 TEST(EditorFiles, FailedOpenChangesNothingAndShowsTheFailure) {
     const std::string dir = start_editor();
@@ -268,9 +271,9 @@ TEST(EditorFiles, FailedOpenChangesNothingAndShowsTheFailure) {
     EXPECT_EQ(shown.rfind("PNG_LOAD: ", 0), 0u) << shown;
     EXPECT_EQ(shown + "\n", err);
     EXPECT_EQ(tile_pixels(), before);
-    EXPECT_EQ(editor.undo.count, 0);
-    EXPECT_EQ(modified, 0);
-    EXPECT_EQ(editor.has_save_path, 0);
+    EXPECT_EQ(document.tile_undo.count, 0);
+    EXPECT_EQ(document.modified, 0);
+    EXPECT_EQ(document.tile_file.save_direct, 0);
 }
 
 TEST(EditorFiles, SaveWritesTheTileAloneWithItsColoursInAlphaView) {
@@ -286,9 +289,9 @@ TEST(EditorFiles, SaveWritesTheTileAloneWithItsColoursInAlphaView) {
     EXPECT_EQ(load_png(dir + "/tile", &w, &h), tile_pixels());
     EXPECT_EQ(w, 16);
     EXPECT_EQ(h, 16);
-    EXPECT_EQ(editor.has_save_path, 1);
+    EXPECT_EQ(document.tile_file.save_direct, 1);
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(editor.save_dialog));
-    EXPECT_STREQ(memory.file_path, "") << "the sheet's own file is not touched";
+    EXPECT_STREQ(document.sheet_file.path, "") << "the sheet's own file is not touched";
 
     // Control+S now writes the same file without a dialog.
     paint_tile(0, 0, WHITE);
@@ -306,9 +309,9 @@ TEST(EditorFiles, WritingOverTheSheetsOwnFileLeavesTheSheetUnsaved) {
     std::vector<uint8_t> sheet;
     const std::string sheet_path = write_png(dir + "/sheet.png", 128, 128, 4, &sheet);
     ASSERT_EQ(MEMORY_LOAD(sheet_path.c_str()), 1);
-    ASSERT_EQ(modified, 0);
+    ASSERT_EQ(document.modified, 0);
     save_as(dir + "/elsewhere.png");
-    EXPECT_EQ(modified, 0) << "another file: the sheet's own is untouched";
+    EXPECT_EQ(document.modified, 0) << "another file: the sheet's own is untouched";
 
     const struct {
         const char* writer;
@@ -318,13 +321,13 @@ TEST(EditorFiles, WritingOverTheSheetsOwnFileLeavesTheSheetUnsaved) {
                  {"Tiled View export", dir + "/./sheet.png",
                   [](const std::string& path) { EXPECT_EQ(TILED_EXPORT(path.c_str()), 1); }}};
     for (const auto& c : cases) {
-        MEMORY_SET_MODIFIED(0);
+        CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(0));
         c.write(c.path);
-        EXPECT_EQ(modified, 1) << c.writer;
+        EXPECT_EQ(document.modified, 1) << c.writer;
         EXPECT_NE(x_title(memory.window).find("*sheet.png"), std::string::npos) << c.writer;
     }
     MEMORY_FILE_SAVE(nullptr, 0, nullptr);
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.modified, 0);
     int w = 0, h = 0;
     EXPECT_EQ(load_png(sheet_path, &w, &h), sheet);
     EXPECT_EQ(w, 128);
@@ -348,7 +351,7 @@ TEST(EditorFiles, OpenedPngIsSavedOverOtherFormatsAskFirst) {
     for (int i = 0; i < 16; i++) fwrite("\x10\x20\x30", 1, 3, f);
     fclose(f);
     open_file(dir + "/tile.tga");
-    EXPECT_EQ(editor.has_save_path, 0);
+    EXPECT_EQ(document.tile_file.save_direct, 0);
     const uint8_t want[4] = {0x30, 0x20, 0x10, 255};
     EXPECT_EQ(0, memcmp(tile_px(3, 3), want, 4));
     const std::string tga_bytes = read_file(dir + "/tile.tga");
@@ -382,26 +385,26 @@ TEST(EditorFiles, OverLongNamesAreRefused) {
     EXPECT_EQ(answer_message() + "\n", err);
     gtk_widget_hide(editor.save_dialog);  // left up for another name
     EXPECT_EQ(read_file(name), "");
-    EXPECT_EQ(editor.has_save_path, 0);
-    EXPECT_STREQ(editor.save_path, "");
+    EXPECT_EQ(document.tile_file.save_direct, 0);
+    EXPECT_STREQ(document.tile_file.path, "");
     // Nothing was written under the name cut at 255 characters either.
     EXPECT_EQ(read_file(name.substr(0, 255)), "");
 
-    PNG_SAVE(name.c_str(), 16, 16, editor.canvas.data);
+    PNG_SAVE(name.c_str(), 16, 16, document.tile.data);
     const std::vector<uint8_t> before = tile_pixels();
     testing::internal::CaptureStderr();
     open_file(name);
     const std::string err2 = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err2.rfind("EDITOR_OPEN_OK: ", 0), 0u) << err2;
     EXPECT_EQ(answer_message() + "\n", err2);
-    EXPECT_STREQ(editor.save_path, "");
+    EXPECT_STREQ(document.tile_file.path, "");
     EXPECT_EQ(tile_pixels(), before);
 }
 
 // ---- Undo and Redo ----
 
 // Ctrl+Z, Ctrl+Y and Shift+Ctrl+Z through real keys: Redo reapplies what Undo took back,
-// each step writes into the sheet and marks it modified, and Ctrl+Y is not the plain Y's
+// each step writes into the sheet and marks it document.modified, and Ctrl+Y is not the plain Y's
 // flip. A new change forgets what could be redone.
 TEST(EditorHistory, UndoAndRedoByKeysMarkTheSheetModified) {
     start_editor();
@@ -414,28 +417,28 @@ TEST(EditorHistory, UndoAndRedoByKeysMarkTheSheetModified) {
     const Step steps[] = {{XK_z, false, &before, 0}, {XK_y, false, &negated, 1},
                           {XK_z, false, &before, 0}, {XK_z, true, &negated, 1}};
     for (const Step& st : steps) {
-        MEMORY_SET_MODIFIED(0);
+        CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(0));
         if (st.shift) key_down(XK_Shift_L);
         key_tap(st.key, XK_Control_L);
         if (st.shift) key_up(XK_Shift_L);
         EXPECT_EQ(tile_pixels(), *st.tile) << XKeysymToString(st.key) << st.shift;
         EXPECT_EQ(sheet_tile_pixels(), *st.tile);
-        EXPECT_EQ(modified, 1);
-        EXPECT_EQ(editor.undo.count, st.count);
+        EXPECT_EQ(document.modified, 1);
+        EXPECT_EQ(document.tile_undo.count, st.count);
         wait_label();
         const std::string status = gtk_label_get_text(GTK_LABEL(editor.status_label));
         EXPECT_NE(status.find("| Undo: " + std::to_string(st.count)), std::string::npos) << status;
     }
     // Nothing left to redo: Ctrl+Y changes nothing and marks nothing.
-    MEMORY_SET_MODIFIED(0);
+    CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(0));
     key_tap(XK_y, XK_Control_L);
     EXPECT_EQ(tile_pixels(), negated);
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.modified, 0);
     // Undo, then a new change: Redo has nothing to reapply.
     key_tap(XK_z, XK_Control_L);
     activate_item("/Edit/Flip/X-Axis");
     const std::vector<uint8_t> flipped = tile_pixels();
-    EXPECT_EQ(editor.undo.redo_count, 0);
+    EXPECT_EQ(document.tile_undo.redo_count, 0);
     key_tap(XK_y, XK_Control_L);
     EXPECT_EQ(tile_pixels(), flipped);
 }
@@ -445,14 +448,14 @@ TEST(EditorHistory, UndoAndRedoByKeysMarkTheSheetModified) {
 TEST(EditorHistory, UndoAfterATileMoveRenumbersTheTile) {
     start_editor("MemorySnapToGrid 1\n");
     click(3, 3);
-    ASSERT_EQ(editor.undo.count, 1);
+    ASSERT_EQ(document.tile_undo.count, 1);
     pointer_to(8, 8);
     key_tap(XK_Right);
-    ASSERT_EQ(editor.canvas.x, 16);
-    ASSERT_EQ(editor.canvas.tile_index, 1);
+    ASSERT_EQ(document.tile.x, 16);
+    ASSERT_EQ(document.tile.tile_index, 1);
     key_tap(XK_z, XK_Control_L);
-    EXPECT_EQ(editor.canvas.x, 0);
-    EXPECT_EQ(editor.canvas.tile_index, 0);
+    EXPECT_EQ(document.tile.x, 0);
+    EXPECT_EQ(document.tile.tile_index, 0);
     const std::string title = gtk_window_get_title(GTK_WINDOW(editor.window));
     EXPECT_EQ(title.rfind("TILE: 0 |", 0), 0u) << title;
     // A real click on cell 1 (view (40, 8) at zoom 2).
@@ -464,8 +467,8 @@ TEST(EditorHistory, UndoAfterATileMoveRenumbersTheTile) {
     XTestFakeButtonEvent(d, 1, False, 0);
     XSync(d, False);
     drain();
-    EXPECT_EQ(editor.canvas.x, 16);
-    EXPECT_EQ(editor.canvas.tile_index, 1);
+    EXPECT_EQ(document.tile.x, 16);
+    EXPECT_EQ(document.tile.tile_index, 1);
     EXPECT_EQ(sheet_tile_pixels(), tile_pixels());
 }
 
@@ -484,7 +487,7 @@ TEST_P(TileFileOfAnotherSize, IsNotOverwrittenBySave) {
     const std::string path = write_png(dir + "/image.png", c.side, c.side, 21, &pixels);
     const std::string bytes = read_file(path);
     open_file(path);
-    ASSERT_EQ(editor.has_save_path, 1);
+    ASSERT_EQ(document.tile_file.save_direct, 1);
     click(4, 4);
     pointer_to(8, 8);
     key_tap(XK_s, XK_Control_L);

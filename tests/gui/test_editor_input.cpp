@@ -12,9 +12,11 @@
 
 #include "canvas/shared.h"
 #include "editor/editor.h"
+#include "editor/editor_state.h"
 #include "editor/editor_tools.h"
 #include "gui/editor_tools_support.h"
 #include "memory/memory.h"
+#include "memory/memory_state.h"
 #include "ops/draw.h"
 #include "ops/filter.h"
 #include "ops/geometry.h"
@@ -131,7 +133,7 @@ TEST(EditorStatus, LabelShowsThePixelUnderThePointerAndTheToolsHint) {
         EXPECT_EQ(title(), status_label_line(0));
     }
     // The longest texts change neither the window's width nor the view's place.
-    for (int i = 0; i < 120; i++) EDITOR_PUSH_UNDO();
+    for (int i = 0; i < 120; i++) CHANGE_NOTIFY(DOCUMENT_BEGIN_TILE_EDIT());
     choose_tool("/Tools/Blur/Gaussian");
     pointer_to(15, 15);
     for (int i = 0; i < 20; i++) { drain(); g_usleep(2000); }
@@ -159,7 +161,7 @@ TEST(EditorStrokes, AFastPenStrokeHasNoGaps) {
     COMMON_DRAW_LINE(15, 14, 13, 2, BLACK, want.get());
     for (int y = 0; y < 16; y++)
         for (int x = 0; x < 16; x++) EXPECT_EQ(0, memcmp(tile_px(x, y), want.px(x, y), 4)) << x << "," << y;
-    EXPECT_EQ(editor.undo.count, 1) << "one snapshot per stroke";
+    EXPECT_EQ(document.tile_undo.count, 1) << "one snapshot per stroke";
     EXPECT_EQ(sheet_tile_pixels(), want.pixels());
     EXPECT_EQ(screen_block(7, 4), rendered(BLACK, 7, 4)) << "a joined pixel is on screen";
 }
@@ -174,7 +176,7 @@ TEST(EditorStrokes, ABlurStrokeBlursEachLinePixelOnceInOrder) {
         }
     paint_tile(0, 0, tile_px(0, 0));  // brings the views up to date
     OwnedCanvas want(16, 16, 1, RGBA);
-    memcpy(want->data, editor.canvas.data, 16 * 16 * 4);
+    memcpy(want->data, document.tile.data, 16 * 16 * 4);
 
     choose_tool("/Tools/Blur/Gaussian");
     pointer_to(2, 3);
@@ -191,7 +193,7 @@ TEST(EditorStrokes, ABlurStrokeBlursEachLinePixelOnceInOrder) {
     Walk::canvas() = want.get();
     COMMON_DRAW_LINE(Walk::blur, 2, 3, 11, 6, nullptr, want.get());
     EXPECT_EQ(tile_pixels(), want.pixels());
-    EXPECT_EQ(editor.undo.count, 1);
+    EXPECT_EQ(document.tile_undo.count, 1);
 }
 
 // ---- The first click after another tool or another tile ----
@@ -216,7 +218,7 @@ TEST(EditorAnchor, FirstClickAfterAnotherToolOrTileOnlySetsTheAnchor) {
     click(2, 2);
     pointer_to(8, 8);
     key_tap(XK_Right);
-    ASSERT_EQ(editor.canvas.x, 16);
+    ASSERT_EQ(document.tile.x, 16);
     const std::vector<uint8_t> next_tile = tile_pixels();
     key_down(XK_Shift_L);
     click(8, 8);
@@ -237,20 +239,20 @@ TEST(EditorShiftHalf, KeysHAndVShiftByHalfInTheViewModesChannels) {
     const uint8_t red[4] = {200, 0, 0, 100};
     paint_tile(1, 2, red);
     OwnedCanvas want(16, 16, 1, RGBA);
-    memcpy(want->data, editor.canvas.data, 16 * 16 * 4);
+    memcpy(want->data, document.tile.data, 16 * 16 * 4);
     pointer_to(8, 8);
     key_tap(XK_h);
     COMMON_SHIFT_HALF_WIDTH(want.get());
     EXPECT_EQ(tile_pixels(), want.pixels());
     EXPECT_EQ(0, memcmp(tile_px(9, 2), red, 4));
-    EXPECT_EQ(editor.undo.count, 1);
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(document.tile_undo.count, 1);
+    EXPECT_EQ(document.modified, 1);
     EXPECT_EQ(sheet_tile_pixels(), want.pixels());
     key_tap(XK_v);
     COMMON_SHIFT_HALF_HEIGHT(want.get());
     EXPECT_EQ(0, memcmp(tile_px(9, 10), red, 4));
     EXPECT_EQ(tile_pixels(), want.pixels());
-    EXPECT_EQ(editor.undo.count, 2) << "one snapshot each";
+    EXPECT_EQ(document.tile_undo.count, 2) << "one snapshot each";
     EXPECT_EQ(screen_block(9, 10), rendered(red, 9, 10));
 
     // In the RGB view the alpha stays where it was.
@@ -269,7 +271,7 @@ TEST(EditorShiftHalf, KeysHAndVShiftByHalfInTheViewModesChannels) {
 
 TEST(EditorWindowSize, ABigTileScrollsInsideTheWorkArea) {
     start_editor("EditorSize 128 128\nMemorySize 256 256\nEditorZoom 10\nEditorWindowOrigin 0 0\n");
-    ASSERT_EQ(editor.canvas.width, 128);
+    ASSERT_EQ(document.tile.width, 128);
     EXPECT_TRUE(gtk_window_get_resizable(GTK_WINDOW(editor.window)));
     int work_width = 0, work_height = 0;
     EDITOR_WORK_AREA(&work_width, &work_height);
@@ -292,7 +294,7 @@ TEST(EditorWindowSize, ABigTileScrollsInsideTheWorkArea) {
     drain();
     click(127, 127);
     EXPECT_EQ(0, memcmp(tile_px(127, 127), BLACK, 4));
-    EXPECT_EQ(editor.undo.count, 1);
+    EXPECT_EQ(document.tile_undo.count, 1);
 
     // Back to a small tile and zoom: the window fits it without scroll bars.
     activate_item("/Size/16x16");

@@ -8,9 +8,11 @@
 
 #include "canvas/shared.h"
 #include "editor/editor.h"
+#include "editor/editor_state.h"
 #include "editor/editor_tools.h"
 #include "gui/editor_tools_support.h"
 #include "memory/memory.h"
+#include "memory/memory_state.h"
 
 // Each entry's /Tools item chooses that entry's tool, and the status text names it.
 TEST(EditorToolTable, EveryEntrysMenuItemChoosesItAndTheStatusNamesIt) {
@@ -39,10 +41,10 @@ static void recording_plot(int x, int y, const uint8_t* colour, Canvas* canvas) 
 TEST(EditorToolTable, PenPaintsThroughTheCallersPlotTarget) {
     start_editor();
     choose_tool("/Tools/Pen");
-    const ToolTarget target = {&editor.canvas, recording_plot, editor.drawing_area, nullptr};
+    Stroke stroke = {};
+    const ToolTarget target = {DOCUMENT_TILE(), recording_plot, editor.drawing_area, nullptr, 0, 0, 0, &stroke};
     plotted.clear();
     editor.button_down = 1;
-    editor.right_button = 0;
     EDITOR_TOOL_PRESS(TilePoint{5, 4}, target);
     EDITOR_TOOL_DRAG(TilePoint{6, 4}, target);
     EDITOR_TOOL_DRAG(TilePoint{6, 4}, target);  // already black: nothing plotted
@@ -51,7 +53,7 @@ TEST(EditorToolTable, PenPaintsThroughTheCallersPlotTarget) {
     EXPECT_EQ(plotted, (std::vector<std::pair<int, int>>{{5, 4}, {6, 4}}));
     EXPECT_EQ(0, memcmp(tile_px(5, 4), shared.foreground, 4));
     EXPECT_EQ(0, memcmp(tile_px(6, 4), shared.foreground, 4));
-    EXPECT_EQ(editor.undo.count, 1);
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(document.tile_undo.count, 1);
+    EXPECT_EQ(document.modified, 1);
     EXPECT_EQ(tile_pixels(), sheet_tile_pixels());
 }

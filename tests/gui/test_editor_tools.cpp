@@ -9,16 +9,21 @@
 #include <vector>
 
 #include "canvas/shared.h"
+#include "document/document_internal.h"
 #include "editor/editor.h"
+#include "editor/editor_state.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_tools.h"
 #include "gui/editor_tools_support.h"
 #include "memory/memory.h"
+#include "memory/memory_state.h"
 #include "ops/draw.h"
 #include "ops/filter.h"
 #include "palette/palette.h"
+#include "palette/palette_state.h"
 #include "support/test_canvas.h"
 #include "tiled/tiled.h"
+#include "tiled/tiled_state.h"
 
 namespace {
 
@@ -58,11 +63,11 @@ TEST(EditorPen, PressDragReleaseAndMarker) {
 
     press(1);
     EXPECT_EQ(0, memcmp(tile_px(5, 4), BLACK, 4));
-    EXPECT_EQ(editor.undo.count, 1);
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(document.tile_undo.count, 1);
+    EXPECT_EQ(document.modified, 1);
     pointer_to(6, 4);
     pointer_to(7, 5);
-    EXPECT_EQ(editor.undo.count, 1) << "one snapshot per stroke";
+    EXPECT_EQ(document.tile_undo.count, 1) << "one snapshot per stroke";
     EXPECT_EQ(0, memcmp(tile_px(6, 4), BLACK, 4));
     EXPECT_EQ(0, memcmp(tile_px(7, 5), BLACK, 4));
     EXPECT_EQ(0, memcmp(tile_px(6, 5), WHITE, 4)) << "no line between drag positions";
@@ -74,14 +79,14 @@ TEST(EditorPen, PressDragReleaseAndMarker) {
 
     // A click on a pixel that already has the colour takes no snapshot.
     click(5, 4);
-    EXPECT_EQ(editor.undo.count, 1);
+    EXPECT_EQ(document.tile_undo.count, 1);
 
     // Button 3 paints the background colour; the marker still shows the foreground.
     const uint8_t green[4] = {10, 200, 30, 255};
     memcpy(shared.background, green, 4);
     click(9, 9, 3);
     EXPECT_EQ(0, memcmp(tile_px(9, 9), green, 4));
-    EXPECT_EQ(editor.undo.count, 2);
+    EXPECT_EQ(document.tile_undo.count, 2);
     EXPECT_EQ(screen_block(9, 9), rendered(BLACK, 9, 9));
     // Leaving the area wipes the marker.
     pointer_away();
@@ -94,12 +99,12 @@ TEST(EditorPen, StrokeStartingOnSameColourPaintsTheRestWithoutSnapshot) {
     paint_tile(5, 5, BLACK);
     pointer_to(5, 5);
     press(1);
-    EXPECT_EQ(editor.undo.count, 0);
+    EXPECT_EQ(document.tile_undo.count, 0);
     pointer_to(6, 5);
     release(1);
     EXPECT_EQ(0, memcmp(tile_px(6, 5), BLACK, 4));
     // The stroke had no snapshot of its own: Undo finds nothing to restore.
-    EXPECT_EQ(editor.undo.count, 0);
+    EXPECT_EQ(document.tile_undo.count, 0);
 }
 
 // The sheet and the Tiled View take each dab only while their own flag is set; the release
@@ -136,7 +141,7 @@ TEST(EditorShapes, LinePolylineFromClickToClick) {
     start_editor();
     choose_tool("/Tools/Line");
     click(2, 2);
-    EXPECT_EQ(editor.undo.count, 0) << "no previous anchor yet";
+    EXPECT_EQ(document.tile_undo.count, 0) << "no previous anchor yet";
     click(10, 2);
     click(10, 8);
     OwnedCanvas want = white_reference();
@@ -144,7 +149,7 @@ TEST(EditorShapes, LinePolylineFromClickToClick) {
     COMMON_DRAW_LINE(2, 2, 10, 2, BLACK, want.get());
     COMMON_DRAW_LINE(10, 2, 10, 8, BLACK, want.get());
     EXPECT_EQ(tile_pixels(), want.pixels());
-    EXPECT_EQ(editor.undo.count, 2);
+    EXPECT_EQ(document.tile_undo.count, 2);
     EXPECT_EQ(sheet_tile_pixels(), want.pixels()) << "committed shapes reach the sheet at the release";
     EXPECT_EQ(tiled_px(2, 2)[0], 0);
 }
@@ -181,7 +186,7 @@ TEST(EditorShapes, PenWithShiftDrawsLinesAndStatusSaysLine) {
     COMMON_SET_PLOT_MODE(PLOT_PIXEL);
     COMMON_DRAW_LINE(1, 1, 7, 4, BLACK, want.get());
     EXPECT_EQ(tile_pixels(), want.pixels());
-    EXPECT_EQ(editor.undo.count, 2);  // the pen dab, then the line
+    EXPECT_EQ(document.tile_undo.count, 2);  // the pen dab, then the line
 }
 
 TEST(EditorShapes, RectangleNeedsShiftRubberBandIsViewOnly) {
@@ -189,7 +194,7 @@ TEST(EditorShapes, RectangleNeedsShiftRubberBandIsViewOnly) {
     choose_tool("/Tools/Rectangle");
     click(2, 2);
     click(6, 5);
-    EXPECT_EQ(editor.undo.count, 0) << "without Shift nothing is drawn";
+    EXPECT_EQ(document.tile_undo.count, 0) << "without Shift nothing is drawn";
     EXPECT_EQ(tile_pixels(), white_reference().pixels());
     EXPECT_EQ(editor.anchor.x, 6);
 
@@ -222,7 +227,7 @@ TEST(EditorShapes, RectangleNeedsShiftRubberBandIsViewOnly) {
     COMMON_DRAW_RECT(6, 5, 9, 9, BLACK, want.get(), 0);
     COMMON_DRAW_RECT(9, 9, 12, 12, BLACK, want.get(), 1);
     EXPECT_EQ(tile_pixels(), want.pixels());
-    EXPECT_EQ(editor.undo.count, 2);
+    EXPECT_EQ(document.tile_undo.count, 2);
     EXPECT_EQ(sheet_tile_pixels(), want.pixels());
 }
 
@@ -232,7 +237,7 @@ TEST(EditorShapes, FilledEllipseAroundPreviousAnchorWithButton3Colour) {
     const uint8_t red[4] = {200, 0, 0, 255};
     memcpy(shared.background, red, 4);
     click(8, 8);
-    EXPECT_EQ(editor.undo.count, 0) << "without Shift nothing is drawn";
+    EXPECT_EQ(document.tile_undo.count, 0) << "without Shift nothing is drawn";
     key_down(XK_Shift_L);
     key_down(XK_Control_L);
     click(11, 10, 3);
@@ -243,7 +248,7 @@ TEST(EditorShapes, FilledEllipseAroundPreviousAnchorWithButton3Colour) {
     COMMON_DRAW_ELLIPSE(8, 8, 3, 2, red, want.get(), 1);
     EXPECT_EQ(tile_pixels(), want.pixels());
     EXPECT_EQ(0, memcmp(tile_px(8, 8), red, 4));
-    EXPECT_EQ(editor.undo.count, 1);
+    EXPECT_EQ(document.tile_undo.count, 1);
 }
 
 // ---- Pick, Fill, Blur ----
@@ -274,8 +279,8 @@ TEST(EditorPick, TakesTheViewModesChannelsAndSyncsThePalette) {
         EXPECT_EQ(shown.red >> 8, k.fg[0]) << k.view;
         EXPECT_EQ(gtk_color_selection_get_current_alpha(GTK_COLOR_SELECTION(palette.colour_selection)) >> 8, k.fg[3]);
     }
-    EXPECT_EQ(editor.undo.count, 0);
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.tile_undo.count, 0);
+    EXPECT_EQ(document.modified, 0);
 }
 
 TEST(EditorFill, FillsOnlyWhenTheViewModesChannelsDiffer) {
@@ -288,8 +293,8 @@ TEST(EditorFill, FillsOnlyWhenTheViewModesChannelsDiffer) {
     const uint8_t clear_white[4] = {255, 255, 255, 0};
     memcpy(shared.foreground, clear_white, 4);
     click(3, 3);
-    EXPECT_EQ(editor.undo.count, 0);
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.tile_undo.count, 0);
+    EXPECT_EQ(document.modified, 0);
     EXPECT_EQ(tile_pixels(), sheet_tile_pixels());
 
     const uint8_t blue[4] = {0, 0, 250, 0};
@@ -302,14 +307,14 @@ TEST(EditorFill, FillsOnlyWhenTheViewModesChannelsDiffer) {
     EXPECT_EQ(0, memcmp(sheet_px(15, 7), want, 4));
     EXPECT_EQ(0, memcmp(sheet_px(15, 9), WHITE, 4)) << "the wall stops the fill";
     EXPECT_EQ(0, memcmp(tile_px(4, 8), BLACK, 4));
-    EXPECT_EQ(editor.undo.count, 1);
+    EXPECT_EQ(document.tile_undo.count, 1);
     release(1);
     // The marker follows a drag with the Fill tool; nothing more is filled.
     pointer_to(3, 12);
     press(1);
     pointer_to(4, 12);
     release(1);
-    EXPECT_EQ(editor.undo.count, 2);
+    EXPECT_EQ(document.tile_undo.count, 2);
     EXPECT_EQ(0, memcmp(tile_px(15, 15), want, 4));
 }
 
@@ -319,12 +324,12 @@ TEST(EditorBlur, PressAndDragBlurEachNewPixelOneSnapshot) {
     start_editor();
     for (const auto& k : cases) {
         clear_tile();
-        UNDO_CLEAR(&editor.undo);
+        UNDO_CLEAR(&DOCUMENT_MUTABLE().tile_undo);
         paint_tile(5, 5, BLACK);
         paint_tile(6, 6, BLACK);
         choose_tool(k.tool);
         OwnedCanvas want = white_reference();
-        memcpy(want->data, editor.canvas.data, 16 * 16 * 4);
+        memcpy(want->data, document.tile.data, 16 * 16 * 4);
         k.blur(5, 6, want.get());
         k.blur(6, 5, want.get());
         pointer_to(5, 6);
@@ -332,7 +337,7 @@ TEST(EditorBlur, PressAndDragBlurEachNewPixelOneSnapshot) {
         pointer_to(6, 5);
         release(1);
         EXPECT_EQ(tile_pixels(), want.pixels()) << k.tool;
-        EXPECT_EQ(editor.undo.count, 1) << k.tool;
+        EXPECT_EQ(document.tile_undo.count, 1) << k.tool;
         EXPECT_EQ(sheet_tile_pixels(), want.pixels()) << k.tool;
     }
 }
@@ -344,7 +349,7 @@ TEST(EditorBlur, DoubleClickBlursTwice) {
     choose_tool("/Tools/Blur/Normal");
     paint_tile(5, 5, BLACK);
     OwnedCanvas want = white_reference();
-    memcpy(want->data, editor.canvas.data, 16 * 16 * 4);
+    memcpy(want->data, document.tile.data, 16 * 16 * 4);
     COMMON_BLUR_NORMAL_AT(5, 6, want.get());
     COMMON_BLUR_NORMAL_AT(5, 6, want.get());
     pointer_to(5, 6);
@@ -353,7 +358,7 @@ TEST(EditorBlur, DoubleClickBlursTwice) {
     press(1);
     release(1);
     EXPECT_EQ(tile_pixels(), want.pixels());
-    EXPECT_EQ(editor.undo.count, 2);
+    EXPECT_EQ(document.tile_undo.count, 2);
 }
 
 // ---- Arrow keys ----
@@ -362,7 +367,7 @@ TEST(EditorKeys, ArrowsMoveTheTileByItsSizeInsideTheSheet) {
     start_editor();
     OwnedCanvas pattern(128, 128);
     pattern.noise(3);
-    memcpy(memory.sheet.data, pattern->data, 128 * 128 * 4);
+    memcpy(document.sheet.data, pattern->data, 128 * 128 * 4);
     struct Case { KeySym key; int x0, y0, x1, y1; };
     const Case cases[] = {
         {XK_Right, 0, 0, 16, 0}, {XK_Down, 16, 0, 16, 16}, {XK_Left, 16, 16, 0, 16}, {XK_Up, 0, 16, 0, 0},
@@ -372,19 +377,19 @@ TEST(EditorKeys, ArrowsMoveTheTileByItsSizeInsideTheSheet) {
     };
     pointer_to(8, 8);
     for (const auto& k : cases) {
-        editor.canvas.x = k.x0;
-        editor.canvas.y = k.y0;
+        DOCUMENT_TILE()->x = k.x0;
+        DOCUMENT_TILE()->y = k.y0;
         key_down(k.key);
         key_up(k.key);
-        EXPECT_EQ(editor.canvas.x, k.x1) << k.x0 << "," << k.y0;
-        EXPECT_EQ(editor.canvas.y, k.y1) << k.x0 << "," << k.y0;
+        EXPECT_EQ(document.tile.x, k.x1) << k.x0 << "," << k.y0;
+        EXPECT_EQ(document.tile.y, k.y1) << k.x0 << "," << k.y0;
         if (k.x0 != k.x1 || k.y0 != k.y1) {
             EXPECT_EQ(tile_pixels(), sheet_tile_pixels()) << "the tile shows its new place";
-            EXPECT_EQ(editor.canvas.tile_index, k.y1 / 16 * 8 + k.x1 / 16);
+            EXPECT_EQ(document.tile.tile_index, k.y1 / 16 * 8 + k.x1 / 16);
         }
     }
-    EXPECT_EQ(editor.undo.count, 0);
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.tile_undo.count, 0);
+    EXPECT_EQ(document.modified, 0);
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 #include "canvas/shared.h"
 #include "canvas/tile.h"
 #include "editor/editor.h"
+#include "editor/editor_state.h"
 #include "editor/editor_commands.h"
+#include "document/document.h"
+#include "document/document_internal.h"
+#include "app/change.h"
 #include "gui/gui_support.h"
 #include "memory/memory.h"
+#include "memory/memory_state.h"
 #include "support/test_canvas.h"
 
 #include <cstring>
@@ -30,7 +35,7 @@ TEST(EditorWindow, StatusChangesDoNotMoveTheDrawingArea) {
     start_program();
     wait_visible(editor.window, editor.drawing_area);
     const int x = editor.drawing_area->allocation.x, width = editor.window->allocation.width;
-    for (int i = 0; i < 120; i++) EDITOR_PUSH_UNDO();  // "Undo: 100": a longer text
+    for (int i = 0; i < 120; i++) CHANGE_NOTIFY(DOCUMENT_BEGIN_TILE_EDIT());  // "Undo: 100": a longer text
     gdk_test_simulate_key(editor.window->window, -1, -1, GDK_1, GDK_MOD1_MASK, GDK_KEY_PRESS);  // Blur (Gaussian)
     gtk_widget_queue_draw(editor.drawing_area);
     for (int i = 0; i < 20; i++) { drain(); g_usleep(2000); }
@@ -50,15 +55,15 @@ TEST(EditorWindow, StatusTextForms) {
         {0, 0, 8, RGBA, RECTANGLE, 0, 4, 0, "TILE: ? | 8x8 | RGBA | Rect | Zoom: 400% | Undo: 0"},
     };
     for (const auto& k : cases) {
-        UNDO_CLEAR(&editor.undo);
-        for (int i = 0; i < k.undo; i++) EDITOR_PUSH_UNDO();
+        UNDO_CLEAR(&DOCUMENT_MUTABLE().tile_undo);
+        for (int i = 0; i < k.undo; i++) CHANGE_NOTIFY(DOCUMENT_BEGIN_TILE_EDIT());
         shared.snap_to_grid = k.snap;
-        editor.canvas.tile_index = k.index;
-        editor.canvas.width = editor.canvas.height = k.size;
-        editor.canvas.view_mode = k.mode;
+        DOCUMENT_TILE()->tile_index = k.index;
+        DOCUMENT_TILE()->width = DOCUMENT_TILE()->height = k.size;
+        DOCUMENT_TILE()->view_mode = k.mode;
         editor.tool = k.tool;
         editor.shift_held = k.shift;
-        editor.canvas.zoom = k.zoom;
+        DOCUMENT_TILE()->zoom = k.zoom;
         EXPECT_STREQ(EDITOR_STATUS_TEXT(), k.text);
     }
 }
@@ -134,13 +139,13 @@ TEST(EditorWindow, RealKeysReachOnlyThisWindowsItems) {
     gdk_test_simulate_key(editor.window->window, -1, -1, GDK_6, GDK_MOD1_MASK, GDK_KEY_PRESS);
     drain();
     EXPECT_EQ(editor.tool, LINE);
-    EXPECT_EQ(editor.canvas.view_mode, RGBA);
+    EXPECT_EQ(document.tile.view_mode, RGBA);
     EXPECT_TRUE(item_marked(editor.menu_factory, "/Tools/Line"));
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(editor.window)), "TILE: ? | 16x16 | RGBA | Line | Zoom: 1000% | Undo: 0");
     gdk_test_simulate_key(editor.window->window, -1, -1, GDK_plus, (GdkModifierType)0, GDK_KEY_PRESS);
     drain();
-    EXPECT_EQ(editor.canvas.zoom, 11);
-    EXPECT_EQ(memory.sheet.zoom, 2);  // the Memory window's Increase is not this one
+    EXPECT_EQ(document.tile.zoom, 11);
+    EXPECT_EQ(document.sheet.zoom, 2);  // the Memory window's Increase is not this one
     // Alt+7 in the Memory window changes the sheet's view, not the editor's tool.
     gdk_test_simulate_key(memory.window->window, -1, -1, GDK_7, GDK_MOD1_MASK, GDK_KEY_PRESS);
     drain();
@@ -149,15 +154,15 @@ TEST(EditorWindow, RealKeysReachOnlyThisWindowsItems) {
 
 TEST(EditorWindow, ScreenShowsTheTileWithTheSheetsGrid) {
     start_program("EditorSize 32 32\nMemoryGridSize 16 16\nEditorZoom 4\n");
-    ASSERT_EQ(editor.canvas.width, 32);
+    ASSERT_EQ(document.tile.width, 32);
     OwnedCanvas pattern(32, 32);
     pattern.noise(11);
-    memcpy(editor.canvas.data, pattern->data, 32 * 32 * 4);
+    memcpy(document.tile.data, pattern->data, 32 * 32 * 4);
     EDITOR_REFRESH();
     wait_visible(editor.window, editor.drawing_area);
-    expect_screen_equals_view(editor.drawing_area, editor.canvas);
+    expect_screen_equals_view(editor.drawing_area, document.tile);
     // One dotted column at view column 16 x zoom and one dotted row at view row 16 x zoom.
-    const Canvas& c = editor.canvas;
+    const Canvas& c = document.tile;
     auto at = [&](int vx, int vy) { return c.view + ((size_t)vy * 128 + vx) * 3; };
     EXPECT_EQ(at(64, 0)[0], 0);
     EXPECT_EQ(at(64, 1)[0], 255);
@@ -177,11 +182,11 @@ TEST(EditorWindow, GridOverlayFollowsTheTilesPlaceInTheSheet) {
         {32, 0, 16, 0, {}},
     };
     for (const auto& k : cases) {
-        Canvas& c = editor.canvas;
-        ASSERT_TRUE(EDITOR_RESIZE(k.tile, k.tile));
+        Canvas& c = *DOCUMENT_TILE();
+        ASSERT_TRUE(DOCUMENT_RESIZE_TILE(k.tile, k.tile));
         c.x = k.x;
         c.y = 0;
-        memory.grid_w = memory.grid_h = k.grid;
+        DOCUMENT_MUTABLE().grid_w = DOCUMENT_MUTABLE().grid_h = k.grid;
         editor.show_grid = k.show;
         memset(c.data, 255, (size_t)k.tile * k.tile * 4);
         COMMON_RENDER_VIEW(&c);
@@ -197,6 +202,7 @@ TEST(EditorWindow, GridOverlayFollowsTheTilesPlaceInTheSheet) {
 }
 
 TEST(EditorWindow, ExposeBeforeBuffersDrawsNothingAndKeepsTheLabel) {
+    DOCUMENT_DEFAULTS();
     MEMORY_DEFAULTS();
     EDITOR_DEFAULTS();
     MEMORY_CREATE();
@@ -210,14 +216,14 @@ TEST(EditorWindow, ExposeBeforeBuffersDrawsNothingAndKeepsTheLabel) {
 
 TEST(EditorWindow, ResizeFailuresKeepBuffersSizeAndZoom) {
     start_program();
-    Canvas& c = editor.canvas;
+    Canvas& c = *DOCUMENT_TILE();
     uint8_t* data = c.data;
     uint8_t* view = c.view;
     testing::internal::CaptureStderr();
     {
         FailAllocations fail;
-        EXPECT_EQ(EDITOR_RESIZE_VIEW(20), 0);
-        EXPECT_EQ(EDITOR_RESIZE_DATA(64, 64), 0);
+        EXPECT_EQ(DOCUMENT_RESIZE_VIEW(DOCUMENT_TILE(), 20), 0);
+        EXPECT_EQ(DOCUMENT_RESIZE_TILE_DATA(64, 64), 0);
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "EDITOR_RESIZE_VIEW: Out of memory error.\nEDITOR_RESIZE_DATA: Out of memory error.\n");
@@ -230,13 +236,13 @@ TEST(EditorWindow, ResizeFailuresKeepBuffersSizeAndZoom) {
     testing::internal::CaptureStderr();
     {
         FailAllocations fail(64 * 10 * 64 * 10 * 3);
-        EXPECT_EQ(EDITOR_RESIZE(64, 64), 0);
+        EXPECT_EQ(DOCUMENT_RESIZE_TILE(64, 64), 0);
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "EDITOR_RESIZE_VIEW: Out of memory error.\n");
     EXPECT_EQ(c.width, 16);
     COMMON_COPY_TILE_OUT(&c);
     COMMON_RENDER_VIEW(&c);  // the buffers fit the fields (checked under AddressSanitizer)
-    EXPECT_EQ(EDITOR_RESIZE_DATA(8, 4), 1);
+    EXPECT_EQ(DOCUMENT_RESIZE_TILE_DATA(8, 4), 1);
     EXPECT_EQ(c.width, 8);
     EXPECT_EQ(c.height, 4);
     for (int i = 0; i < 8 * 4 * 4; i++) ASSERT_EQ(c.data[i], 255);
@@ -249,22 +255,22 @@ namespace {
 TEST(EditorWindow, CopyOutOfMemoryLeavesAnEmptyClipboardThatPastesNothing) {
     start_program();
     EDITOR_COPY(nullptr, 0, nullptr);
-    ASSERT_NE(editor.clipboard, nullptr);
-    ASSERT_TRUE(EDITOR_RESIZE(32, 32));  // the next Copy must reallocate the clipboard
-    COMMON_COPY_TILE_OUT(&editor.canvas);
+    ASSERT_NE(document.clipboard, nullptr);
+    ASSERT_TRUE(DOCUMENT_RESIZE_TILE(32, 32));  // the next Copy must reallocate the clipboard
+    COMMON_COPY_TILE_OUT(DOCUMENT_TILE());
     testing::internal::CaptureStderr();
     {
         FailAllocations fail;
         EDITOR_COPY(nullptr, 0, nullptr);
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "EDITOR_COPY: Out of memory error.\n");
-    EXPECT_EQ(editor.clipboard, nullptr);
-    EXPECT_EQ(editor.clipboard_width, 0);
+    EXPECT_EQ(document.clipboard, nullptr);
+    EXPECT_EQ(document.clipboard_width, 0);
     EDITOR_PASTE(nullptr, 0, nullptr);
-    EXPECT_EQ(editor.undo.count, 0);
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.tile_undo.count, 0);
+    EXPECT_EQ(document.modified, 0);
     EDITOR_COPY(nullptr, 0, nullptr);  // and Copy works again afterwards
-    EXPECT_EQ(editor.clipboard_width, 32);
+    EXPECT_EQ(document.clipboard_width, 32);
 }
 
 }  // namespace

@@ -19,9 +19,14 @@
 #include "canvas/tile.h"
 #include "editor/editor_commands.h"
 #include "editor/editor.h"
+#include "editor/editor_state.h"
 #include "formats/png.h"
+#include "document/document.h"
+#include "document/document_internal.h"
+#include "app/change.h"
 #include "gui/gui_support.h"
 #include "memory/memory.h"
+#include "memory/memory_state.h"
 #include "memory/memory_commands.h"
 #include "support/noise.h"
 #include "support/test_canvas.h"
@@ -71,12 +76,12 @@ void button(bool down) {
 }
 
 struct Origin { int x, y; };
-Origin origin() { return {editor.canvas.x, editor.canvas.y}; }
+Origin origin() { return {document.tile.x, document.tile.y}; }
 
 // The tile canvas holds exactly the sheet's pixels under the tile.
 bool tile_matches_sheet() {
-    const Canvas& s = memory.sheet;
-    const Canvas& t = editor.canvas;
+    const Canvas& s = document.sheet;
+    const Canvas& t = document.tile;
     for (int j = 0; j < t.height; j++)
         if (memcmp(t.data + (size_t)j * t.width * 4, s.data + ((size_t)(t.y + j) * s.width + t.x) * 4,
                    (size_t)t.width * 4) != 0)
@@ -85,13 +90,13 @@ bool tile_matches_sheet() {
 }
 
 void noise_sheet(uint32_t seed) {
-    Canvas& s = memory.sheet;
+    Canvas& s = *DOCUMENT_SHEET();
     fill_noise(s.data, (size_t)s.width * s.height * 4, seed);
     MEMORY_REFRESH();
 }
 
 std::vector<uint8_t> sheet_pixels() {
-    const Canvas& s = memory.sheet;
+    const Canvas& s = document.sheet;
     return {s.data, s.data + (size_t)s.width * s.height * 4};
 }
 
@@ -137,7 +142,7 @@ TEST(MemorySelection, SnappedDragMovesAcrossCellBorderOnlyAndEditorFollowsAtRele
     ASSERT_EQ(shared.snap_to_grid, 1);
     show();
     noise_sheet(3);
-    const std::vector<uint8_t> before(editor.canvas.data, editor.canvas.data + 16 * 16 * 4);
+    const std::vector<uint8_t> before(document.tile.data, document.tile.data + 16 * 16 * 4);
     pointer_to(20, 20);
     button(true);
     EXPECT_EQ(memory.dragging, 1);
@@ -148,20 +153,20 @@ TEST(MemorySelection, SnappedDragMovesAcrossCellBorderOnlyAndEditorFollowsAtRele
     }
     pointer_to(32, 20);  // sheet column 16: cell 1
     EXPECT_EQ(origin().x, 16);
-    EXPECT_EQ(editor.canvas.tile_index, 1);
+    EXPECT_EQ(document.tile.tile_index, 1);
     // While the button is held the editor keeps the old tile; the outline is on screen.
-    EXPECT_EQ(std::vector<uint8_t>(editor.canvas.data, editor.canvas.data + 16 * 16 * 4), before);
+    EXPECT_EQ(std::vector<uint8_t>(document.tile.data, document.tile.data + 16 * 16 * 4), before);
     gdk_flush();
-    expect_screen_equals_view(memory.area, memory.sheet);
+    expect_screen_equals_view(memory.area, document.sheet);
     pointer_to(100, 70);  // sheet (50, 35): cell (3, 2)
     EXPECT_EQ(origin().x, 48);
     EXPECT_EQ(origin().y, 32);
     button(false);
     EXPECT_EQ(memory.dragging, 0);
-    EXPECT_EQ(editor.canvas.tile_index, 19);
+    EXPECT_EQ(document.tile.tile_index, 19);
     EXPECT_TRUE(tile_matches_sheet());
     EXPECT_EQ(editor_title().rfind("TILE: 19 |", 0), 0u) << editor_title();
-    expect_screen_equals_view(memory.area, memory.sheet);
+    expect_screen_equals_view(memory.area, document.sheet);
 }
 
 struct PressCase { const char* name; int vx, vy, x, y; };
@@ -175,16 +180,16 @@ TEST_P(FreePress, CentresTileOnPointerInsideSheet) {
     ASSERT_EQ(shared.snap_to_grid, 0);
     show();
     noise_sheet(9);
-    const int index = editor.canvas.tile_index;
+    const int index = document.tile.tile_index;
     pointer_to(c.vx, c.vy);
     button(true);
     EXPECT_EQ(origin().x, c.x);
     EXPECT_EQ(origin().y, c.y);
     button(false);
-    EXPECT_EQ(editor.canvas.tile_index, index);  // free placement keeps the last cell
+    EXPECT_EQ(document.tile.tile_index, index);  // free placement keeps the last cell
     EXPECT_EQ(editor_title().rfind("TILE: ? |", 0), 0u) << editor_title();
     EXPECT_TRUE(tile_matches_sheet());
-    expect_screen_equals_view(memory.area, memory.sheet);
+    expect_screen_equals_view(memory.area, document.sheet);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FreePress,
@@ -207,7 +212,7 @@ TEST(MemorySelection, FreeOriginTable) {
     };
     for (const auto& c : cases) {
         int x = -1, y = -1;
-        MEMORY_FREE_ORIGIN(c.px, c.py, c.zoom, c.sw, c.sh, c.tw, c.th, &x, &y);
+        DOCUMENT_FREE_ORIGIN(c.px, c.py, c.zoom, c.sw, c.sh, c.tw, c.th, &x, &y);
         EXPECT_EQ(x, c.x) << c.px << "," << c.py;
         EXPECT_EQ(y, c.y) << c.px << "," << c.py;
     }
@@ -221,7 +226,7 @@ TEST(MemorySelection, OutlineStepsLeaveTheViewOfAFullRedraw) {
     activate("/View/Grid Size/32x32");
     for (int i = 0; i < 12; i++) MEMORY_MOVE_TILE_FREE(37 * i % 768, 53 * i % 768);
     MEMORY_MOVE_TILE_SNAPPED(700, 10);
-    const Canvas& s = memory.sheet;
+    const Canvas& s = document.sheet;
     const size_t bytes = (size_t)768 * 768 * 3;
     const std::vector<uint8_t> stepped(s.view, s.view + bytes);
     MEMORY_REFRESH();
@@ -244,14 +249,14 @@ TEST_P(ArrowKey, StepsOneTileOntoACellOrIsRefusedAtTheEdge) {
     start_with(c.snap ? "MemorySnapToGrid 1\n" : "");
     show();
     noise_sheet(11);
-    editor.canvas.x = c.x;
-    editor.canvas.y = c.y;
-    if (c.snap) editor.canvas.tile_index = (c.y / 16) * 8 + c.x / 16;
-    COMMON_COPY_TILE_OUT(&memory.sheet);
+    DOCUMENT_TILE()->x = c.x;
+    DOCUMENT_TILE()->y = c.y;
+    if (c.snap) DOCUMENT_TILE()->tile_index = (c.y / 16) * 8 + c.x / 16;
+    COMMON_COPY_TILE_OUT(DOCUMENT_SHEET());
     MEMORY_REFRESH();
     drain();
     g_signal_connect(memory.area, "expose_event", G_CALLBACK(count_expose), nullptr);
-    const std::vector<uint8_t> view(memory.sheet.view, memory.sheet.view + 256 * 256 * 3);
+    const std::vector<uint8_t> view(document.sheet.view, document.sheet.view + 256 * 256 * 3);
     exposes = 0;
     key(c.key);
     pump_until([] { return exposes > 0; }, c.moves ? 2000 : 100);
@@ -259,13 +264,13 @@ TEST_P(ArrowKey, StepsOneTileOntoACellOrIsRefusedAtTheEdge) {
     EXPECT_EQ(origin().y, c.ny);
     if (c.moves) {
         // The editor and the view follow at once.
-        EXPECT_EQ(editor.canvas.tile_index, (c.ny / 16) * 8 + c.nx / 16);
+        EXPECT_EQ(document.tile.tile_index, (c.ny / 16) * 8 + c.nx / 16);
         EXPECT_TRUE(tile_matches_sheet());
         EXPECT_GT(exposes, 0);
-        expect_screen_equals_view(memory.area, memory.sheet);
+        expect_screen_equals_view(memory.area, document.sheet);
     } else {
         EXPECT_EQ(exposes, 0);  // not even a redraw
-        EXPECT_EQ(std::vector<uint8_t>(memory.sheet.view, memory.sheet.view + 256 * 256 * 3), view);
+        EXPECT_EQ(std::vector<uint8_t>(document.sheet.view, document.sheet.view + 256 * 256 * 3), view);
     }
 }
 
@@ -292,17 +297,17 @@ TEST(MemoryKeys, OtherKeysReachTheirAcceleratorsCtrlSSaves) {
     write_png(path, 128, 128, 1);
     ASSERT_EQ(MEMORY_LOAD(path.c_str()), 1);
     noise_sheet(5);
-    MEMORY_SET_MODIFIED(1);
+    CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(1));
     key(GDK_s, GDK_CONTROL_MASK);
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.modified, 0);
     int w, h, ch;
     uint8_t* px = nullptr;
     ASSERT_EQ(PNG_LOAD(path.c_str(), &w, &h, &ch, &px), 1);
-    EXPECT_EQ(0, memcmp(px, memory.sheet.data, 128 * 128 * 4));
+    EXPECT_EQ(0, memcmp(px, document.sheet.data, 128 * 128 * 4));
     free(px);
     // An accelerator without a modifier too: minus lowers the zoom.
     key(GDK_minus);
-    EXPECT_EQ(memory.sheet.zoom, 1);
+    EXPECT_EQ(document.sheet.zoom, 1);
 }
 
 TEST(MemorySelection, SnapOnMovesFreeTileOntoItsCellAndUpdatesEditorAtOnce) {
@@ -317,7 +322,7 @@ TEST(MemorySelection, SnapOnMovesFreeTileOntoItsCellAndUpdatesEditorAtOnce) {
     EXPECT_EQ(shared.snap_to_grid, 1);
     EXPECT_EQ(origin().x, 32);
     EXPECT_EQ(origin().y, 0);
-    EXPECT_EQ(editor.canvas.tile_index, 2);
+    EXPECT_EQ(document.tile.tile_index, 2);
     EXPECT_TRUE(tile_matches_sheet());
     EXPECT_EQ(editor_title().rfind("TILE: 2 |", 0), 0u) << editor_title();
     activate("/View/Snap to Grid");
@@ -336,28 +341,28 @@ TEST_P(FileNew, PaintsBackgroundInTheViewModesChannels) {
     start_with();
     noise_sheet(7);
     activate(c.view_path);
-    ASSERT_EQ(memory.sheet.view_mode, c.mode);
+    ASSERT_EQ(document.sheet.view_mode, c.mode);
     const std::vector<uint8_t> before = sheet_pixels();
     const uint8_t bg[4] = {10, 20, 30, 40};
     memcpy(shared.background, bg, 4);
-    memory.has_file = 1;
-    memory.save_direct = 1;
+    DOCUMENT_MUTABLE().sheet_file.named = 1;
+    DOCUMENT_MUTABLE().sheet_file.save_direct = 1;
     activate("/File/New");
     const ChannelSpan span = COMMON_VIEW_CHANNELS(c.mode);
     for (size_t i = 0; i < before.size(); i++) {
         const int ch = (int)(i % 4);
         const uint8_t want = ch >= span.first && ch < span.end ? bg[ch] : before[i];
-        ASSERT_EQ(memory.sheet.data[i], want) << i;
+        ASSERT_EQ(document.sheet.data[i], want) << i;
     }
-    EXPECT_EQ(modified, 1);
-    EXPECT_EQ(memory.has_file, 0);
-    EXPECT_EQ(memory.save_direct, 0);
-    EXPECT_EQ(memory.undo.count, 1);
+    EXPECT_EQ(document.modified, 1);
+    EXPECT_EQ(document.sheet_file.named, 0);
+    EXPECT_EQ(document.sheet_file.save_direct, 0);
+    EXPECT_EQ(document.sheet_undo.count, 1);
     EXPECT_EQ(title().find("Pavimo v2.1 | ? | 128x128 | "), 0u) << title();
     EXPECT_TRUE(tile_matches_sheet());
     activate("/Edit/Undo");
     EXPECT_EQ(sheet_pixels(), before);
-    EXPECT_EQ(modified, 1);  // undo leaves the flag
+    EXPECT_EQ(document.modified, 1);  // undo leaves the flag
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FileNew,
@@ -372,18 +377,18 @@ TEST(MemoryFiles, OpenThroughDialogThenSaveAsAndRevert) {
     std::vector<uint8_t> image = write_png(path, 300, 200, 42);
     through_dialog("/File/Open", memory.open_dialog, path);
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(memory.open_dialog));
-    EXPECT_EQ(memory.undo.count, 1);
-    ASSERT_EQ(memory.sheet.width, 512);
-    EXPECT_EQ(memory.sheet.height, 512);
+    EXPECT_EQ(document.sheet_undo.count, 1);
+    ASSERT_EQ(document.sheet.width, 512);
+    EXPECT_EQ(document.sheet.height, 512);
     EXPECT_TRUE(marked("/Size/512x512"));
-    EXPECT_EQ(memory.save_direct, 1);  // the extension test ignores case
-    EXPECT_EQ(memory.has_file, 1);
-    EXPECT_EQ(std::string(memory.file_dir), dir + "/");
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.sheet_file.save_direct, 1);  // the extension test ignores case
+    EXPECT_EQ(document.sheet_file.named, 1);
+    EXPECT_EQ(std::string(document.sheet_file.folder), dir + "/");
+    EXPECT_EQ(document.modified, 0);
     EXPECT_EQ(title(), "Pavimo v2.1 | grass.PNG | 512x512 | RGBA");
     EXPECT_FALSE(GTK_WIDGET_SENSITIVE(memory.revert_item));
-    EXPECT_EQ(0, memcmp(memory.sheet.data + (512 * 7 + 5) * 4, &image[(300 * 7 + 5) * 4], 4));
-    EXPECT_EQ(0, memcmp(memory.sheet.data + (512 * 300 + 400) * 4, shared.background, 4));  // margin
+    EXPECT_EQ(0, memcmp(document.sheet.data + (512 * 7 + 5) * 4, &image[(300 * 7 + 5) * 4], 4));
+    EXPECT_EQ(0, memcmp(document.sheet.data + (512 * 300 + 400) * 4, shared.background, 4));  // margin
     EXPECT_EQ(origin().x, 0);
     EXPECT_TRUE(tile_matches_sheet());
     GtkRequisition r;
@@ -393,20 +398,20 @@ TEST(MemoryFiles, OpenThroughDialogThenSaveAsAndRevert) {
 
     // Scale marks the sheet changed; Revert reloads the file.
     activate("/Edit/Scale/50%");
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(document.modified, 1);
     EXPECT_EQ(title(), "Pavimo v2.1 | *grass.PNG | 512x512 | RGBA");
     EXPECT_TRUE(GTK_WIDGET_SENSITIVE(memory.revert_item));
     activate("/File/Revert");
     ASSERT_TRUE(answer_discard(true));  // the scaled sheet is unsaved
-    EXPECT_EQ(memory.undo.count, 3);
-    EXPECT_EQ(modified, 0);
-    EXPECT_EQ(0, memcmp(memory.sheet.data + (512 * 7 + 5) * 4, &image[(300 * 7 + 5) * 4], 4));
+    EXPECT_EQ(document.sheet_undo.count, 3);
+    EXPECT_EQ(document.modified, 0);
+    EXPECT_EQ(0, memcmp(document.sheet.data + (512 * 7 + 5) * 4, &image[(300 * 7 + 5) * 4], 4));
 
     // Save As a new name through the dialog: the written file holds the sheet.
     activate("/Edit/Scale/25%");
     const std::string copy = dir + "/copy.png";
     through_dialog("/File/Save As", memory.save_dialog, copy);
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.modified, 0);
     EXPECT_EQ(title(), "Pavimo v2.1 | copy.png | 512x512 | RGBA");
     EXPECT_STREQ(gtk_file_selection_get_filename(GTK_FILE_SELECTION(memory.open_dialog)), copy.c_str());
     int w, h, ch;
@@ -414,18 +419,18 @@ TEST(MemoryFiles, OpenThroughDialogThenSaveAsAndRevert) {
     ASSERT_EQ(PNG_LOAD(copy.c_str(), &w, &h, &ch, &px), 1);
     EXPECT_EQ(w, 512);
     EXPECT_EQ(ch, 4);
-    EXPECT_EQ(0, memcmp(px, memory.sheet.data, 512 * 512 * 4));
+    EXPECT_EQ(0, memcmp(px, document.sheet.data, 512 * 512 * 4));
     free(px);
 
     // Undo goes back through the loads to the 128 x 128 start: area, mark, title and tile follow.
     for (int i = 0; i < 4; i++) activate("/Edit/Undo");
-    EXPECT_EQ(memory.undo.count, 0);
-    EXPECT_EQ(memory.sheet.width, 128);
+    EXPECT_EQ(document.sheet_undo.count, 0);
+    EXPECT_EQ(document.sheet.width, 128);
     EXPECT_TRUE(marked("/Size/128x128"));
     EXPECT_NE(title().find("| 128x128 |"), std::string::npos) << title();
     gtk_widget_size_request(memory.area, &r);
     EXPECT_EQ(r.width, 256);
-    EXPECT_LE(editor.canvas.x + editor.canvas.width, 128);
+    EXPECT_LE(document.tile.x + document.tile.width, 128);
     EXPECT_TRUE(tile_matches_sheet());
 }
 
@@ -433,12 +438,12 @@ TEST(MemoryFiles, UndoOfLoadMovesTileBackInsideSmallerSheet) {
     std::string dir = start_with();
     const std::string path = dir + "/big.png";
     write_png(path, 1024, 1024, 2);
-    MEMORY_PUSH_UNDO();
+    DOCUMENT_PUSH_SHEET_UNDO();
     ASSERT_EQ(MEMORY_LOAD(path.c_str()), 1);
-    editor.canvas.x = 900;
-    editor.canvas.y = 700;
+    DOCUMENT_TILE()->x = 900;
+    DOCUMENT_TILE()->y = 700;
     activate("/Edit/Undo");
-    EXPECT_EQ(memory.sheet.width, 128);
+    EXPECT_EQ(document.sheet.width, 128);
     EXPECT_EQ(origin().x, 0);
     EXPECT_EQ(origin().y, 0);
     EXPECT_TRUE(tile_matches_sheet());
@@ -451,15 +456,15 @@ TEST(MemoryFiles, BmpOpenLeavesSaveDirectClearAndCtrlSAsksOnItsFolder) {
     const std::string path = dir + "/tiles.bmp";
     write_bmp(path, 64, 64, 200, 100, 50);
     through_dialog("/File/Open", memory.open_dialog, path);
-    EXPECT_EQ(memory.sheet.width, 64);
+    EXPECT_EQ(document.sheet.width, 64);
     EXPECT_TRUE(marked("/Size/64x64"));
-    EXPECT_EQ(memory.save_direct, 0);
+    EXPECT_EQ(document.sheet_file.save_direct, 0);
     const uint8_t want[4] = {200, 100, 50, 255};
-    EXPECT_EQ(0, memcmp(memory.sheet.data, want, 4));
+    EXPECT_EQ(0, memcmp(document.sheet.data, want, 4));
     key(GDK_s, GDK_CONTROL_MASK);
     EXPECT_TRUE(pump_until([] { return GTK_WIDGET_MAPPED(memory.save_dialog); }));
     // Primed with the file's folder (the dialog shows it without the trailing '/').
-    EXPECT_EQ(std::string(memory.file_dir), dir + "/");
+    EXPECT_EQ(std::string(document.sheet_file.folder), dir + "/");
     EXPECT_STREQ(gtk_file_selection_get_filename(GTK_FILE_SELECTION(memory.save_dialog)), dir.c_str());
     gtk_button_clicked(GTK_BUTTON(GTK_FILE_SELECTION(memory.save_dialog)->cancel_button));
     drain();
@@ -478,15 +483,15 @@ TEST(MemoryFiles, UnreadableFileChangesNothingAndIsShownOnScreen) {
     EXPECT_EQ(answer_message() + "\n", err);
     EXPECT_EQ(sheet_pixels(), before);
     EXPECT_EQ(title(), t);
-    EXPECT_EQ(memory.has_file, 0);
-    EXPECT_EQ(memory.undo.count, 0);
+    EXPECT_EQ(document.sheet_file.named, 0);
+    EXPECT_EQ(document.sheet_undo.count, 0);
 }
 
 // The mended fault: a failed write does not count as saved.
 TEST(MemoryFiles, FailedSaveKeepsModifiedAndTheNameForTheNextSave) {
     std::string dir = start_with();
     noise_sheet(12);
-    MEMORY_SET_MODIFIED(1);
+    CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(1));
     // A folder stands where the file should go, so the write fails (also for root).
     const std::string path = dir + "/sheet.png";
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
@@ -500,19 +505,19 @@ TEST(MemoryFiles, FailedSaveKeepsModifiedAndTheNameForTheNextSave) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("PNG_SAVE"), std::string::npos) << err;
     EXPECT_EQ(answer_message() + "\n", err);  // the same line, on screen
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(document.modified, 1);
     EXPECT_EQ(title(), "Pavimo v2.1 | *sheet.png | 128x128 | RGBA");
-    EXPECT_EQ(std::string(memory.file_path), path);
-    EXPECT_EQ(memory.save_direct, 1);
+    EXPECT_EQ(std::string(document.sheet_file.path), path);
+    EXPECT_EQ(document.sheet_file.save_direct, 1);
     // Direct Save fails the same way, then succeeds once the folder exists.
     testing::internal::CaptureStderr();
     activate("/File/Save");
     err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(answer_message() + "\n", err);  // every failing Save says so
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(document.modified, 1);
     ASSERT_EQ(rmdir(path.c_str()), 0);
     activate("/File/Save");
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.modified, 0);
     EXPECT_EQ(title(), "Pavimo v2.1 | sheet.png | 128x128 | RGBA");
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -521,7 +526,7 @@ TEST(MemoryFiles, FailedSaveKeepsModifiedAndTheNameForTheNextSave) {
 
 TEST(MemoryFiles, PathsLongerThanTheFieldsAreRefusedNotCut) {
     std::string dir = start_with();
-    MEMORY_SET_MODIFIED(1);
+    CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(1));
     const std::string longer = dir + "/" + std::string(300, 'a') + ".png";
     const std::string t = title();
     testing::internal::CaptureStderr();
@@ -530,31 +535,31 @@ TEST(MemoryFiles, PathsLongerThanTheFieldsAreRefusedNotCut) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("MEMORY_SAVE: Path too long"), std::string::npos) << err;
     EXPECT_NE(err.find("MEMORY_LOAD: Path too long"), std::string::npos) << err;
-    EXPECT_EQ(memory.has_file, 0);
-    EXPECT_EQ(memory.file_path[0], '\0');
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(document.sheet_file.named, 0);
+    EXPECT_EQ(document.sheet_file.path[0], '\0');
+    EXPECT_EQ(document.modified, 1);
     EXPECT_EQ(title(), t);
     // 255 characters still fit whole.
     std::string fits = dir + "/";
     fits += std::string(255 - fits.size() - 4, 'b') + ".png";
     ASSERT_EQ(fits.size(), 255u);
     EXPECT_EQ(MEMORY_SAVE(fits.c_str()), 1);
-    EXPECT_EQ(std::string(memory.file_path), fits);
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(std::string(document.sheet_file.path), fits);
+    EXPECT_EQ(document.modified, 0);
 }
 
 TEST(MemoryFiles, SheetSmallerThanTileStaysUsable) {
     std::string dir = start_with("EditorSize 128 128\nEditorZoom 1\nMemorySize 256 256\n");
     show();
-    ASSERT_EQ(editor.canvas.width, 128);
-    editor.canvas.x = 128;
-    editor.canvas.y = 128;
+    ASSERT_EQ(document.tile.width, 128);
+    DOCUMENT_TILE()->x = 128;
+    DOCUMENT_TILE()->y = 128;
     noise_sheet(3);  // what the replaced sheet held must not show in the tile
-    COMMON_COPY_TILE_OUT(&memory.sheet);
+    COMMON_COPY_TILE_OUT(DOCUMENT_SHEET());
     const std::string path = dir + "/small.png";
     std::vector<uint8_t> image = write_png(path, 64, 64, 5);
     ASSERT_EQ(MEMORY_LOAD(path.c_str()), 1);
-    EXPECT_EQ(memory.sheet.width, 64);
+    EXPECT_EQ(document.sheet.width, 64);
     EXPECT_TRUE(marked("/Size/64x64"));
     EXPECT_EQ(origin().x, 0);
     EXPECT_EQ(origin().y, 0);
@@ -562,7 +567,7 @@ TEST(MemoryFiles, SheetSmallerThanTileStaysUsable) {
     for (int j = 0; j < 128; j++)
         for (int i = 0; i < 128; i++) {
             const uint8_t* want = i < 64 && j < 64 ? &image[((size_t)j * 64 + i) * 4] : shared.background;
-            ASSERT_EQ(0, memcmp(editor.canvas.data + ((size_t)j * 128 + i) * 4, want, 4)) << i << "," << j;
+            ASSERT_EQ(0, memcmp(document.tile.data + ((size_t)j * 128 + i) * 4, want, 4)) << i << "," << j;
         }
     for (guint k : {GDK_Right, GDK_Down, GDK_Left, GDK_Up}) key(k);
     EXPECT_EQ(origin().x, 0);
@@ -572,10 +577,10 @@ TEST(MemoryFiles, SheetSmallerThanTileStaysUsable) {
     button(false);
     EXPECT_EQ(origin().x, 0);
     EXPECT_EQ(origin().y, 0);
-    expect_screen_equals_view(memory.area, memory.sheet);
+    expect_screen_equals_view(memory.area, document.sheet);
     // 128 x 128 holds the tile again: accepted, and the tile is all sheet.
     activate("/Size/128x128");
-    EXPECT_EQ(memory.sheet.width, 128);
+    EXPECT_EQ(document.sheet.width, 128);
     EXPECT_TRUE(marked("/Size/128x128"));
     EXPECT_TRUE(tile_matches_sheet());
 }
@@ -585,31 +590,31 @@ TEST(MemoryCommands, SizeRefusedBelowTileAndRadioRestored) {
     noise_sheet(2);
     const std::vector<uint8_t> before = sheet_pixels();
     activate("/Size/64x64");
-    EXPECT_EQ(memory.sheet.width, 128);
+    EXPECT_EQ(document.sheet.width, 128);
     EXPECT_TRUE(marked("/Size/128x128"));
     EXPECT_FALSE(marked("/Size/64x64"));
     EXPECT_EQ(sheet_pixels(), before);
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.modified, 0);
 }
 
 TEST(MemoryCommands, SizeGrowsKeepingImageTopLeftAfterAnUndoSnapshot) {
     start_with();
     noise_sheet(6);
     const std::vector<uint8_t> before = sheet_pixels();
-    editor.canvas.x = 64;
-    editor.canvas.y = 80;
+    DOCUMENT_TILE()->x = 64;
+    DOCUMENT_TILE()->y = 80;
     activate("/Size/256x256");
-    ASSERT_EQ(memory.sheet.width, 256);
-    EXPECT_EQ(memory.sheet.height, 256);
+    ASSERT_EQ(document.sheet.width, 256);
+    EXPECT_EQ(document.sheet.height, 256);
     for (int y = 0; y < 256; y++)
         for (int x = 0; x < 256; x++) {
             const uint8_t* want = x < 128 && y < 128 ? &before[((size_t)y * 128 + x) * 4] : shared.background;
-            ASSERT_EQ(0, memcmp(memory.sheet.data + ((size_t)y * 256 + x) * 4, want, 4)) << x << "," << y;
+            ASSERT_EQ(0, memcmp(document.sheet.data + ((size_t)y * 256 + x) * 4, want, 4)) << x << "," << y;
         }
     EXPECT_EQ(origin().x, 0);
     EXPECT_EQ(origin().y, 0);
-    EXPECT_EQ(memory.undo.count, 1);
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(document.sheet_undo.count, 1);
+    EXPECT_EQ(document.modified, 1);
     EXPECT_EQ(title(), "Pavimo v2.1 | ? | 256x256 | RGBA");
     GtkRequisition r;
     gtk_widget_size_request(memory.area, &r);
@@ -633,8 +638,8 @@ TEST_P(SizeOutOfMemory, SheetKeepsPixelsViewAndSizeTogether) {
     activate(c.zoom_path);
     noise_sheet(14);
     const std::vector<uint8_t> before = sheet_pixels();
-    const uint8_t* view = memory.sheet.view;
-    const int zoom = memory.sheet.zoom;
+    const uint8_t* view = document.sheet.view;
+    const int zoom = document.sheet.zoom;
     testing::internal::CaptureStderr();
     {
         FailAllocations fail(c.threshold);
@@ -642,16 +647,16 @@ TEST_P(SizeOutOfMemory, SheetKeepsPixelsViewAndSizeTogether) {
     }
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Out of memory"), std::string::npos) << err;
-    EXPECT_EQ(memory.sheet.width, 128);
-    EXPECT_EQ(memory.sheet.height, 128);
-    EXPECT_EQ(memory.sheet.view, view);
-    EXPECT_EQ(memory.sheet.zoom, zoom);
+    EXPECT_EQ(document.sheet.width, 128);
+    EXPECT_EQ(document.sheet.height, 128);
+    EXPECT_EQ(document.sheet.view, view);
+    EXPECT_EQ(document.sheet.zoom, zoom);
     EXPECT_EQ(sheet_pixels(), before);
     EXPECT_TRUE(marked("/Size/128x128"));
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.modified, 0);
     MEMORY_REFRESH();  // the view still has the sheet's size: ASan would catch an overrun
     drain();
-    expect_screen_equals_view(memory.area, memory.sheet);
+    expect_screen_equals_view(memory.area, document.sheet);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SizeOutOfMemory,
@@ -664,37 +669,37 @@ TEST(MemoryCommands, ScaleHalvesIntoTopLeftAndUndoRestores) {
     noise_sheet(15);
     const std::vector<uint8_t> before = sheet_pixels();
     activate("/Edit/Scale/50%");
-    EXPECT_EQ(memory.sheet.width, 128);
-    EXPECT_EQ(memory.undo.count, 1);
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(document.sheet.width, 128);
+    EXPECT_EQ(document.sheet_undo.count, 1);
+    EXPECT_EQ(document.modified, 1);
     // Pixel (3, 5) is the average of the 2 x 2 block at (6, 10), fraction dropped.
     for (int c = 0; c < 4; c++) {
         unsigned sum = 0;
         for (int b = 0; b < 2; b++)
             for (int a = 0; a < 2; a++) sum += before[((size_t)(10 + b) * 128 + 6 + a) * 4 + c];
-        EXPECT_EQ(memory.sheet.data[((size_t)5 * 128 + 3) * 4 + c], sum / 4) << c;
+        EXPECT_EQ(document.sheet.data[((size_t)5 * 128 + 3) * 4 + c], sum / 4) << c;
     }
-    EXPECT_EQ(0, memcmp(memory.sheet.data + ((size_t)100 * 128 + 100) * 4, shared.background, 4));
+    EXPECT_EQ(0, memcmp(document.sheet.data + ((size_t)100 * 128 + 100) * 4, shared.background, 4));
     EXPECT_TRUE(tile_matches_sheet());
     activate("/Edit/Undo");
     EXPECT_EQ(sheet_pixels(), before);
-    EXPECT_EQ(memory.undo.count, 0);
+    EXPECT_EQ(document.sheet_undo.count, 0);
 }
 
 TEST(MemoryCommands, UndoOnEmptyStackRerendersAndChangesNothing) {
     start_with();
     noise_sheet(16);
     const std::vector<uint8_t> before = sheet_pixels();
-    memset(memory.sheet.view, 0, 256 * 256 * 3);  // stale view: Undo renders it again
+    memset(document.sheet.view, 0, 256 * 256 * 3);  // stale view: Undo renders it again
     activate("/Edit/Undo");
     EXPECT_EQ(sheet_pixels(), before);
     OwnedCanvas copy(128, 128, 2);
-    memcpy(copy->data, memory.sheet.data, 128 * 128 * 4);
+    memcpy(copy->data, document.sheet.data, 128 * 128 * 4);
     COMMON_RENDER_VIEW(copy.get());
     // View pixel (10, 10): sheet pixel (5, 5), inside the tile, clear of outline and grid.
-    EXPECT_EQ(0, memcmp(copy.vpx(10, 10), memory.sheet.view + (10 * 256 + 10) * 3, 3));
+    EXPECT_EQ(0, memcmp(copy.vpx(10, 10), document.sheet.view + (10 * 256 + 10) * 3, 3));
     EXPECT_TRUE(tile_matches_sheet());
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.modified, 0);
 }
 
 TEST(MemoryCommands, ZoomSetAndStepStayWithinOneToFour) {
@@ -706,16 +711,16 @@ TEST(MemoryCommands, ZoomSetAndStepStayWithinOneToFour) {
     };
     for (const auto& s : steps) {
         activate(s.path);
-        EXPECT_EQ(memory.sheet.zoom, s.zoom) << s.path;
+        EXPECT_EQ(document.sheet.zoom, s.zoom) << s.path;
         GtkRequisition r;
         gtk_widget_size_request(memory.area, &r);
         EXPECT_EQ(r.width, 128 * s.zoom) << s.path;
     }
     // Decrease at 1 renders anyway: a spoiled view comes back.
     activate("/Zoom/100%");
-    memset(memory.sheet.view, 7, 128 * 128 * 3);
+    memset(document.sheet.view, 7, 128 * 128 * 3);
     activate("/Zoom/Decrease");
-    EXPECT_NE(memory.sheet.view[0], 7);
+    EXPECT_NE(document.sheet.view[0], 7);
     // A zoom whose view cannot be had keeps the old one.
     testing::internal::CaptureStderr();
     {
@@ -723,34 +728,34 @@ TEST(MemoryCommands, ZoomSetAndStepStayWithinOneToFour) {
         activate("/Zoom/400%");
     }
     EXPECT_NE(testing::internal::GetCapturedStderr().find("MEMORY_RESIZE_VIEW"), std::string::npos);
-    EXPECT_EQ(memory.sheet.zoom, 1);
+    EXPECT_EQ(document.sheet.zoom, 1);
     drain();
-    expect_screen_equals_view(memory.area, memory.sheet);
+    expect_screen_equals_view(memory.area, document.sheet);
 }
 
 TEST(MemoryCommands, ViewModeByAcceleratorAndGridSizeByMenu) {
     start_with();
     show();
     key(GDK_7, GDK_MOD1_MASK);
-    EXPECT_EQ(memory.sheet.view_mode, RGB);
+    EXPECT_EQ(document.sheet.view_mode, RGB);
     EXPECT_EQ(title(), "Pavimo v2.1 | ? | 128x128 | RGB");
     key(GDK_8, GDK_MOD1_MASK);
     EXPECT_EQ(title(), "Pavimo v2.1 | ? | 128x128 | Alpha");
     key(GDK_6, GDK_MOD1_MASK);
-    EXPECT_EQ(memory.sheet.view_mode, RGBA);
+    EXPECT_EQ(document.sheet.view_mode, RGBA);
 
     activate("/View/Grid Size/32x32");
-    EXPECT_EQ(memory.grid_w, 32);
-    EXPECT_EQ(memory.grid_h, 32);
+    EXPECT_EQ(document.grid_w, 32);
+    EXPECT_EQ(document.grid_h, 32);
     EXPECT_TRUE(marked("/View/Grid Size/32x32"));
     MEMORY_EXPOSE(memory.area, nullptr);
     // View row 4 (sheet row 2, clear of the outline) has a black dot on the line at view
     // column 64 and the plain render at column 32.
     OwnedCanvas plain(128, 128, 2);
-    memcpy(plain->data, memory.sheet.data, 128 * 128 * 4);
+    memcpy(plain->data, document.sheet.data, 128 * 128 * 4);
     COMMON_RENDER_VIEW(plain.get());
-    EXPECT_EQ(memory.sheet.view[(4 * 256 + 64) * 3], 0);
-    EXPECT_EQ(0, memcmp(memory.sheet.view + (4 * 256 + 32) * 3, plain.vpx(32, 4), 3));
+    EXPECT_EQ(document.sheet.view[(4 * 256 + 64) * 3], 0);
+    EXPECT_EQ(0, memcmp(document.sheet.view + (4 * 256 + 32) * 3, plain.vpx(32, 4), 3));
     activate("/View/Show Grid");
     EXPECT_EQ(memory.show_grid, 0);
     activate("/View/Updated in Real-Time");
@@ -772,17 +777,17 @@ TEST(MemoryHistory, UndoAfterOpenMarksTheSheetModifiedAndQuitAsks) {
     ASSERT_EQ(title(), "Pavimo v2.1 | grass.png | 128x128 | RGBA");
     key(GDK_z, GDK_CONTROL_MASK);
     EXPECT_EQ(sheet_pixels(), old_sheet);
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(document.modified, 1);
     EXPECT_EQ(title(), "Pavimo v2.1 | *grass.png | 128x128 | RGBA");
     EXPECT_TRUE(GTK_WIDGET_SENSITIVE(memory.revert_item));
     key(GDK_q, GDK_CONTROL_MASK);
     EXPECT_TRUE(pump_until([] { return quit_dialog && GTK_WIDGET_VISIBLE(quit_dialog); }));
     QUIT_DIALOG_RESPONSE(nullptr, GTK_RESPONSE_REJECT);
-    // Redo (Ctrl+Y) brings the file's pixels back, still modified as far as anyone knows.
+    // Redo (Ctrl+Y) brings the file's pixels back, still document.modified as far as anyone knows.
     const std::vector<uint8_t> undone = sheet_pixels();
     key(GDK_y, GDK_CONTROL_MASK);
     EXPECT_NE(sheet_pixels(), undone);
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(document.modified, 1);
 }
 
 // Shrinking from the Size menu is undone whole; Redo (Ctrl+Y, or Shift+Ctrl+Z) crops again.
@@ -793,9 +798,9 @@ TEST(MemoryHistory, SizeChangeIsUndoneAndRedone) {
     noise_sheet(42);
     const std::vector<uint8_t> large = sheet_pixels();
     activate("/Size/128x128");
-    ASSERT_EQ(memory.sheet.width, 128);
+    ASSERT_EQ(document.sheet.width, 128);
     const std::vector<uint8_t> cropped = sheet_pixels();
-    MEMORY_SET_MODIFIED(0);
+    CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(0));
     struct Step { guint key; GdkModifierType mods; int size; const std::vector<uint8_t>* pixels; };
     const GdkModifierType ctrl = GDK_CONTROL_MASK;
     const GdkModifierType shift_ctrl = (GdkModifierType)(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
@@ -803,20 +808,20 @@ TEST(MemoryHistory, SizeChangeIsUndoneAndRedone) {
                           {GDK_z, ctrl, 256, &large}, {GDK_z, shift_ctrl, 128, &cropped}};
     for (const Step& st : steps) {
         key(st.key, st.mods);
-        ASSERT_EQ(memory.sheet.width, st.size) << gdk_keyval_name(st.key) << " " << st.mods;
-        EXPECT_EQ(memory.sheet.height, st.size);
+        ASSERT_EQ(document.sheet.width, st.size) << gdk_keyval_name(st.key) << " " << st.mods;
+        EXPECT_EQ(document.sheet.height, st.size);
         EXPECT_EQ(sheet_pixels(), *st.pixels);
         const std::string mark = "/Size/" + std::to_string(st.size) + "x" + std::to_string(st.size);
         EXPECT_TRUE(marked(mark.c_str())) << mark;
         EXPECT_EQ(title(), "Pavimo v2.1 | ? | " + std::to_string(st.size) + "x" + std::to_string(st.size) + " | RGBA");
-        EXPECT_EQ(modified, 1);
+        EXPECT_EQ(document.modified, 1);
         GtkRequisition r;
         gtk_widget_size_request(memory.area, &r);
         EXPECT_EQ(r.width, st.size * 2);
         EXPECT_TRUE(tile_matches_sheet());
     }
     drain();
-    expect_screen_equals_view(memory.area, memory.sheet);
+    expect_screen_equals_view(memory.area, document.sheet);
 }
 
 // A size whose snapshot cannot be kept is refused: a crop could not be undone.
@@ -830,11 +835,11 @@ TEST(MemoryHistory, SizeChangeWithoutMemoryForItsSnapshotIsRefused) {
         activate("/Size/128x128");
     }
     EXPECT_NE(testing::internal::GetCapturedStderr().find("UNDO_PUSH: Out of memory"), std::string::npos);
-    EXPECT_EQ(memory.sheet.width, 256);
+    EXPECT_EQ(document.sheet.width, 256);
     EXPECT_EQ(sheet_pixels(), before);
     EXPECT_TRUE(marked("/Size/256x256"));
-    EXPECT_EQ(memory.undo.count, 0);
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.sheet_undo.count, 0);
+    EXPECT_EQ(document.modified, 0);
 }
 
 // Redo reapplies the Undo's step; any new change, here the Editor's, forgets it.
@@ -844,16 +849,16 @@ TEST(MemoryHistory, RedoAfterUndoAndANewChangeForgetsIt) {
     noise_sheet(44);
     activate("/Edit/Scale/50%");
     const std::vector<uint8_t> scaled = sheet_pixels();
-    MEMORY_SET_MODIFIED(0);
+    CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(0));
     activate("/Edit/Undo");
-    EXPECT_EQ(memory.undo.redo_count, 1);
+    EXPECT_EQ(document.sheet_undo.redo_count, 1);
     activate("/Edit/Redo");
     EXPECT_EQ(sheet_pixels(), scaled);
-    EXPECT_EQ(memory.undo.count, 1);
+    EXPECT_EQ(document.sheet_undo.count, 1);
     EXPECT_TRUE(tile_matches_sheet());
     activate("/Edit/Undo");
     EDITOR_NEGATE(nullptr, 0, nullptr);  // a new change to the sheet, through the Editor
-    EXPECT_EQ(memory.undo.redo_count, 0);
+    EXPECT_EQ(document.sheet_undo.redo_count, 0);
     const std::vector<uint8_t> after = sheet_pixels();
     key(GDK_y, GDK_CONTROL_MASK);
     EXPECT_EQ(sheet_pixels(), after);
@@ -861,47 +866,47 @@ TEST(MemoryHistory, RedoAfterUndoAndANewChangeForgetsIt) {
 
 // ---- Files: the discard question, sizes of files, the primed name ----
 
-// A modified sheet is not replaced unasked: Cancel keeps everything, OK opens.
+// A document.modified sheet is not replaced unasked: Cancel keeps everything, OK opens.
 TEST(MemoryFiles, OpenNewAndRevertAskBeforeDiscardingChanges) {
     std::string dir = start_with();
     show();
     const std::string path = dir + "/sheet.png";
     const std::vector<uint8_t> image = write_png(path, 128, 128, 45);
     noise_sheet(46);
-    MEMORY_SET_MODIFIED(1);
+    CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(1));
     const std::vector<uint8_t> before = sheet_pixels();
     const std::string t = title();
     through_dialog("/File/Open", memory.open_dialog, path);
     ASSERT_TRUE(answer_discard(false));
     EXPECT_EQ(sheet_pixels(), before);
     EXPECT_EQ(title(), t);
-    EXPECT_EQ(memory.undo.count, 0);
-    EXPECT_EQ(memory.has_file, 0);
+    EXPECT_EQ(document.sheet_undo.count, 0);
+    EXPECT_EQ(document.sheet_file.named, 0);
     through_dialog("/File/Open", memory.open_dialog, path);
     ASSERT_TRUE(answer_discard(true));
     EXPECT_EQ(sheet_pixels(), image);
-    EXPECT_EQ(modified, 0);
-    EXPECT_EQ(memory.undo.count, 1);
+    EXPECT_EQ(document.modified, 0);
+    EXPECT_EQ(document.sheet_undo.count, 1);
     // Revert of a changed sheet asks too; OK reads the file again.
     activate("/Edit/Scale/50%");
     activate("/File/Revert");
     ASSERT_TRUE(answer_discard(true));
     EXPECT_EQ(sheet_pixels(), image);
-    EXPECT_EQ(modified, 0);
-    EXPECT_EQ(memory.undo.count, 3);
+    EXPECT_EQ(document.modified, 0);
+    EXPECT_EQ(document.sheet_undo.count, 3);
 
     // Unmodified: New asks nothing.
     activate("/File/New");
     EXPECT_FALSE(discard_dialog && GTK_WIDGET_VISIBLE(discard_dialog));
-    EXPECT_EQ(memory.undo.count, 4);
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(document.sheet_undo.count, 4);
+    EXPECT_EQ(document.modified, 1);
     // Modified: New asks; Cancel keeps the sheet.
-    activate("/Edit/Undo");  // the file's pixels again, modified
+    activate("/Edit/Undo");  // the file's pixels again, document.modified
     ASSERT_EQ(sheet_pixels(), image);
     activate("/File/New");
     ASSERT_TRUE(answer_discard(false));
     EXPECT_EQ(sheet_pixels(), image);
-    EXPECT_EQ(memory.undo.count, 3);
+    EXPECT_EQ(document.sheet_undo.count, 3);
 }
 
 // A 256 x 128 file shows as a 256 x 256 sheet: Ctrl+S does not write that over the file but
@@ -913,9 +918,9 @@ TEST(MemoryFiles, FileOfAnotherSizeIsNotOverwrittenAndTheNameIsRetyped) {
     write_png(path, 256, 128, 47);
     const std::string bytes = read_file(path);
     through_dialog("/File/Open", memory.open_dialog, path);
-    ASSERT_EQ(memory.sheet.height, 256);
+    ASSERT_EQ(document.sheet.height, 256);
     noise_sheet(48);
-    MEMORY_SET_MODIFIED(1);
+    CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(1));
     key(GDK_s, GDK_CONTROL_MASK);
     ASSERT_TRUE(pump_until([] { return GTK_WIDGET_MAPPED(memory.save_dialog); }));
     EXPECT_EQ(read_file(path), bytes) << "the 256 x 128 file stays as it was";
@@ -932,8 +937,8 @@ TEST(MemoryFiles, FileOfAnotherSizeIsNotOverwrittenAndTheNameIsRetyped) {
     drain();
     gtk_button_clicked(GTK_BUTTON(GTK_FILE_SELECTION(memory.save_dialog)->ok_button));
     drain();
-    EXPECT_EQ(std::string(memory.file_path), dir + "/grass.png");
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(std::string(document.sheet_file.path), dir + "/grass.png");
+    EXPECT_EQ(document.modified, 0);
     int w = 0, h = 0, ch = 0;
     uint8_t* px = nullptr;
     ASSERT_EQ(PNG_LOAD((dir + "/grass.png").c_str(), &w, &h, &ch, &px), 1);
@@ -943,9 +948,9 @@ TEST(MemoryFiles, FileOfAnotherSizeIsNotOverwrittenAndTheNameIsRetyped) {
     EXPECT_EQ(read_file(path), bytes);
     // The new file has the sheet's size: Ctrl+S writes it directly now.
     noise_sheet(49);
-    MEMORY_SET_MODIFIED(1);
+    CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(1));
     key(GDK_s, GDK_CONTROL_MASK);
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.modified, 0);
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(memory.save_dialog));
 }
 
@@ -958,19 +963,19 @@ TEST(MemoryFiles, ReplacingTheSheetClearsTheEditorsHistory) {
     const std::vector<uint8_t> image = write_png(path, 128, 128, 50);
     EDITOR_NEGATE(nullptr, 0, nullptr);
     EDITOR_NEGATE(nullptr, 0, nullptr);
-    ASSERT_EQ(editor.undo.count, 2);
-    MEMORY_SET_MODIFIED(0);
+    ASSERT_EQ(document.tile_undo.count, 2);
+    CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(0));
     through_dialog("/File/Open", memory.open_dialog, path);
-    EXPECT_EQ(editor.undo.count, 0);
+    EXPECT_EQ(document.tile_undo.count, 0);
     EXPECT_NE(editor_title().find("| Undo: 0"), std::string::npos) << editor_title();
     gdk_test_simulate_key(editor.window->window, -1, -1, GDK_z, GDK_CONTROL_MASK, GDK_KEY_PRESS);
     drain();
     EXPECT_EQ(sheet_pixels(), image) << "no tile of the old sheet pasted into the new one";
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.modified, 0);
     // An edit on the new sheet, then a Memory Undo back to the old sheet: dropped again.
     EDITOR_NEGATE(nullptr, 0, nullptr);
     activate("/Edit/Undo");  // the sheet before the Open
-    EXPECT_EQ(editor.undo.count, 0);
+    EXPECT_EQ(document.tile_undo.count, 0);
     EXPECT_NE(editor_title().find("| Undo: 0"), std::string::npos) << editor_title();
 }
 
@@ -987,19 +992,19 @@ TEST(MemorySelection, SnapOnMovesATileInsideCellZeroOntoIt) {
     button(false);
     ASSERT_EQ(origin().x, 5);
     ASSERT_EQ(origin().y, 3);
-    ASSERT_EQ(editor.canvas.tile_index, 0);
+    ASSERT_EQ(document.tile.tile_index, 0);
     activate("/View/Snap to Grid");
     EXPECT_EQ(origin().x, 0);
     EXPECT_EQ(origin().y, 0);
     EXPECT_TRUE(tile_matches_sheet());
     drain();
-    expect_screen_equals_view(memory.area, memory.sheet);
+    expect_screen_equals_view(memory.area, document.sheet);
     // The cell next to it is chosen by a click.
     pointer_to(40, 4);
     button(true);
     button(false);
     EXPECT_EQ(origin().x, 16);
-    EXPECT_EQ(editor.canvas.tile_index, 1);
+    EXPECT_EQ(document.tile.tile_index, 1);
 }
 
 // 20 x 20 tiles on a 128 sheet: the row's last place (pulled back to 108) and the next row's
@@ -1012,15 +1017,15 @@ TEST(MemorySelection, TilesThatDoNotDivideTheSheetGetANumberForEveryPlace) {
     button(true);
     button(false);
     ASSERT_EQ(origin().x, 108);
-    const int last = editor.canvas.tile_index;
+    const int last = document.tile.tile_index;
     pointer_to(4, 50);  // sheet (2, 25)
     button(true);
     button(false);
     EXPECT_EQ(origin().x, 0);
     EXPECT_EQ(origin().y, 20);
-    EXPECT_NE(editor.canvas.tile_index, last);
+    EXPECT_NE(document.tile.tile_index, last);
     EXPECT_TRUE(tile_matches_sheet());
-    EXPECT_EQ(editor_title().rfind("TILE: " + std::to_string(editor.canvas.tile_index) + " |", 0), 0u)
+    EXPECT_EQ(editor_title().rfind("TILE: " + std::to_string(document.tile.tile_index) + " |", 0), 0u)
         << editor_title();
 }
 
@@ -1038,7 +1043,7 @@ TEST_P(GridSizeMark, NamesTheGridInUse) {
     for (const char* path : items) EXPECT_EQ(marked(path), c.marked && std::string(path) == c.marked) << path;
     activate("/View/Grid Size/64x64");
     for (const char* path : items) EXPECT_EQ(marked(path), std::string(path) == "/View/Grid Size/64x64") << path;
-    EXPECT_EQ(memory.grid_w, 64);
+    EXPECT_EQ(document.grid_w, 64);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GridSizeMark,

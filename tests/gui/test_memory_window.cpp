@@ -4,8 +4,13 @@
 
 #include "canvas/alloc.h"
 #include "editor/editor.h"
+#include "editor/editor_state.h"
+#include "document/document.h"
+#include "document/document_internal.h"
+#include "app/change.h"
 #include "gui/gui_support.h"
 #include "memory/memory.h"
+#include "memory/memory_state.h"
 #include "support/test_canvas.h"
 
 // Xlib after gtest: its macros clash with gtest's names.
@@ -55,11 +60,11 @@ TEST(MemoryWindow, DefaultTitleAndSheet) {
     start_program();
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(memory.window)), "Pavimo v2.1 | ? | 128x128 | RGBA");
     EXPECT_EQ(x_title(memory.window), "Pavimo v2.1 | ? | 128x128 | RGBA");
-    EXPECT_EQ(memory.sheet.width, 128);
-    EXPECT_EQ(memory.sheet.zoom, 2);
-    for (int i = 0; i < 128 * 128 * 4; i++) ASSERT_EQ(memory.sheet.data[i], 255) << i;
+    EXPECT_EQ(document.sheet.width, 128);
+    EXPECT_EQ(document.sheet.zoom, 2);
+    for (int i = 0; i < 128 * 128 * 4; i++) ASSERT_EQ(document.sheet.data[i], 255) << i;
     EXPECT_FALSE(GTK_WIDGET_SENSITIVE(memory.revert_item));
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.modified, 0);
 }
 
 struct MenuCase { const char* path; guint key; GdkModifierType mods; };
@@ -117,14 +122,14 @@ TEST(MemoryWindow, ScreenShowsViewBufferWithGridAndOutline) {
     // A sheet with detail, the tile moved to (16, 32), the outline drawn.
     OwnedCanvas pattern(128, 128);
     pattern.noise(5);
-    memcpy(memory.sheet.data, pattern->data, 128 * 128 * 4);
-    editor.canvas.x = 16;
-    editor.canvas.y = 32;
+    memcpy(document.sheet.data, pattern->data, 128 * 128 * 4);
+    DOCUMENT_TILE()->x = 16;
+    DOCUMENT_TILE()->y = 32;
     MEMORY_REFRESH();
     wait_visible(memory.window, memory.area);
-    expect_screen_equals_view(memory.area, memory.sheet);
+    expect_screen_equals_view(memory.area, document.sheet);
     // A grid dot on view column 32 and the inverted outline at the tile's corner.
-    Canvas& s = memory.sheet;
+    Canvas& s = *DOCUMENT_SHEET();
     EXPECT_EQ(s.view[(0 * 256 + 32) * 3], 0);
     EXPECT_EQ(s.view[(1 * 256 + 32) * 3], 255);
     uint8_t rendered[3];
@@ -136,10 +141,10 @@ TEST(MemoryWindow, ScreenShowsViewBufferWithGridAndOutline) {
 
     // Moving the outline draws straight to the screen, without an expose.
     MEMORY_HIDE_TILE();
-    editor.canvas.x = 48;
+    DOCUMENT_TILE()->x = 48;
     MEMORY_SHOW_TILE();
     gdk_flush();
-    expect_screen_equals_view(memory.area, memory.sheet);
+    expect_screen_equals_view(memory.area, document.sheet);
 }
 
 // Showing the tile after it moved or changed size takes the old outline away by itself: the
@@ -148,14 +153,14 @@ TEST(MemoryWindow, ShowingAMovedOrResizedTileTakesTheOldOutlineAway) {
     struct Case { const char* name; int x, y, width; };
     const Case cases[] = {{"moved", 48, 32, 16}, {"shrunk", 0, 0, 8}, {"moved and grown", 64, 64, 32}};
     start_program();
-    Canvas& s = memory.sheet;
+    Canvas& s = *DOCUMENT_SHEET();
     for (int i = 0; i < 128 * 128 * 4; i++) s.data[i] = (uint8_t)(i * 7 + i / 512);
     for (const Case& k : cases) {
         MEMORY_REFRESH();
         MEMORY_DRAW_GRID();
-        editor.canvas.x = k.x;
-        editor.canvas.y = k.y;
-        editor.canvas.width = editor.canvas.height = k.width;
+        DOCUMENT_TILE()->x = k.x;
+        DOCUMENT_TILE()->y = k.y;
+        DOCUMENT_TILE()->width = DOCUMENT_TILE()->height = k.width;
         MEMORY_SHOW_TILE();
         const std::vector<uint8_t> shown(s.view, s.view + 256 * 256 * 3);
         MEMORY_REFRESH();
@@ -166,7 +171,7 @@ TEST(MemoryWindow, ShowingAMovedOrResizedTileTakesTheOldOutlineAway) {
 
 TEST(MemoryWindow, GridHasSevenLinesEachWayAndSelectionTwiceRestores) {
     start_program();
-    Canvas& s = memory.sheet;
+    Canvas& s = *DOCUMENT_SHEET();
     COMMON_RENDER_VIEW(&s);
     std::vector<uint8_t> plain(s.view, s.view + 256 * 256 * 3);
     MEMORY_DRAW_GRID();
@@ -199,10 +204,11 @@ TEST(MemoryWindow, GridHasSevenLinesEachWayAndSelectionTwiceRestores) {
 }
 
 TEST(MemoryWindow, ExposeBeforeBuffersDrawsNothing) {
+    DOCUMENT_DEFAULTS();
     MEMORY_DEFAULTS();
     EDITOR_DEFAULTS();
     MEMORY_CREATE();
-    ASSERT_EQ(memory.sheet.view, nullptr);
+    ASSERT_EQ(document.sheet.view, nullptr);
     gtk_window_resize(GTK_WINDOW(memory.window), 400, 400);
     wait_visible(memory.window, memory.area);
     // Paint the area a known colour, then expose it again: nothing may be drawn over it.
@@ -233,11 +239,11 @@ TEST(MemoryWindow, TitleFormsAndRevertSensitivity) {
         {0, "", 1, RGBA, "Pavimo v2.1 | ? | 128x128 | RGBA", false},
     };
     for (const auto& k : cases) {
-        memory.has_file = k.has_file;
-        snprintf(memory.file_path, sizeof memory.file_path, "%s", k.path);
-        memory.sheet.view_mode = k.mode;
-        MEMORY_SET_MODIFIED(1 - k.is_modified);
-        MEMORY_SET_MODIFIED(k.is_modified);
+        DOCUMENT_MUTABLE().sheet_file.named = k.has_file;
+        snprintf(DOCUMENT_MUTABLE().sheet_file.path, sizeof DOCUMENT_MUTABLE().sheet_file.path, "%s", k.path);
+        DOCUMENT_SHEET()->view_mode = k.mode;
+        CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(1 - k.is_modified));
+        CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(k.is_modified));
         EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(memory.window)), k.title);
         EXPECT_EQ(GTK_WIDGET_SENSITIVE(memory.revert_item) != 0, k.revert) << k.title;
     }
@@ -245,18 +251,18 @@ TEST(MemoryWindow, TitleFormsAndRevertSensitivity) {
 
 TEST(MemoryWindow, ResizeViewFailureKeepsZoomAndView) {
     start_program();
-    uint8_t* view = memory.sheet.view;
+    uint8_t* view = document.sheet.view;
     testing::internal::CaptureStderr();
     {
         FailAllocations fail;
-        EXPECT_EQ(MEMORY_RESIZE_VIEW(4), 0);
+        EXPECT_EQ(DOCUMENT_RESIZE_VIEW(DOCUMENT_SHEET(), 4), 0);
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "MEMORY_RESIZE_VIEW: Out of memory error.\n");
-    EXPECT_EQ(memory.sheet.zoom, 2);
-    EXPECT_EQ(memory.sheet.view, view);
-    EXPECT_EQ(MEMORY_RESIZE_VIEW(4), 1);
-    EXPECT_EQ(memory.sheet.zoom, 4);
-    COMMON_RENDER_VIEW(&memory.sheet);  // the view now holds 512 x 512 view pixels
+    EXPECT_EQ(document.sheet.zoom, 2);
+    EXPECT_EQ(document.sheet.view, view);
+    EXPECT_EQ(DOCUMENT_RESIZE_VIEW(DOCUMENT_SHEET(), 4), 1);
+    EXPECT_EQ(document.sheet.zoom, 4);
+    COMMON_RENDER_VIEW(DOCUMENT_SHEET());  // the view now holds 512 x 512 view pixels
 }
 
 }  // namespace
@@ -267,7 +273,7 @@ TEST(MemoryWindow, AnExposedStripShowsTheGridAndOnlyThatStripIsDrawn) {
     start_program();
     gtk_window_resize(GTK_WINDOW(memory.window), 400, 400);
     wait_visible(memory.window, memory.area);
-    Canvas& s = memory.sheet;
+    Canvas& s = *DOCUMENT_SHEET();
     // What a full redraw shows: the render with the selection and the whole grid.
     MEMORY_REFRESH();
     MEMORY_DRAW_GRID();

@@ -7,10 +7,13 @@
 
 #include "canvas/alloc.h"
 #include "formats/png.h"
+#include "document/document.h"
 #include "gui/gui_support.h"
 #include "memory/memory.h"
+#include "memory/memory_state.h"
 #include "memory/memory_commands.h"
 #include "tiled/tiled.h"
+#include "tiled/tiled_state.h"
 
 namespace {
 
@@ -45,7 +48,7 @@ TEST(OutOfMemory, OpeningAnImageWhoseViewCannotBeHadKeepsTheSheet) {
     const std::string path = dir + "/big.png";
     std::vector<uint8_t> pixels(256 * 256 * 4, 90);
     ASSERT_EQ(PNG_SAVE(path.c_str(), 256, 256, pixels.data()), 1);
-    uint8_t* data = memory.sheet.data;
+    uint8_t* data = document.sheet.data;
     failing_size = (size_t)256 * 2 * 256 * 2 * 3;  // the 256 x 256 sheet's view at zoom 2
     ALLOC_SET_HOOK(fail_that_size);
     testing::internal::CaptureStderr();
@@ -53,14 +56,14 @@ TEST(OutOfMemory, OpeningAnImageWhoseViewCannotBeHadKeepsTheSheet) {
     std::string err = testing::internal::GetCapturedStderr();
     ALLOC_SET_HOOK(nullptr);
     EXPECT_EQ(err, "MEMORY_LOAD: Out of memory error.\n");
-    EXPECT_EQ(memory.sheet.width, 128);
-    EXPECT_EQ(memory.sheet.data, data);
-    EXPECT_EQ(memory.has_file, 0);
+    EXPECT_EQ(document.sheet.width, 128);
+    EXPECT_EQ(document.sheet.data, data);
+    EXPECT_EQ(document.sheet_file.named, 0);
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(memory.window)), "Pavimo v2.1 | ? | 128x128 | RGBA");
     // The program goes on: the same file opens once the memory is there.
     EXPECT_EQ(MEMORY_LOAD(path.c_str()), 1);
-    EXPECT_EQ(memory.sheet.width, 256);
-    EXPECT_EQ(memory.sheet.data[0], 90);
+    EXPECT_EQ(document.sheet.width, 256);
+    EXPECT_EQ(document.sheet.data[0], 90);
 }
 
 }  // namespace

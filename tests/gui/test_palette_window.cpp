@@ -2,6 +2,7 @@
 // PALETTE_SYNC, the radio buttons clicked through the X server, and closing the window.
 #include <gtest/gtest.h>
 
+#include "document/document.h"
 #include "gui/gui_support.h"
 
 #include <X11/Xlib.h>
@@ -14,8 +15,11 @@
 
 #include "canvas/shared.h"
 #include "editor/editor.h"
+#include "editor/editor_state.h"
 #include "memory/memory.h"
+#include "memory/memory_state.h"
 #include "palette/palette.h"
+#include "palette/palette_state.h"
 #include "palette/palette_swatch.h"
 
 namespace {
@@ -25,6 +29,7 @@ using Quad = std::array<int, 4>;  // R, G, B, A
 // The Memory window (for its /Windows/Palette item), then the Palette window, as start-up
 // builds them, without showing anything.
 void build() {
+    DOCUMENT_DEFAULTS();
     MEMORY_DEFAULTS();
     EDITOR_DEFAULTS();
     MEMORY_CREATE();
@@ -358,6 +363,7 @@ TEST(PaletteClose, CloseWithItemUncheckedHidesDirectly) {
 
 // Without a Memory window there is no item to uncheck: closing still hides.
 TEST(PaletteClose, CloseWithoutMemoryWindowHides) {
+    DOCUMENT_DEFAULTS();
     MEMORY_DEFAULTS();
     EDITOR_DEFAULTS();
     PALETTE_DEFAULTS();

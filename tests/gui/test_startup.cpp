@@ -7,11 +7,17 @@
 #include "app/quit.h"
 #include "canvas/shared.h"
 #include "editor/editor.h"
+#include "editor/editor_state.h"
+#include "document/document.h"
+#include "app/change.h"
 #include "gui/gui_support.h"
 #include "memory/memory.h"
+#include "memory/memory_state.h"
 #include "palette/palette.h"
-#include "prefs/prefs_apply.h"
+#include "palette/palette_state.h"
+#include "app/settings.h"
 #include "tiled/tiled.h"
+#include "tiled/tiled_state.h"
 
 namespace {
 
@@ -57,7 +63,7 @@ TEST(Startup, DefaultLayoutWithoutConfiguration) {
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(tiled.window)), "Tiled View | 3x3 | RGBA");
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(palette.window)), "Color Selection");
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(editor.window)), "TILE: ? | 16x16 | RGBA | Pen | Zoom: 1000% | Undo: 0");
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.modified, 0);
     // The tiled canvas holds the white tile three times each way.
     EXPECT_EQ(tiled.canvas.width, 48);
     EXPECT_EQ(tiled.canvas.data[(47 * 48 + 47) * 4], 255);
@@ -72,8 +78,8 @@ TEST(Startup, HandWrittenConfigurationIsApplied) {
         "EditorWindowOrigin -5 20\nTiledViewSize 2 3 TiledViewZoom 15 TiledViewViewMode 1\n"
         "TiledViewUpdatedInRealTime 0 PaletteWindow 0 PaletteWindowOrigin 300 310\n"
         "PaletteWindowBGColor 256 0 0 255 PaletteWindowFGColor 1 2 3 4\n");
-    EXPECT_EQ(memory.sheet.width, 256);
-    EXPECT_EQ(memory.sheet.zoom, 4);
+    EXPECT_EQ(document.sheet.width, 256);
+    EXPECT_EQ(document.sheet.zoom, 4);
     EXPECT_TRUE(item_marked(memory.item_factory, "/Size/256x256"));
     EXPECT_TRUE(item_marked(memory.item_factory, "/View/RGB"));
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(memory.window)), "Pavimo v2.1 | ? | 256x256 | RGB");
@@ -86,8 +92,8 @@ TEST(Startup, HandWrittenConfigurationIsApplied) {
     EXPECT_FALSE(item_marked(memory.item_factory, "/View/Show Grid"));
     EXPECT_EQ(tiled.real_time, 0);
     // A 20 x 20 tile marks no size item; zoom 0 becomes 1; a tool no menu offers falls back to Pen.
-    EXPECT_EQ(editor.canvas.width, 20);
-    EXPECT_EQ(editor.canvas.zoom, 1);
+    EXPECT_EQ(document.tile.width, 20);
+    EXPECT_EQ(document.tile.zoom, 1);
     EXPECT_TRUE(item_marked(editor.menu_factory, "/Size/8x8"));  // GTK's first item, untouched
     EXPECT_FALSE(item_marked(editor.menu_factory, "/Size/16x16"));
     EXPECT_EQ(editor.tool, PEN);
@@ -115,15 +121,15 @@ TEST(Startup, HandWrittenConfigurationIsApplied) {
     gtk_window_get_position(GTK_WINDOW(palette.window), &x, &y);
     EXPECT_EQ(x, 300);
     EXPECT_EQ(y, 310);
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(document.modified, 0);
 }
 
 TEST(Startup, SettingsMenusCannotProduceFallBackToDefaults) {
     start_program("MemorySize 100 100 MemoryGridSize 0 -4 MemoryViewMode 7 EditorSize 512 512 TiledViewSize 0 40\n");
-    EXPECT_EQ(memory.sheet.width, 128);
-    EXPECT_EQ(memory.grid_w, 16);
-    EXPECT_EQ(memory.sheet.view_mode, RGBA);
-    EXPECT_EQ(editor.canvas.width, 16);  // larger than the sheet
+    EXPECT_EQ(document.sheet.width, 128);
+    EXPECT_EQ(document.grid_w, 16);
+    EXPECT_EQ(document.sheet.view_mode, RGBA);
+    EXPECT_EQ(document.tile.width, 16);  // larger than the sheet
     EXPECT_EQ(tiled.copies_x, 3);
     EXPECT_EQ(tiled.copies_y, 3);
     MEMORY_REFRESH();
@@ -141,7 +147,7 @@ TEST(Startup, StoredDirectoriesPrimeTheFileDialogs) {
         std::string chosen = gtk_file_selection_get_filename(GTK_FILE_SELECTION(k.dialog));
         EXPECT_TRUE(chosen == k.directory || chosen == std::string(k.directory) + "/") << chosen;
     }
-    EXPECT_STREQ(memory.file_dir, "/usr/share/");
+    EXPECT_STREQ(document.sheet_file.folder, "/usr/share/");
 }
 
 TEST(Startup, UnequalTiledCopiesAreKept) {
@@ -184,13 +190,13 @@ TEST(Quit, UnmodifiedQuitsAtOnceAndWritesTheFileOnce) {
     EXPECT_NE(written.find("PaletteWindowOrigin 140 140\n\n"), std::string::npos);
     // A second quit path in the same run writes nothing.
     remove((dir + "/pavimo.conf").c_str());
-    EXPECT_EQ(PREFS_SAVE(), 0);
+    EXPECT_EQ(SETTINGS_SAVE(), 0);
     EXPECT_EQ(read_file(dir + "/pavimo.conf"), "");
 }
 
 TEST(Quit, ModifiedAsksAndCancelKeepsEverything) {
     std::string dir = start_program();
-    MEMORY_SET_MODIFIED(1);
+    CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(1));
     COMMON_QUIT();
     drain();
     ASSERT_TRUE(GTK_WIDGET_VISIBLE(quit_dialog));
@@ -205,7 +211,7 @@ TEST(Quit, ModifiedAsksAndCancelKeepsEverything) {
     drain();
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(quit_dialog));
     EXPECT_EQ(read_file(dir + "/pavimo.conf"), "");
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(document.modified, 1);
 
     // The window manager's close on either window asks the same, and the windows stay.
     for (GtkWidget* window : {memory.window, editor.window}) {
@@ -230,7 +236,7 @@ TEST(Quit, ModifiedAsksAndCancelKeepsEverything) {
 
 TEST(Quit, DestroyedWindowLeavesWithoutTouchingItAgain) {
     std::string dir = start_program();
-    MEMORY_SET_MODIFIED(1);  // even unsaved work cannot be asked about once the window is gone
+    CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(1));  // even unsaved work cannot be asked about once the window is gone
     run_main_loop_with([](gpointer) -> gboolean {
         gtk_widget_destroy(editor.window);
         return FALSE;
@@ -246,7 +252,7 @@ TEST(Quit, DestroyedWindowLeavesWithoutTouchingItAgain) {
 
 TEST(Quit, DialogClosedByTheWindowManagerOnlyHides) {
     start_program();
-    MEMORY_SET_MODIFIED(1);
+    CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(1));
     COMMON_QUIT();
     ASSERT_TRUE(pump_until([] { return GTK_WIDGET_MAPPED(quit_dialog); }));
     x_close_request(quit_dialog);

@@ -19,14 +19,17 @@
 #include "app/dialogs.h"
 #include "canvas/shared.h"
 #include "editor/editor.h"
+#include "editor/editor_state.h"
 #include "editor/editor_tools.h"
 #include "formats/png.h"
 #include "gui/editor_tools_support.h"
 #include "memory/memory.h"
+#include "memory/memory_state.h"
 #include "ops/draw.h"
 #include "ops/flood.h"
 #include "support/test_canvas.h"
 #include "tiled/tiled.h"
+#include "tiled/tiled_state.h"
 
 namespace {
 
@@ -113,7 +116,7 @@ std::vector<uint8_t> flat(const uint8_t* colour) {
 void expect_tiled_repeats_tile() {
     for (int y = 0; y < tiled.canvas.height; y++)
         for (int x = 0; x < tiled.canvas.width; x++)
-            ASSERT_EQ(0, memcmp(tiled_px(x, y), tile_px(x % editor.canvas.width, y % editor.canvas.height), 4))
+            ASSERT_EQ(0, memcmp(tiled_px(x, y), tile_px(x % document.tile.width, y % document.tile.height), 4))
                 << "tiled pixel " << x << "," << y;
 }
 
@@ -130,8 +133,8 @@ TEST(TiledPaint, PenStrokeAcrossACopysEdgeWrapsIntoTheTile) {
     OwnedCanvas want = white_reference();
     for (int x : {14, 15, 0, 1, 2}) memcpy(want.px(x, 5), BLACK, 4);
     EXPECT_EQ(tile_pixels(), want.pixels());
-    EXPECT_EQ(editor.undo.count, 1) << "one snapshot per stroke";
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(document.tile_undo.count, 1) << "one snapshot per stroke";
+    EXPECT_EQ(document.modified, 1);
     EXPECT_EQ(sheet_tile_pixels(), want.pixels());
     expect_tiled_repeats_tile();
     pointer_away();
@@ -144,7 +147,7 @@ TEST(TiledPaint, LineThroughACornerWrapsAndItsBandShowsInEveryCopy) {
     start_tiled();
     choose_tool("/Tools/Line");
     tiled_click(12, 12);
-    EXPECT_EQ(editor.undo.count, 0) << "no previous anchor yet";
+    EXPECT_EQ(document.tile_undo.count, 0) << "no previous anchor yet";
     // The band from (12, 12) to (20, 20) shows in every copy, in the view only.
     tiled_pointer_to(20, 20);
     std::vector<uint8_t> screen = tiled_screen();
@@ -163,7 +166,7 @@ TEST(TiledPaint, LineThroughACornerWrapsAndItsBandShowsInEveryCopy) {
     COMMON_DRAW_LINE(COMMON_PLOT_WRAP, 12, 12, 20, 20, BLACK, want.get());
     for (int k : {12, 15, 0, 4}) EXPECT_EQ(0, memcmp(want.px(k, k), BLACK, 4)) << "the reference itself, " << k;
     EXPECT_EQ(tile_pixels(), want.pixels());
-    EXPECT_EQ(editor.undo.count, 1);
+    EXPECT_EQ(document.tile_undo.count, 1);
     EXPECT_EQ(sheet_tile_pixels(), want.pixels());
     expect_tiled_repeats_tile();
 }
@@ -180,7 +183,7 @@ TEST(TiledPaint, ShiftAndControlMeanWhatTheyMeanInTheEditor) {
     OwnedCanvas want = white_reference();
     for (int x = 30; x <= 36; x++) memcpy(want.px(x % 16, 4), BLACK, 4);
     EXPECT_EQ(tile_pixels(), want.pixels());
-    EXPECT_EQ(editor.undo.count, 2) << "the dab, then the line";
+    EXPECT_EQ(document.tile_undo.count, 2) << "the dab, then the line";
     EXPECT_EQ(editor.shift_held, 0);
     EXPECT_EQ(editor.control_held, 0);
 }
@@ -208,7 +211,7 @@ TEST(TiledPaint, FillFollowsTheRegionAroundTheCopiesEdges) {
             const uint8_t* expect = wall ? BLACK : (x == 12 && y == 12) ? WHITE : green;
             EXPECT_EQ(0, memcmp(tile_px(x, y), expect, 4)) << x << "," << y;
         }
-    EXPECT_EQ(editor.undo.count, 1);
+    EXPECT_EQ(document.tile_undo.count, 1);
     EXPECT_EQ(tile_pixels(), sheet_tile_pixels());
     expect_tiled_repeats_tile();
 }
@@ -223,8 +226,8 @@ TEST(TiledPaint, PickTakesTheColourUnderThePointer) {
     EXPECT_EQ(0, memcmp(shared.foreground, orange, 4));
     tiled_click(9 + 16, 1 + 32, 3);
     EXPECT_EQ(0, memcmp(shared.background, teal, 4));
-    EXPECT_EQ(editor.undo.count, 0);
-    EXPECT_EQ(modified, 0) << "picking changes no pixel";
+    EXPECT_EQ(document.tile_undo.count, 0);
+    EXPECT_EQ(document.modified, 0) << "picking changes no pixel";
 }
 
 // The hover marker shows the foreground colour in every copy, on screen only, and moves on.
@@ -272,7 +275,7 @@ TEST(TiledPaint, RealTimeFlagsDecideWhenTheOtherViewsSeeTheStroke) {
         }
         row += 2;
     }
-    EXPECT_EQ(editor.undo.count, 4);
+    EXPECT_EQ(document.tile_undo.count, 4);
 }
 
 // ---- The seam meter ----
@@ -310,7 +313,7 @@ TEST(TiledSeams, MeterAndMarksAfterPaintingASeam) {
     choose_tool("/Tools/Line");
     tiled_click(31, 16);
     tiled_click(31, 19);
-    EXPECT_EQ(editor.undo.count, 1);
+    EXPECT_EQ(document.tile_undo.count, 1);
     EXPECT_EQ(label_text(), "Vertical seam: 15.00\nHorizontal seam: 15.00");
     pointer_away();
     const std::vector<uint8_t> pixels = tile_pixels();
@@ -372,7 +375,7 @@ TEST(TiledExport, WritesTheRepeatedTileThroughTheDialog) {
     const std::string dir = start_tiled("TiledViewSize 2 3\nTiledViewViewMode 0\n");
     OwnedCanvas noise(16, 16);
     noise.noise(5);
-    memcpy(editor.canvas.data, noise->data, 16 * 16 * 4);
+    memcpy(document.tile.data, noise->data, 16 * 16 * 4);
     TILED_REFRESH();
     tiled_activate("/File/Export...");
     ASSERT_TRUE(pump_until([] { return GTK_WIDGET_MAPPED(tiled.export_dialog); }));
@@ -392,7 +395,7 @@ TEST(TiledExport, WritesTheRepeatedTileThroughTheDialog) {
             ASSERT_EQ(0, memcmp(pixels + ((size_t)y * w + x) * 4, noise.px(x % 16, y % 16), 4)) << x << "," << y;
     free(pixels);
     EXPECT_EQ(message_dialog, nullptr);
-    EXPECT_EQ(modified, 0) << "exporting is not saving the sheet";
+    EXPECT_EQ(document.modified, 0) << "exporting is not saving the sheet";
 }
 
 TEST(TiledExport, AFailedExportSaysSoAndLeavesNoFile) {
@@ -446,15 +449,15 @@ TEST(CommandLine, AFileThatCannotBeReadLeavesTheUsualSheet) {
     FILE* f = fopen((dir + "/broken.png").c_str(), "wb");
     fputs("not a png", f);
     fclose(f);
-    const std::vector<uint8_t> sheet(memory.sheet.data, memory.sheet.data + 128 * 128 * 4);
+    const std::vector<uint8_t> sheet(document.sheet.data, document.sheet.data + 128 * 128 * 4);
     testing::internal::CaptureStderr();
     EXPECT_EQ(APP_OPEN_FILE("broken.png"), 0);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     ASSERT_NE(message_dialog, nullptr);
     EXPECT_EQ(std::string(gtk_window_get_title(GTK_WINDOW(memory.window))), "Pavimo v2.1 | ? | 128x128 | RGBA");
-    EXPECT_EQ(memory.has_file, 0);
-    EXPECT_EQ(std::vector<uint8_t>(memory.sheet.data, memory.sheet.data + 128 * 128 * 4), sheet);
+    EXPECT_EQ(document.sheet_file.named, 0);
+    EXPECT_EQ(std::vector<uint8_t>(document.sheet.data, document.sheet.data + 128 * 128 * 4), sheet);
 }
 
 }  // namespace

@@ -12,21 +12,25 @@
 
 #include "canvas/alloc.h"
 #include "editor/editor.h"
+#include "editor/editor_state.h"
+#include "document/document.h"
 #include "gui/gui_support.h"
 #include "memory/memory.h"
+#include "memory/memory_state.h"
 #include "support/noise.h"
 #include "support/test_canvas.h"
 #include "tiled/tiled.h"
+#include "tiled/tiled_state.h"
 
 namespace {
 
 // Gives the editor a w x h tile of repeatable noise (alpha included).
 void set_tile(int w, int h, uint32_t seed) {
-    free(editor.canvas.data);
-    editor.canvas.width = w;
-    editor.canvas.height = h;
-    editor.canvas.data = (uint8_t*)malloc((size_t)w * h * 4);
-    fill_noise(editor.canvas.data, (size_t)w * h * 4, seed);
+    free(document.tile.data);
+    DOCUMENT_TILE()->width = w;
+    DOCUMENT_TILE()->height = h;
+    DOCUMENT_TILE()->data = (uint8_t*)malloc((size_t)w * h * 4);
+    fill_noise(document.tile.data, (size_t)w * h * 4, seed);
 }
 
 // The Memory window (for its "/Windows/Tiled View" item) and this window, built and given
@@ -35,6 +39,7 @@ void set_tile(int w, int h, uint32_t seed) {
 // its global map, set by the first factory that names it; tests of this window's own
 // accelerators therefore build it without the Memory window.
 void build_window(bool with_memory = true) {
+    DOCUMENT_DEFAULTS();
     MEMORY_DEFAULTS();
     EDITOR_DEFAULTS();
     TILED_DEFAULTS();
@@ -66,7 +71,7 @@ std::string title() { return gtk_window_get_title(GTK_WINDOW(tiled.window)); }
 // Every tiled pixel is the tile pixel at the same place modulo the tile's size, all four bytes.
 void expect_tile_repeated() {
     const Canvas& c = tiled.canvas;
-    const Canvas& e = editor.canvas;
+    const Canvas& e = document.tile;
     ASSERT_EQ(c.width, tiled.copies_x * e.width);
     ASSERT_EQ(c.height, tiled.copies_y * e.height);
     for (int y = 0; y < c.height; y++)
@@ -120,6 +125,7 @@ void show_window() {
 }
 
 TEST(TiledWindow, CreateLeavesWindowHiddenWithoutBuffers) {
+    DOCUMENT_DEFAULTS();
     MEMORY_DEFAULTS();
     EDITOR_DEFAULTS();
     TILED_DEFAULTS();
@@ -403,7 +409,7 @@ struct ModeCase { const char* path; int mode; const char* word; };
 TEST(TiledWindow, ViewModesRenderAndTitle) {
     build_window();
     // The tile's own view mode does not limit what is copied: all four channels arrive.
-    editor.canvas.view_mode = ALPHA;
+    DOCUMENT_TILE()->view_mode = ALPHA;
     const ModeCase cases[] = {{"/View/RGB", RGB, "RGB"}, {"/View/Alpha", ALPHA, "Alpha"}, {"/View/RGBA", RGBA, "RGBA"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.path);
@@ -416,7 +422,7 @@ TEST(TiledWindow, ViewModesRenderAndTitle) {
     }
     // Worked value: in the Alpha view a tile pixel's alpha shows as grey at every copy.
     activate("/View/Alpha");
-    const uint8_t a = editor.canvas.data[3];
+    const uint8_t a = document.tile.data[3];
     for (int cell = 0; cell < 3; cell++) {
         const uint8_t* v = tiled.canvas.view + (size_t)(cell * 16 * 2) * 3;  // view row 0
         EXPECT_EQ(v[0], a);
@@ -451,7 +457,7 @@ TEST(TiledWindow, BuildRepeatsTileWithUnequalCopies) {
     // A refresh with nothing changed in size reuses the buffers.
     uint8_t* data = tiled.canvas.data;
     uint8_t* view = tiled.canvas.view;
-    editor.canvas.data[0] ^= 0xFF;
+    document.tile.data[0] ^= 0xFF;
     ASSERT_EQ(TILED_REFRESH(), 1);
     EXPECT_EQ(tiled.canvas.data, data);
     EXPECT_EQ(tiled.canvas.view, view);
@@ -471,11 +477,11 @@ TEST(TiledWindow, BuildWithSizesThatDisagreeStaysInside) {
         for (int y = 0; y < c.height; y++)
             for (int x = 0; x < c.width; x++)
                 ASSERT_EQ(0, memcmp(c.data + ((size_t)y * 48 + x) * 4,
-                                    editor.canvas.data + ((size_t)(y % s[1]) * s[0] + x % s[0]) * 4, 4));
+                                    document.tile.data + ((size_t)(y % s[1]) * s[0] + x % s[0]) * 4, 4));
     }
     // Without a tile there is nothing to copy.
-    free(editor.canvas.data);
-    editor.canvas.data = nullptr;
+    free(document.tile.data);
+    DOCUMENT_TILE()->data = nullptr;
     EXPECT_EQ(TILED_BUILD(), 1);
 }
 
@@ -494,7 +500,7 @@ TEST(TiledWindow, ScreenShowsViewBufferAtEverySize) {
     activate("/Zoom/300%");
     expect_screen_equals_view();
     // An edit of the tile followed by a refresh shows up on screen.
-    for (int i = 0; i < 16 * 16 * 4; i += 4) editor.canvas.data[i] = 0;
+    for (int i = 0; i < 16 * 16 * 4; i += 4) document.tile.data[i] = 0;
     ASSERT_EQ(TILED_REFRESH(), 1);
     expect_screen_equals_view();
 }
@@ -677,7 +683,7 @@ TEST(TiledWindow, PixelBufferRefusedAfterViewGrewStillDrawsOldPicture) {
     for (int y = 0; y < 48; y++)
         for (int x = 0; x < 48; x++)
             ASSERT_EQ(0, memcmp(tiled.canvas.data + (y * 48 + x) * 4,
-                                editor.canvas.data + ((y % 16) * 16 + x % 16) * 4, 4));
+                                document.tile.data + ((y % 16) * 16 + x % 16) * 4, 4));
     expect_view_rendered();
     expect_screen_equals_view();
     ASSERT_EQ(TILED_REFRESH(), 1);
@@ -689,6 +695,7 @@ TEST(TiledWindow, PixelBufferRefusedAfterViewGrewStillDrawsOldPicture) {
 // A pixel buffer refused at start-up: no pixels, nothing rebuilt and nothing drawn (the view,
 // never rendered, is not shown); a later refresh that can allocate recovers.
 TEST(TiledWindow, StartupWithoutPixelBuffer) {
+    DOCUMENT_DEFAULTS();
     MEMORY_DEFAULTS();
     EDITOR_DEFAULTS();
     TILED_DEFAULTS();
