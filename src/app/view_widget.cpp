@@ -28,3 +28,15 @@ GtkWidget* VIEW_FILE_DIALOG(const char* title, GCallback ok, GCallback cancel) {
     VIEW_CONNECT(GTK_FILE_SELECTION(dialog)->cancel_button, "clicked", cancel);
     return dialog;
 }
+
+void VIEW_SET_WINDOW_SHOWN(GtkWidget* window, int32_t* shown, int32_t* origin, int show) {
+    if (!window) return;
+    if (!show) {
+        if (*shown == 1) gtk_window_get_position(GTK_WINDOW(window), &origin[0], &origin[1]);
+        *shown = 0;
+        gtk_widget_hide(window);
+        return;
+    }
+    *shown = 1;
+    gtk_widget_show_all(window);
+}

@@ -3,6 +3,8 @@
 #pragma once
 #include <gtk/gtk.h>
 
+#include <cstdint>
+
 #include "canvas/canvas.h"
 
 // Copies view pixels vx .. vx + vw - 1, vy .. vy + vh - 1 of the canvas's view buffer to the
@@ -16,3 +18,7 @@ GtkWidget* VIEW_FILE_DIALOG(const char* title, GCallback ok, GCallback cancel);
 GtkWidget* VIEW_BOX(bool vertical);
 // Connects a signal handler with no user data, not swapped, not after.
 void VIEW_CONNECT(gpointer object, const char* signal, GCallback handler);
+// Shows (show 1) or hides a top-level window and stores which in *shown. Hiding a shown
+// window keeps its position in origin first: a hidden window's position can no longer be
+// asked. Nothing without the window.
+void VIEW_SET_WINDOW_SHOWN(GtkWidget* window, int32_t* shown, int32_t* origin, int show);

@@ -307,6 +307,13 @@ unsigned DOCUMENT_SET_TILE_SIZE(int n) {
     return CHANGE_TILE_SIZE;
 }
 
+// ---- The paint colours
+
+unsigned DOCUMENT_SET_COLOUR(int background, const uint8_t* rgba) {
+    memcpy(background ? shared.background : shared.foreground, rgba, 4);
+    return CHANGE_COLOURS;
+}
+
 // ---- The tile's edits
 
 unsigned DOCUMENT_BEGIN_TILE_EDIT() {

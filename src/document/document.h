@@ -136,6 +136,11 @@ unsigned DOCUMENT_MOVE_TILE_BY(int dx, int dy);
 // so that the views show what the tile is).
 unsigned DOCUMENT_SET_TILE_SIZE(int n);
 
+// ---- The paint colours (kept in `shared`, canvas/shared.h, where the operations read them)
+
+// Sets the background (background 1) or the foreground paint colour: CHANGE_COLOURS.
+unsigned DOCUMENT_SET_COLOUR(int background, const uint8_t* rgba);
+
 // ---- The tile's edits
 
 // The snapshot before an edit of the tile: CHANGE_EDITOR_STATUS (the undo count).

@@ -109,8 +109,10 @@ static void blur(TilePoint p, const ToolTarget& t) {
 
 // Reads pixel p's view-mode channels into the pressed button's colour; the Palette shows it.
 static void pick(TilePoint p, const ToolTarget& t) {
-    COMMON_GET_PIXEL(p.x, p.y, t.stroke->background ? shared.background : shared.foreground, t.tile);
-    CHANGE_NOTIFY(CHANGE_COLOURS);
+    uint8_t colour[4];
+    memcpy(colour, button_colour(t), 4);  // the channels outside the view mode stay
+    COMMON_GET_PIXEL(p.x, p.y, colour, t.tile);
+    CHANGE_NOTIFY(DOCUMENT_SET_COLOUR(t.stroke->background, colour));
 }
 
 // The notice of one step of a stroke: the pixels it changed, which every view shows (the

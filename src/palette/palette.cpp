@@ -6,14 +6,16 @@
 
 #include "app/menu.h"
 #include "app/change.h"
+#include "app/view_widget.h"
 #include "canvas/shared.h"
+#include "document/document.h"
 #include "palette/palette_state.h"
 #include "palette/palette_swatch.h"
 
 PaletteState palette;
 
 // The colour the widget edits.
-static uint8_t* edited_colour() {
+static const uint8_t* edited_colour() {
     return palette.editing_background ? shared.background : shared.foreground;
 }
 
@@ -166,7 +168,7 @@ int PALETTE_CREATE() {
 int PALETTE_SYNC() {
     if (!palette.colour_selection) return 1;
     GtkColorSelection* selection = GTK_COLOR_SELECTION(palette.colour_selection);
-    uint8_t* c = edited_colour();
+    const uint8_t* c = edited_colour();
     // Both values are taken before the widget is touched: setting the colour makes
     // PALETTE_COLOR_CHANGED write the widget's old alpha into c until the alpha is set too.
     GdkColor colour = {0, byte_to_widget(c[0]), byte_to_widget(c[1]), byte_to_widget(c[2])};
@@ -196,11 +198,10 @@ void PALETTE_COLOR_CHANGED(GtkWidget*) {
     GdkColor colour;
     gtk_color_selection_get_current_color(selection, &colour);
     const guint16 alpha = gtk_color_selection_get_current_alpha(selection);
-    uint8_t* c = edited_colour();
-    c[0] = widget_to_byte(colour.red);
-    c[1] = widget_to_byte(colour.green);
-    c[2] = widget_to_byte(colour.blue);
-    c[3] = widget_to_byte(alpha);
+    const uint8_t c[4] = {widget_to_byte(colour.red), widget_to_byte(colour.green), widget_to_byte(colour.blue),
+                          widget_to_byte(alpha)};
+    // The widget shows the colour already: no notice, which would put it back into the widget.
+    DOCUMENT_SET_COLOUR(palette.editing_background, c);
     queue_swatches();
 }
 
@@ -212,19 +213,7 @@ gboolean PALETTE_HIDE(GtkWidget*, GdkEvent*) {
 
 int PALETTE_SHOWN() { return palette.shown == 1; }
 
-void PALETTE_SET_SHOWN(int shown) {
-    if (!palette.window) return;
-    if (!shown) {
-        // A hidden window's position can no longer be asked: it is kept now.
-        if (palette.shown == 1)
-            gtk_window_get_position(GTK_WINDOW(palette.window), &palette.origin[0], &palette.origin[1]);
-        palette.shown = 0;
-        gtk_widget_hide(palette.window);
-        return;
-    }
-    palette.shown = 1;
-    gtk_widget_show_all(palette.window);
-}
+void PALETTE_SET_SHOWN(int shown) { VIEW_SET_WINDOW_SHOWN(palette.window, &palette.shown, palette.origin, shown); }
 
 const PrefsBinding* PALETTE_SETTINGS(size_t* count) {
     static const PrefsBinding settings[] = {

@@ -295,17 +295,8 @@ int TILED_FOLLOWS_STROKES() { return tiled.real_time == 1; }
 int TILED_SHOWN() { return tiled.shown == 1; }
 
 void TILED_SET_SHOWN(int shown) {
-    if (!tiled.window) return;
-    if (!shown) {
-        // A hidden window's position can no longer be asked: it is kept now.
-        if (tiled.shown == 1) gtk_window_get_position(GTK_WINDOW(tiled.window), &tiled.origin[0], &tiled.origin[1]);
-        tiled.shown = 0;
-        gtk_widget_hide(tiled.window);
-        return;
-    }
-    tiled.shown = 1;
-    gtk_widget_show_all(tiled.window);
-    TILED_REFRESH();
+    VIEW_SET_WINDOW_SHOWN(tiled.window, &tiled.shown, tiled.origin, shown);
+    if (shown) TILED_REFRESH();
 }
 
 void TILED_ALLOCATE() {
