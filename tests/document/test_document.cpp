@@ -1,0 +1,870 @@
+// The document's rules, through its operations and the model's part of the change notice:
+// what each history keeps and forgets, how the tile's pixels reach the sheet, what each canvas
+// remembers of its file, and the commands on the sheet's size, the tile's place and the
+// clipboard.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "canvas/shared.h"
+#include "canvas/tile.h"
+#include "document/document.h"
+#include "formats/image.h"
+#include "formats/png.h"
+#include "support/noise.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+// A command as the change notice carries it out: the document's operation has returned its
+// flags, the plan decides what follows, and the document settles. The views are left out.
+unsigned command(unsigned changes, const TileRect* damage = nullptr, int sheet_follows = 1, int tiled_follows = 1) {
+    const Canvas& t = document.tile;
+    DOCUMENT_SETTLE(CHANGE_PLAN(changes, damage, t.width, t.height, sheet_follows, tiled_follows));
+    return changes;
+}
+
+std::vector<uint8_t> pixels(const Canvas& c) { return {c.data, c.data + (size_t)c.width * c.height * 4}; }
+uint8_t* pixel(const Canvas& c, int x, int y) { return c.data + ((size_t)y * c.width + x) * 4; }
+
+// The sheet's pixels under the tile's place, row by row.
+std::vector<uint8_t> sheet_under_tile() {
+    const Canvas& s = document.sheet;
+    const Canvas& t = document.tile;
+    std::vector<uint8_t> out;
+    for (int y = 0; y < t.height; y++) {
+        const uint8_t* row = pixel(s, t.x, t.y + y);
+        out.insert(out.end(), row, row + (size_t)t.width * 4);
+    }
+    return out;
+}
+
+// Both histories as "sheet undo/redo tile undo/redo".
+std::string histories() {
+    const Document& d = document;
+    return "sheet " + std::to_string(d.sheet_undo.count) + "/" + std::to_string(d.sheet_undo.redo_count) + " tile " +
+           std::to_string(d.tile_undo.count) + "/" + std::to_string(d.tile_undo.redo_count);
+}
+
+// A whole-tile edit that sets every byte of the tile to value.
+unsigned paint_tile(uint8_t value) {
+    return command(DOCUMENT_EDIT_TILE([value](Canvas* c) { memset(c->data, value, (size_t)c->width * c->height * 4); }));
+}
+
+// One step of a pen stroke: pixel (x, y) of the tile set to value, the sheet not following.
+unsigned pen_step(int x, int y, uint8_t value) {
+    const unsigned snapshot = DOCUMENT_BEGIN_TILE_EDIT();
+    memset(pixel(document.tile, x, y), value, 4);
+    const TileRect damage{x, y, 1, 1};
+    return command(CHANGE_TILE_STROKE | CHANGE_MODIFIED | snapshot, &damage, 0, 0);
+}
+
+// A change of the sheet that does not replace it.
+unsigned scale_sheet() { return command(DOCUMENT_SCALE_SHEET(2)); }
+
+unsigned undo_sheet() { return command(DOCUMENT_STEP_SHEET_HISTORY(0)); }
+unsigned redo_sheet() { return command(DOCUMENT_STEP_SHEET_HISTORY(1)); }
+unsigned undo_tile() { return command(DOCUMENT_STEP_TILE_HISTORY(0)); }
+unsigned redo_tile() { return command(DOCUMENT_STEP_TILE_HISTORY(1)); }
+
+// w x h RGBA noise, and a PNG of it.
+std::vector<uint8_t> noise_image(int w, int h, uint32_t seed) {
+    std::vector<uint8_t> image((size_t)w * h * 4);
+    fill_noise(image.data(), image.size(), seed);
+    return image;
+}
+
+bool write_png(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
+    return PNG_SAVE(path.c_str(), w, h, rgba.data()) == 1;
+}
+
+// An uncompressed 24-bit BMP of the RGBA image's colours, rows bottom first.
+bool write_bmp(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
+    const uint32_t row = ((uint32_t)w * 3 + 3) & ~3u, image_bytes = row * (uint32_t)h;
+    std::vector<uint8_t> bytes(54 + image_bytes, 0);
+    auto u16 = [&](size_t at, uint32_t v) { bytes[at] = v & 255; bytes[at + 1] = (v >> 8) & 255; };
+    auto u32 = [&](size_t at, uint32_t v) { u16(at, v & 0xFFFF); u16(at + 2, v >> 16); };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    u32(2, (uint32_t)bytes.size());
+    u32(10, 54);
+    u32(14, 40);
+    u32(18, (uint32_t)w);
+    u32(22, (uint32_t)h);
+    u16(26, 1);
+    u16(28, 24);
+    u32(34, image_bytes);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const uint8_t* p = &rgba[((size_t)y * w + x) * 4];
+            uint8_t* q = &bytes[54 + (size_t)(h - 1 - y) * row + (size_t)x * 3];
+            q[0] = p[2];
+            q[1] = p[1];
+            q[2] = p[0];
+        }
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && ok;
+}
+
+// Whether canvas pixels (cw x ch) hold the image's top-left part (iw x ih, alpha replaced by
+// 255 when opaque) and the background elsewhere.
+::testing::AssertionResult holds_image(const uint8_t* canvas, int cw, int ch, const std::vector<uint8_t>& image,
+                                       int iw, int ih, bool opaque) {
+    for (int y = 0; y < ch; y++)
+        for (int x = 0; x < cw; x++) {
+            uint8_t want[4];
+            if (x < iw && y < ih) {
+                memcpy(want, &image[((size_t)y * iw + x) * 4], 4);
+                if (opaque) want[3] = 255;
+            } else {
+                memcpy(want, shared.background, 4);
+            }
+            if (memcmp(canvas + ((size_t)y * cw + x) * 4, want, 4) != 0)
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// One line "OPERATION: text".
+bool one_failure_line(const std::string& err) {
+    return std::regex_match(err, std::regex("[A-Z_]+: [^\n]+\n"));
+}
+
+std::string long_path(const ScratchDir& dir, size_t length) {
+    std::string path = dir.path + "/";
+    path += std::string(length - path.size() - 4, 'a') + ".png";
+    return path;
+}
+
+// A 64 x 64 sheet of noise with a 16 x 16 tile at the origin, both at zoom 1.
+class DocumentTest : public ::testing::Test {
+protected:
+    ScratchDir dir{"pavimo-document"};
+
+    void SetUp() override {
+        ASSERT_FALSE(dir.path.empty());
+        SHARED_DEFAULTS();
+        DOCUMENT_DEFAULTS();
+        DOCUMENT_SHEET()->width = DOCUMENT_SHEET()->height = 64;
+        DOCUMENT_SHEET()->zoom = 1;
+        DOCUMENT_TILE()->zoom = 1;
+        DOCUMENT_INIT_HISTORY();
+        DOCUMENT_ALLOCATE();
+        ASSERT_NE(document.sheet.data, nullptr);
+        ASSERT_NE(document.tile.data, nullptr);
+        fill_noise(DOCUMENT_SHEET()->data, (size_t)64 * 64 * 4, 11);
+        command(CHANGE_SHEET_PIXELS);
+    }
+    void TearDown() override {
+        DOCUMENT_FREE();
+        SHARED_DEFAULTS();
+    }
+
+    // The tile moved to (x, y) of the sheet, its pixels read from there.
+    void place_tile(int x, int y) {
+        DOCUMENT_TILE()->x = x;
+        DOCUMENT_TILE()->y = y;
+        DOCUMENT_TILE()->tile_index = COMMON_TILE_INDEX(x, y, &document.sheet, &document.tile);
+        command(CHANGE_TILE_PLACE);
+    }
+};
+
+using DocumentHistory = DocumentTest;
+using DocumentTileEdit = DocumentTest;
+using DocumentFiles = DocumentTest;
+using DocumentCommands = DocumentTest;
+
+// ---- The histories
+
+TEST_F(DocumentHistory, ANewChangeClearsWhatEitherHistoryCouldRedo) {
+    struct Case {
+        const char* name;
+        unsigned (*undo)();
+        std::string before;  // the histories after the undo
+        unsigned (*change)();
+        std::string after;
+    };
+    const Case cases[] = {
+        {"tile undo, tile edit", undo_tile, "sheet 1/0 tile 0/1", [] { return paint_tile(0x33); },
+         "sheet 1/0 tile 1/0"},
+        {"tile undo, sheet change", undo_tile, "sheet 1/0 tile 0/1", scale_sheet, "sheet 2/0 tile 0/0"},
+        {"sheet undo, tile edit", undo_sheet, "sheet 0/1 tile 1/0", [] { return paint_tile(0x33); },
+         "sheet 0/0 tile 2/0"},
+        {"sheet undo, sheet change", undo_sheet, "sheet 0/1 tile 1/0", scale_sheet, "sheet 1/0 tile 1/0"},
+        // A stroke's step is a new change though the sheet does not follow it yet.
+        {"sheet undo, pen step", undo_sheet, "sheet 0/1 tile 1/0", [] { return pen_step(4, 4, 0x44); },
+         "sheet 0/0 tile 2/0"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        scale_sheet();
+        paint_tile(0x11);
+        k.undo();
+        EXPECT_EQ(histories(), k.before);
+        k.change();
+        EXPECT_EQ(histories(), k.after);
+        EXPECT_EQ(document.modified, 1);
+    }
+}
+
+TEST_F(DocumentHistory, ATileUndoKeepsTheTilesRedoAndClearsTheSheets) {
+    const std::vector<uint8_t> original = pixels(document.tile);
+    paint_tile(0x11);
+    paint_tile(0x22);
+    scale_sheet();
+    undo_sheet();  // the sheet as painted, still to redo
+    ASSERT_EQ(histories(), "sheet 0/1 tile 2/0");
+    ASSERT_EQ(pixels(document.tile), std::vector<uint8_t>(16 * 16 * 4, 0x22));
+
+    const unsigned changes = undo_tile();
+    EXPECT_EQ(changes, CHANGE_TILE_PIXELS | CHANGE_EDITOR_STATUS | CHANGE_MODIFIED | CHANGE_TILE_HISTORY_STEP);
+    EXPECT_EQ(histories(), "sheet 0/0 tile 1/1");
+    EXPECT_EQ(sheet_under_tile(), std::vector<uint8_t>(16 * 16 * 4, 0x11));
+    undo_tile();
+    EXPECT_EQ(histories(), "sheet 0/0 tile 0/2");
+    EXPECT_EQ(sheet_under_tile(), original);
+    redo_tile();
+    EXPECT_EQ(histories(), "sheet 0/0 tile 1/1");
+    EXPECT_EQ(sheet_under_tile(), std::vector<uint8_t>(16 * 16 * 4, 0x11));
+    // The sheet's redo is gone: redoing shows the sheet again and changes nothing.
+    const std::vector<uint8_t> sheet = pixels(document.sheet);
+    EXPECT_EQ(redo_sheet(), CHANGE_SHEET_PIXELS);
+    EXPECT_EQ(pixels(document.sheet), sheet);
+}
+
+TEST_F(DocumentHistory, ASheetUndoKeepsTheSheetsRedoAndClearsTheTiles) {
+    paint_tile(0x11);
+    const std::vector<uint8_t> painted = pixels(document.sheet);
+    scale_sheet();
+    const std::vector<uint8_t> scaled = pixels(document.sheet);
+    scale_sheet();
+    paint_tile(0x22);
+    undo_tile();
+    ASSERT_EQ(histories(), "sheet 2/0 tile 1/1");
+
+    EXPECT_EQ(undo_sheet(), CHANGE_SHEET_PIXELS | CHANGE_MODIFIED | CHANGE_SHEET_HISTORY_STEP);
+    EXPECT_EQ(histories(), "sheet 1/1 tile 1/0");  // the tile keeps what it can undo
+    EXPECT_EQ(pixels(document.sheet), scaled);
+    undo_sheet();
+    EXPECT_EQ(histories(), "sheet 0/2 tile 1/0");
+    EXPECT_EQ(pixels(document.sheet), painted);
+    EXPECT_EQ(pixels(document.tile), std::vector<uint8_t>(16 * 16 * 4, 0x11));  // read from the sheet
+    redo_sheet();
+    EXPECT_EQ(histories(), "sheet 1/1 tile 1/0");
+    EXPECT_EQ(pixels(document.sheet), scaled);
+    EXPECT_EQ(sheet_under_tile(), pixels(document.tile));
+}
+
+TEST_F(DocumentHistory, UndoAndRedoAcrossAReplacedSheetDropTheTileHistory) {
+    struct Case {
+        const char* name;
+        std::function<unsigned(const ScratchDir&)> replace;
+        int size_after;
+    };
+    const Case cases[] = {
+        {"new", [](const ScratchDir&) { return command(DOCUMENT_NEW_SHEET()); }, 64},
+        {"open",
+         [](const ScratchDir& d) {
+             const std::string path = d.file("other.png");
+             EXPECT_TRUE(write_png(path, 64, 64, noise_image(64, 64, 5)));
+             unsigned changes = 0;
+             EXPECT_EQ(DOCUMENT_OPEN_SHEET(path.c_str(), 1, &changes), 1);
+             return command(changes);
+         },
+         64},
+        {"size", [](const ScratchDir&) { return command(DOCUMENT_SET_SHEET_SIZE(128)); }, 128},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        paint_tile(0x11);
+        const std::vector<uint8_t> before = pixels(document.sheet);
+        EXPECT_NE(k.replace(dir) & CHANGE_SHEET_REPLACED, 0u);
+        EXPECT_EQ(histories(), "sheet 1/0 tile 0/0");
+        EXPECT_EQ(document.sheet.width, k.size_after);
+        paint_tile(0x22);
+        paint_tile(0x33);
+        undo_tile();
+        ASSERT_EQ(histories(), "sheet 1/0 tile 1/1");
+
+        EXPECT_NE(undo_sheet() & CHANGE_SHEET_REPLACED, 0u);
+        EXPECT_EQ(histories(), "sheet 0/1 tile 0/0");
+        EXPECT_EQ(document.sheet.width, 64);
+        EXPECT_EQ(pixels(document.sheet), before);
+        EXPECT_EQ(sheet_under_tile(), pixels(document.tile));
+
+        command(DOCUMENT_BEGIN_TILE_EDIT());  // a snapshot on the old sheet, nothing painted
+        ASSERT_EQ(histories(), "sheet 0/1 tile 1/0");
+        EXPECT_NE(redo_sheet() & CHANGE_SHEET_REPLACED, 0u);
+        EXPECT_EQ(histories(), "sheet 1/0 tile 0/0");
+        EXPECT_EQ(document.sheet.width, k.size_after);
+    }
+}
+
+TEST_F(DocumentHistory, ATileSizeChangeClearsTheTileRedo) {
+    paint_tile(0x11);
+    undo_tile();
+    ASSERT_EQ(histories(), "sheet 0/0 tile 0/1");
+    EXPECT_EQ(command(DOCUMENT_SET_TILE_SIZE(8)), CHANGE_TILE_SIZE);
+    EXPECT_EQ(histories(), "sheet 0/0 tile 0/0");
+    EXPECT_EQ(document.tile.width, 8);
+    EXPECT_EQ(sheet_under_tile(), pixels(document.tile));
+}
+
+TEST_F(DocumentHistory, ATileHistoryStepToAnotherSizeKeepsTheRedo) {
+    const std::vector<uint8_t> original = pixels(document.tile);
+    paint_tile(0x11);
+    command(DOCUMENT_SET_TILE_SIZE(8));
+    paint_tile(0x22);
+    ASSERT_EQ(histories(), "sheet 0/0 tile 2/0");
+    undo_tile();
+    EXPECT_EQ(histories(), "sheet 0/0 tile 1/1");
+    EXPECT_EQ(document.tile.width, 8);
+    EXPECT_EQ(undo_tile(), CHANGE_TILE_PIXELS | CHANGE_EDITOR_STATUS | CHANGE_MODIFIED | CHANGE_TILE_HISTORY_STEP |
+                               CHANGE_TILE_SIZE);
+    EXPECT_EQ(histories(), "sheet 0/0 tile 0/2");
+    EXPECT_EQ(document.tile.width, 16);
+    EXPECT_EQ(pixels(document.tile), original);
+    EXPECT_EQ(sheet_under_tile(), original);
+    redo_tile();
+    EXPECT_EQ(document.tile.width, 8);
+    redo_tile();
+    EXPECT_EQ(histories(), "sheet 0/0 tile 2/0");
+    EXPECT_EQ(sheet_under_tile(), std::vector<uint8_t>(8 * 8 * 4, 0x22));
+}
+
+// ---- The tile's pixels into the sheet
+
+TEST_F(DocumentTileEdit, AnEditReachesTheSheetAtTheTilesPlace) {
+    place_tile(16, 32);
+    std::vector<uint8_t> expected = pixels(document.sheet);
+    const uint8_t a[4] = {1, 2, 3, 4}, b[4] = {5, 6, 7, 8};
+    const unsigned changes = command(DOCUMENT_EDIT_TILE([&](Canvas* c) {
+        memcpy(pixel(*c, 3, 5), a, 4);
+        memcpy(pixel(*c, 15, 15), b, 4);
+    }));
+    EXPECT_EQ(changes, CHANGE_TILE_PIXELS | CHANGE_MODIFIED | CHANGE_EDITOR_STATUS);
+    memcpy(&expected[((32 + 5) * 64 + 16 + 3) * 4], a, 4);
+    memcpy(&expected[((32 + 15) * 64 + 16 + 15) * 4], b, 4);
+    EXPECT_EQ(pixels(document.sheet), expected);
+    EXPECT_EQ(document.modified, 1);
+}
+
+TEST_F(DocumentTileEdit, AStrokeStepReachesTheSheetOnlyWhenItFollowsAndOnlyWhereDamaged) {
+    for (int follows : {0, 1}) {
+        SCOPED_TRACE(follows ? "the sheet follows" : "the sheet does not follow");
+        TearDown();
+        SetUp();
+        place_tile(16, 16);
+        std::vector<uint8_t> expected = pixels(document.sheet);
+        const unsigned snapshot = DOCUMENT_BEGIN_TILE_EDIT();
+        memset(pixel(document.tile, 2, 3), 0x5A, 4);
+        memset(pixel(document.tile, 9, 9), 0xA5, 4);  // changed without notice of it
+        const TileRect step{2, 3, 1, 1};
+        command(CHANGE_TILE_STROKE | CHANGE_MODIFIED | snapshot, &step, follows, 1);
+        if (follows) memset(&expected[((16 + 3) * 64 + 16 + 2) * 4], 0x5A, 4);
+        EXPECT_EQ(pixels(document.sheet), expected);
+        EXPECT_EQ(document.modified, 1);
+
+        // The release writes what the whole stroke touched.
+        const TileRect stroke = TILE_RECT_UNION(step, TileRect{9, 9, 1, 1});
+        command(CHANGE_TILE_PIXELS | CHANGE_EDITOR_DRAWN, &stroke, follows, 1);
+        memset(&expected[((16 + 3) * 64 + 16 + 2) * 4], 0x5A, 4);
+        memset(&expected[((16 + 9) * 64 + 16 + 9) * 4], 0xA5, 4);
+        EXPECT_EQ(pixels(document.sheet), expected);
+    }
+}
+
+// ---- Files
+
+TEST_F(DocumentFiles, OpenSheetReadsAPngIntoAPaddedSheet) {
+    struct Case { int w, h, sheet; unsigned place; int tile_x; };
+    const Case cases[] = {
+        {40, 30, 64, 0, 16},                   // the same sheet size: the tile stays
+        {100, 70, 128, CHANGE_TILE_PLACE, 0},  // another one: the tile goes to the top-left cell
+        {64, 64, 64, 0, 16},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.w) + "x" + std::to_string(k.h));
+        TearDown();
+        SetUp();
+        place_tile(16, 16);
+        paint_tile(0x11);
+        const std::vector<uint8_t> image = noise_image(k.w, k.h, 3);
+        const std::string path = dir.file("sheet.png");
+        ASSERT_TRUE(write_png(path, k.w, k.h, image));
+        unsigned changes = 0;
+        ASSERT_EQ(DOCUMENT_OPEN_SHEET(path.c_str(), 1, &changes), 1);
+        EXPECT_EQ(changes,
+                  CHANGE_SHEET_PIXELS | CHANGE_SHEET_SIZE | CHANGE_SHEET_STATUS | CHANGE_SHEET_REPLACED | k.place);
+        command(changes);
+        EXPECT_EQ(document.sheet.width, k.sheet);
+        EXPECT_EQ(document.sheet.height, k.sheet);
+        EXPECT_TRUE(holds_image(document.sheet.data, k.sheet, k.sheet, image, k.w, k.h, false));
+        EXPECT_EQ(document.tile.x, k.tile_x);
+        EXPECT_EQ(document.tile.y, k.tile_x);
+        EXPECT_EQ(sheet_under_tile(), pixels(document.tile));
+
+        const FileIdentity& f = document.sheet_file;
+        EXPECT_STREQ(f.path, path.c_str());
+        EXPECT_EQ(std::string(f.folder), dir.path + "/");
+        EXPECT_EQ(f.named, 1);
+        EXPECT_EQ(f.width, k.w);
+        EXPECT_EQ(f.height, k.h);
+        EXPECT_EQ(f.reader, READER_PNG);
+        EXPECT_EQ(f.save_direct, 1);
+        EXPECT_EQ(DOCUMENT_SHEET_SAVES_DIRECTLY(), k.w == k.sheet && k.h == k.sheet);
+        EXPECT_EQ(document.modified, 0);
+        EXPECT_EQ(histories(), "sheet 1/0 tile 0/0");
+        ASSERT_NE(document.sheet_undo.head, nullptr);
+        EXPECT_EQ(document.sheet_undo.head->mark, DOCUMENT_STEP_REPLACES_SHEET);
+    }
+}
+
+// The document's state that a refused operation must leave as it was.
+struct Snapshot {
+    std::vector<uint8_t> sheet, tile;
+    int sheet_w, tile_w, tile_x, modified;
+    std::string history;
+    FileIdentity sheet_file, tile_file;
+
+    static Snapshot take() {
+        return Snapshot{pixels(document.sheet), pixels(document.tile), document.sheet.width,
+                        document.tile.width,    document.tile.x,       document.modified,
+                        histories(),            document.sheet_file,   document.tile_file};
+    }
+    void expect_same() const {
+        const Snapshot now = take();
+        EXPECT_EQ(now.sheet, sheet);
+        EXPECT_EQ(now.tile, tile);
+        EXPECT_EQ(now.sheet_w, sheet_w);
+        EXPECT_EQ(now.tile_w, tile_w);
+        EXPECT_EQ(now.tile_x, tile_x);
+        EXPECT_EQ(now.modified, modified);
+        EXPECT_EQ(now.history, history);
+        EXPECT_EQ(memcmp(&now.sheet_file, &sheet_file, sizeof sheet_file), 0);
+        EXPECT_EQ(memcmp(&now.tile_file, &tile_file, sizeof tile_file), 0);
+    }
+};
+
+TEST_F(DocumentFiles, AFailedOpenChangesNothing) {
+    unsigned changes = 0;
+    ASSERT_EQ(DOCUMENT_SAVE_SHEET(dir.file("sheet.png").c_str(), &changes), 1);
+    ASSERT_EQ(DOCUMENT_SAVE_TILE(dir.file("tile.png").c_str(), &changes), 1);
+    place_tile(16, 16);
+    paint_tile(0x11);
+    scale_sheet();
+    paint_tile(0x22);
+
+    struct Case {
+        const char* name;
+        int sheet;  // 1: DOCUMENT_OPEN_SHEET, 0: DOCUMENT_OPEN_TILE
+        std::string path;
+        std::string error;  // the exact line, or empty for any one line
+    };
+    const Case cases[] = {
+        {"missing sheet", 1, dir.file("missing.png"), ""},
+        {"missing tile", 0, dir.file("missing.png"), ""},
+        {"not a PNG", 1, dir.file("junk.png"), ""},
+        {"long sheet path", 1, long_path(dir, 300), "MEMORY_LOAD: Path too long (300 characters, at most 255).\n"},
+        {"long tile path", 0, long_path(dir, 300), "EDITOR_OPEN_OK: Path too long (300 characters, at most 255).\n"},
+    };
+    FILE* junk = fopen(dir.file("junk.png").c_str(), "wb");
+    ASSERT_NE(junk, nullptr);
+    fputs("not a PNG file", junk);
+    fclose(junk);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Snapshot before = Snapshot::take();
+        changes = 1;
+        testing::internal::CaptureStderr();
+        const int result = k.sheet ? DOCUMENT_OPEN_SHEET(k.path.c_str(), 1, &changes)
+                                   : DOCUMENT_OPEN_TILE(k.path.c_str(), &changes);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(changes, 0u);
+        if (k.error.empty()) EXPECT_TRUE(one_failure_line(err)) << err;
+        else EXPECT_EQ(err, k.error);
+        before.expect_same();
+    }
+}
+
+TEST_F(DocumentFiles, SaveSheetWritesThePngAndMakesItTheSheetsFile) {
+    paint_tile(0x11);
+    ASSERT_EQ(document.modified, 1);
+    const std::string path = dir.file("saved.png");
+    unsigned changes = 0;
+    ASSERT_EQ(DOCUMENT_SAVE_SHEET(path.c_str(), &changes), 1);
+    EXPECT_EQ(command(changes), CHANGE_SHEET_STATUS);
+    EXPECT_EQ(document.modified, 0);
+    int w = 0, h = 0, channels = 0;
+    uint8_t* read = nullptr;
+    ASSERT_EQ(PNG_LOAD(path.c_str(), &w, &h, &channels, &read), 1);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 64);
+    EXPECT_EQ(channels, 4);
+    EXPECT_EQ(std::vector<uint8_t>(read, read + 64 * 64 * 4), pixels(document.sheet));
+    free(read);
+    const FileIdentity& f = document.sheet_file;
+    EXPECT_STREQ(f.path, path.c_str());
+    EXPECT_EQ(std::string(f.folder), dir.path + "/");
+    EXPECT_EQ(f.named, 1);
+    EXPECT_EQ(f.save_direct, 1);
+    EXPECT_EQ(f.width, 64);
+    EXPECT_EQ(f.height, 64);
+    EXPECT_EQ(f.reader, 0);
+    EXPECT_EQ(DOCUMENT_SHEET_SAVES_DIRECTLY(), 1);
+}
+
+TEST_F(DocumentFiles, AFailedSaveKeepsTheSheetModified) {
+    struct Case { const char* name; std::string path; int remembered; std::string error; };
+    const Case cases[] = {
+        // The name is kept so that the next Save tries it again.
+        {"missing folder", dir.file("missing/sheet.png"), 1, ""},
+        {"empty name", "", 0, "MEMORY_SAVE: No file name given.\n"},
+        {"long path", long_path(dir, 300), 0, "MEMORY_SAVE: Path too long (300 characters, at most 255).\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        paint_tile(0x11);
+        unsigned changes = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(DOCUMENT_SAVE_SHEET(k.path.c_str(), &changes), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (k.error.empty()) EXPECT_TRUE(one_failure_line(err)) << err;
+        else EXPECT_EQ(err, k.error);
+        command(changes);
+        EXPECT_EQ(document.modified, 1);
+        EXPECT_EQ(std::string(document.sheet_file.path), k.remembered ? k.path : "");
+        EXPECT_TRUE(dir.entries().empty());
+    }
+}
+
+TEST_F(DocumentFiles, TheSheetSavesDirectlyOnlyToAPngOfItsSize) {
+    struct Case {
+        const char* name;
+        std::function<void(const ScratchDir&)> make;
+        int direct;
+    };
+    auto open = [](const std::string& path) {
+        unsigned changes = 0;
+        EXPECT_EQ(DOCUMENT_OPEN_SHEET(path.c_str(), 1, &changes), 1);
+        command(changes);
+    };
+    auto save = [](const ScratchDir& d) {
+        unsigned changes = 0;
+        EXPECT_EQ(DOCUMENT_SAVE_SHEET(d.file("s.png").c_str(), &changes), 1);
+        command(changes);
+    };
+    const Case cases[] = {
+        {"no file", [](const ScratchDir&) {}, 0},
+        {"saved", save, 1},
+        {"saved, then resized", [&](const ScratchDir& d) { save(d); command(DOCUMENT_SET_SHEET_SIZE(128)); }, 0},
+        {"saved, then new", [&](const ScratchDir& d) { save(d); command(DOCUMENT_NEW_SHEET()); }, 0},
+        {"opened from a PNG of a sheet size",
+         [&](const ScratchDir& d) {
+             ASSERT_TRUE(write_png(d.file("o.png"), 64, 64, noise_image(64, 64, 2)));
+             open(d.file("o.png"));
+         },
+         1},
+        {"opened from a smaller PNG",
+         [&](const ScratchDir& d) {
+             ASSERT_TRUE(write_png(d.file("o.png"), 40, 64, noise_image(40, 64, 2)));
+             open(d.file("o.png"));
+         },
+         0},
+        {"opened from a BMP",
+         [&](const ScratchDir& d) {
+             ASSERT_TRUE(write_bmp(d.file("o.bmp"), 64, 64, noise_image(64, 64, 2)));
+             open(d.file("o.bmp"));
+             EXPECT_EQ(document.sheet_file.reader, READER_BMP);
+         },
+         0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        k.make(dir);
+        EXPECT_EQ(DOCUMENT_SHEET_SAVES_DIRECTLY(), k.direct);
+    }
+}
+
+TEST_F(DocumentFiles, WritingTheSheetsOwnFileMarksItUnsavedWithoutClearingRedo) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const ScratchDir&)> other;  // the path written; made here
+        int marks;
+    };
+    const Case cases[] = {
+        {"the same name", [](const ScratchDir& d) { return d.file("sheet.png"); }, 1},
+        {"through ./", [](const ScratchDir& d) { return d.path + "/./sheet.png"; }, 1},
+        {"through a folder and ..",
+         [](const ScratchDir& d) {
+             EXPECT_EQ(mkdir(d.file("sub").c_str(), 0700), 0);
+             return d.path + "/sub/../sheet.png";
+         },
+         1},
+        {"through a symbolic link",
+         [](const ScratchDir& d) {
+             EXPECT_EQ(symlink("sheet.png", d.file("link.png").c_str()), 0);
+             return d.file("link.png");
+         },
+         1},
+        {"another file", [](const ScratchDir& d) { return d.file("other.png"); }, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        scale_sheet();
+        undo_sheet();
+        unsigned changes = 0;
+        ASSERT_EQ(DOCUMENT_SAVE_SHEET(dir.file("sheet.png").c_str(), &changes), 1);
+        command(changes);
+        ASSERT_EQ(document.modified, 0);
+        const std::string path = k.other(dir);
+        ASSERT_TRUE(write_png(path, 4, 4, noise_image(4, 4, 9)));
+        EXPECT_EQ(command(DOCUMENT_NOTE_FILE_WRITTEN(path.c_str())), k.marks ? CHANGE_SHEET_STATUS : 0u);
+        EXPECT_EQ(document.modified, k.marks);
+        EXPECT_EQ(histories(), "sheet 0/1 tile 0/0");  // still to redo
+    }
+    // A file that is not there was not written.
+    EXPECT_EQ(DOCUMENT_NOTE_FILE_WRITTEN(dir.file("missing.png").c_str()), 0u);
+}
+
+TEST_F(DocumentFiles, OpenTileReadsTheTopLeftPartAsAnEdit) {
+    struct Case {
+        const char* name;
+        int w, h;
+        bool bmp;
+        int reader, save_direct, direct;
+    };
+    const Case cases[] = {
+        {"smaller PNG", 10, 12, false, READER_PNG, 1, 0},
+        {"PNG of the tile's size", 16, 16, false, READER_PNG, 1, 1},
+        {"larger PNG", 20, 20, false, READER_PNG, 1, 0},
+        {"BMP of the tile's size", 16, 16, true, READER_BMP, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        place_tile(32, 16);
+        const std::vector<uint8_t> image = noise_image(k.w, k.h, 7);
+        const std::string path = dir.file(k.bmp ? "tile.bmp" : "tile.png");
+        ASSERT_TRUE(k.bmp ? write_bmp(path, k.w, k.h, image) : write_png(path, k.w, k.h, image));
+        unsigned changes = 0;
+        ASSERT_EQ(DOCUMENT_OPEN_TILE(path.c_str(), &changes), 1);
+        EXPECT_EQ(command(changes), CHANGE_TILE_PIXELS | CHANGE_MODIFIED | CHANGE_EDITOR_STATUS);
+        EXPECT_EQ(document.tile.width, 16);
+        EXPECT_EQ(document.tile.x, 32);
+        EXPECT_EQ(document.tile.y, 16);
+        EXPECT_TRUE(holds_image(document.tile.data, 16, 16, image, k.w, k.h, k.bmp));
+        EXPECT_EQ(sheet_under_tile(), pixels(document.tile));
+        EXPECT_EQ(document.modified, 1);
+        EXPECT_EQ(histories(), "sheet 0/0 tile 1/0");
+        const FileIdentity& f = document.tile_file;
+        EXPECT_STREQ(f.path, path.c_str());
+        EXPECT_EQ(std::string(f.folder), dir.path + "/");
+        EXPECT_EQ(f.width, k.w);
+        EXPECT_EQ(f.height, k.h);
+        EXPECT_EQ(f.reader, k.reader);
+        EXPECT_EQ(f.save_direct, k.save_direct);
+        EXPECT_EQ(DOCUMENT_TILE_SAVES_DIRECTLY(), k.direct);
+        EXPECT_EQ(document.sheet_file.path[0], 0);  // the sheet's file is another matter
+    }
+}
+
+TEST_F(DocumentFiles, SaveTileWritesAllFourChannelsAndMakesItTheTilesFile) {
+    command(DOCUMENT_EDIT_TILE([](Canvas* c) { fill_noise(c->data, (size_t)c->width * c->height * 4, 21); }));
+    unsigned changes = 0;
+    ASSERT_EQ(DOCUMENT_SAVE_SHEET(dir.file("sheet.png").c_str(), &changes), 1);
+    command(changes);
+    const std::string path = dir.file("tile.png");
+    changes = 1;
+    ASSERT_EQ(DOCUMENT_SAVE_TILE(path.c_str(), &changes), 1);
+    EXPECT_EQ(changes, 0u);  // not the sheet's file
+    EXPECT_EQ(document.modified, 0);
+    int w = 0, h = 0, channels = 0;
+    uint8_t* read = nullptr;
+    ASSERT_EQ(PNG_LOAD(path.c_str(), &w, &h, &channels, &read), 1);
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(h, 16);
+    EXPECT_EQ(channels, 4);
+    EXPECT_EQ(std::vector<uint8_t>(read, read + 16 * 16 * 4), pixels(document.tile));
+    free(read);
+    const FileIdentity& f = document.tile_file;
+    EXPECT_STREQ(f.path, path.c_str());
+    EXPECT_EQ(f.save_direct, 1);
+    EXPECT_EQ(f.width, 16);
+    EXPECT_EQ(f.reader, 0);
+    EXPECT_EQ(DOCUMENT_TILE_SAVES_DIRECTLY(), 1);
+    command(DOCUMENT_SET_TILE_SIZE(32));
+    EXPECT_EQ(DOCUMENT_TILE_SAVES_DIRECTLY(), 0);
+
+    // Over the sheet's own file: the sheet is no longer saved anywhere.
+    ASSERT_EQ(DOCUMENT_SAVE_TILE(dir.file("sheet.png").c_str(), &changes), 1);
+    EXPECT_EQ(command(changes), CHANGE_SHEET_STATUS);
+    EXPECT_EQ(document.modified, 1);
+}
+
+// ---- The sheet's size, the tile's place, the clipboard
+
+TEST_F(DocumentCommands, SheetSizeChangesOnlyWhenTheTileFits) {
+    struct Case { int sheet, tile, size; unsigned result; };
+    const unsigned resized =
+        CHANGE_SHEET_SIZE | CHANGE_SHEET_PIXELS | CHANGE_TILE_PLACE | CHANGE_MODIFIED | CHANGE_SHEET_REPLACED;
+    const Case cases[] = {
+        {128, 128, 64, 0},  // the tile would not fit
+        {128, 64, 64, resized},
+        {64, 16, 128, resized},
+        {64, 16, 64, 0},    // the size it has
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.sheet) + " with a tile of " + std::to_string(k.tile) + " to " +
+                     std::to_string(k.size));
+        TearDown();
+        SetUp();
+        if (k.sheet != 64) command(DOCUMENT_SET_SHEET_SIZE(k.sheet));
+        command(DOCUMENT_SET_TILE_SIZE(k.tile));
+        ASSERT_EQ(document.tile.width, k.tile);
+        place_tile(k.sheet - k.tile, 0);
+        const Snapshot before = Snapshot::take();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(command(DOCUMENT_SET_SHEET_SIZE(k.size)), k.result);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        if (!k.result) {
+            before.expect_same();
+            continue;
+        }
+        EXPECT_EQ(document.sheet.width, k.size);
+        EXPECT_EQ(document.sheet.height, k.size);
+        EXPECT_EQ(document.tile.x, 0);
+        EXPECT_EQ(sheet_under_tile(), pixels(document.tile));
+        // The overlap is kept, a grown sheet's new part is the background.
+        for (int y = 0; y < k.size; y++)
+            for (int x = 0; x < k.size; x++) {
+                const uint8_t* want = x < k.sheet && y < k.sheet ? &before.sheet[((size_t)y * k.sheet + x) * 4]
+                                                                  : shared.background;
+                ASSERT_EQ(memcmp(pixel(document.sheet, x, y), want, 4), 0) << x << "," << y;
+            }
+        EXPECT_EQ(document.sheet_undo.count, 1 + (k.sheet != 64));
+        undo_sheet();
+        EXPECT_EQ(document.sheet.width, k.sheet);
+        EXPECT_EQ(pixels(document.sheet), before.sheet);
+    }
+}
+
+TEST_F(DocumentCommands, MovingTheTileByOneStaysInsideTheSheet) {
+    // index: the tile's number after a move (cells counted row by row).
+    struct Case { int tile, x, y, dx, dy; int moves, to_x, to_y, index; };
+    const Case cases[] = {
+        {16, 0, 0, -1, 0, 0, 0, 0, 0},     {16, 0, 0, 0, -1, 0, 0, 0, 0},
+        {16, 48, 48, 1, 0, 0, 48, 48, 0},  {16, 48, 48, 0, 1, 0, 48, 48, 0},
+        {16, 0, 0, 1, 0, 1, 16, 0, 1},     {16, 48, 48, -1, -1, 1, 32, 32, 10},
+        {16, 0, 16, 0, 1, 1, 0, 32, 8},
+        {16, 5, 3, 1, 0, 1, 16, 0, 1},     // a freely placed tile lands on a cell
+        {24, 24, 0, 1, 0, 1, 40, 0, 2},    // the last cell sticks out: pulled back inside
+        {24, 40, 0, 1, 0, 0, 40, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.tile) + " at " + std::to_string(k.x) + "," + std::to_string(k.y) + " by " +
+                     std::to_string(k.dx) + "," + std::to_string(k.dy));
+        TearDown();
+        SetUp();
+        command(DOCUMENT_SET_TILE_SIZE(k.tile));
+        place_tile(k.x, k.y);
+        EXPECT_EQ(command(DOCUMENT_MOVE_TILE_BY(k.dx, k.dy)), k.moves ? CHANGE_TILE_PLACE : 0u);
+        EXPECT_EQ(document.tile.x, k.to_x);
+        EXPECT_EQ(document.tile.y, k.to_y);
+        EXPECT_LE(document.tile.x + document.tile.width, document.sheet.width);
+        EXPECT_LE(document.tile.y + document.tile.height, document.sheet.height);
+        if (k.moves) {
+            EXPECT_EQ(document.tile.tile_index, k.index);
+            EXPECT_EQ(sheet_under_tile(), pixels(document.tile));
+        }
+    }
+}
+
+TEST_F(DocumentCommands, PasteTakesOnlyTheViewModesChannels) {
+    struct Case { int mode; int first, end; };
+    const Case cases[] = {{RGB, 0, 3}, {ALPHA, 3, 4}, {RGBA, 0, 4}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.mode);
+        TearDown();
+        SetUp();
+        place_tile(16, 0);
+        const std::vector<uint8_t> copied = pixels(document.tile);
+        ASSERT_EQ(DOCUMENT_COPY_TILE(), 1);
+        command(DOCUMENT_EDIT_TILE([](Canvas* c) { fill_noise(c->data, (size_t)c->width * c->height * 4, 99); }));
+        const std::vector<uint8_t> other = pixels(document.tile);
+        DOCUMENT_TILE()->view_mode = k.mode;
+        EXPECT_EQ(command(DOCUMENT_PASTE_TILE()), CHANGE_TILE_PIXELS | CHANGE_MODIFIED | CHANGE_EDITOR_STATUS);
+        std::vector<uint8_t> expected = other;
+        for (size_t i = 0; i < expected.size(); i += 4)
+            for (int c = k.first; c < k.end; c++) expected[i + c] = copied[i + c];
+        EXPECT_EQ(pixels(document.tile), expected);
+        EXPECT_EQ(sheet_under_tile(), expected);
+        EXPECT_EQ(histories(), "sheet 0/0 tile 2/0");
+        undo_tile();
+        EXPECT_EQ(pixels(document.tile), other);
+    }
+}
+
+TEST_F(DocumentCommands, PasteNeedsAClipboardOfTheTilesSize) {
+    EXPECT_EQ(DOCUMENT_PASTE_TILE(), 0u);  // nothing copied yet
+    ASSERT_EQ(DOCUMENT_COPY_TILE(), 1);
+    command(DOCUMENT_SET_TILE_SIZE(8));
+    const Snapshot before = Snapshot::take();
+    EXPECT_EQ(DOCUMENT_PASTE_TILE(), 0u);
+    before.expect_same();
+}
+
+// The settings the configuration file holds reach the document's values and come back.
+TEST_F(DocumentCommands, SettingsBindToTheDocumentsValues) {
+    size_t count = 0;
+    const PrefsBinding* settings = DOCUMENT_SETTINGS(&count);
+    Preferences prefs;
+    memset(&prefs, 0, sizeof prefs);  // the bytes after a path's end are compared too
+    PREFS_DEFAULTS(&prefs);
+    prefs.memory_size[0] = prefs.memory_size[1] = 256;
+    prefs.editor_size[0] = prefs.editor_size[1] = 32;
+    prefs.memory_grid_size[0] = 8;
+    prefs.memory_grid_size[1] = 4;
+    prefs.memory_undo_depth = 3;
+    prefs.editor_view_mode = ALPHA;
+    prefs.palette_fg_color[1] = 77;
+    snprintf(prefs.editor_file_path, sizeof prefs.editor_file_path, "%s/", dir.path.c_str());
+    PREFS_DISTRIBUTE(settings, count, &prefs);
+    EXPECT_EQ(document.sheet.width, 256);
+    EXPECT_EQ(document.sheet.height, 256);
+    EXPECT_EQ(document.tile.width, 32);
+    EXPECT_EQ(document.grid_w, 8);
+    EXPECT_EQ(document.grid_h, 4);
+    EXPECT_EQ(document.sheet_undo_depth, 3);
+    EXPECT_EQ(document.tile.view_mode, ALPHA);
+    EXPECT_EQ(shared.foreground[1], 77);
+    EXPECT_EQ(std::string(document.tile_file.folder), dir.path + "/");
+    Preferences back;
+    memset(&back, 0, sizeof back);
+    PREFS_DEFAULTS(&back);
+    PREFS_COLLECT(settings, count, &back);
+    EXPECT_EQ(memcmp(&back, &prefs, sizeof prefs), 0);
+}
+
+}  // namespace
