@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -134,9 +133,13 @@ bool write_bmp(const std::string& path, int w, int h, const std::vector<uint8_t>
     return ::testing::AssertionSuccess();
 }
 
-// One line "OPERATION: text".
+// One line "OPERATION: text": capitals and underscores, ": ", text, a newline and no other.
 bool one_failure_line(const std::string& err) {
-    return std::regex_match(err, std::regex("[A-Z_]+: [^\n]+\n"));
+    const size_t colon = err.find(": ");
+    if (colon == 0 || colon == std::string::npos || err.find('\n') != err.size() - 1) return false;
+    for (size_t i = 0; i < colon; i++)
+        if (!(err[i] == '_' || (err[i] >= 'A' && err[i] <= 'Z'))) return false;
+    return err.size() > colon + 3;
 }
 
 std::string long_path(const ScratchDir& dir, size_t length) {
@@ -581,9 +584,15 @@ TEST_F(DocumentFiles, TheSheetSavesDirectlyOnlyToAPngOfItsSize) {
              open(d.file("o.png"));
          },
          1},
-        {"opened from a smaller PNG",
+        {"opened from a narrower PNG",
          [&](const ScratchDir& d) {
              ASSERT_TRUE(write_png(d.file("o.png"), 40, 64, noise_image(40, 64, 2)));
+             open(d.file("o.png"));
+         },
+         0},
+        {"opened from a shorter PNG",
+         [&](const ScratchDir& d) {
+             ASSERT_TRUE(write_png(d.file("o.png"), 64, 50, noise_image(64, 50, 2)));
              open(d.file("o.png"));
          },
          0},
@@ -656,6 +665,8 @@ TEST_F(DocumentFiles, OpenTileReadsTheTopLeftPartAsAnEdit) {
     };
     const Case cases[] = {
         {"smaller PNG", 10, 12, false, READER_PNG, 1, 0},
+        {"narrower PNG", 12, 16, false, READER_PNG, 1, 0},
+        {"shorter PNG", 16, 9, false, READER_PNG, 1, 0},
         {"PNG of the tile's size", 16, 16, false, READER_PNG, 1, 1},
         {"larger PNG", 20, 20, false, READER_PNG, 1, 0},
         {"BMP of the tile's size", 16, 16, true, READER_BMP, 0, 0},
@@ -764,9 +775,18 @@ TEST_F(DocumentCommands, SheetSizeChangesOnlyWhenTheTileFits) {
                 ASSERT_EQ(memcmp(pixel(document.sheet, x, y), want, 4), 0) << x << "," << y;
             }
         EXPECT_EQ(document.sheet_undo.count, 1 + (k.sheet != 64));
-        undo_sheet();
+        // Undone with the tile in the far corner: a tile the old sheet cannot hold goes to the
+        // top-left cell.
+        const int corner = k.size - k.tile;
+        place_tile(corner, corner);
+        const bool outside = k.size > k.sheet;
+        EXPECT_EQ(undo_sheet(), CHANGE_SHEET_PIXELS | CHANGE_MODIFIED | CHANGE_SHEET_HISTORY_STEP |
+                                    CHANGE_SHEET_REPLACED | CHANGE_SHEET_SIZE | (outside ? CHANGE_TILE_PLACE : 0u));
         EXPECT_EQ(document.sheet.width, k.sheet);
         EXPECT_EQ(pixels(document.sheet), before.sheet);
+        EXPECT_EQ(document.tile.x, outside ? 0 : corner);
+        EXPECT_EQ(document.tile.y, outside ? 0 : corner);
+        EXPECT_EQ(sheet_under_tile(), pixels(document.tile));
     }
 }
 
