@@ -294,14 +294,8 @@ void EDITOR_REDRAW_RECT(TileRect r) {
 
 void EDITOR_DRAW_GRID() {
     Canvas& c = *DOCUMENT_TILE();
-    const int gx = document.grid_w, gy = document.grid_h;
-    // A grid size below 1 can only come from a hand-edited file; stepping by it never ends.
-    if (!editor.show_grid || !c.view || gx < 1 || gy < 1) return;
-    int ex = (c.width + c.x) % gx, ey = (c.height + c.y) % gy;
-    if (ex < 1) ex = gx;
-    if (ey < 1) ey = gy;
-    for (; ex < c.width; ex += gx) COMMON_GRID_COLUMN((c.width - ex) * c.zoom, &c);
-    for (; ey < c.height; ey += gy) COMMON_GRID_ROW((c.height - ey) * c.zoom, &c);
+    // The sheet's grid lines that cross the tile, where they lie in the sheet.
+    if (editor.show_grid) COMMON_GRID_RECT(document.grid_w, document.grid_h, c.x, c.y, 0, 0, c.width, c.height, &c);
 }
 
 gboolean EDITOR_EXPOSE(GtkWidget* widget, GdkEventExpose*) {

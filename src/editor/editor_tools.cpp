@@ -439,8 +439,7 @@ gboolean EDITOR_MOTION(GtkWidget* widget, GdkEventMotion* event) {
 
 gboolean EDITOR_LEAVE(GtkWidget* widget, GdkEventCrossing*) {
     if (!has_buffers()) return FALSE;
-    if (EDITOR_VALID(editor.pointer)) EDITOR_TOOL_LEAVE(EDITOR_TARGET(widget));
-    else EDITOR_TOOL_LEAVE(ToolTarget{tile(), COMMON_PLOT, area(widget), COMMON_FLOOD_FILL, 0, 0, 0, &editor.stroke});
+    EDITOR_TOOL_LEAVE(EDITOR_TARGET(widget));
     editor.pointer = TilePoint{-1, -1};
     EDITOR_SET_LABEL();
     return FALSE;

@@ -172,10 +172,7 @@ void MEMORY_FOLLOW_SIZE() {
 
 void MEMORY_DRAW_GRID() {
     Canvas& s = *DOCUMENT_SHEET();
-    // Sizes below 1 can only come from a hand-edited file; stepping by them would never end.
-    if (!memory.show_grid || !s.view || document.grid_w < 1 || document.grid_h < 1) return;
-    for (int gx = document.grid_w; gx < s.width; gx += document.grid_w) COMMON_GRID_COLUMN(gx * s.zoom, &s);
-    for (int gy = document.grid_h; gy < s.height; gy += document.grid_h) COMMON_GRID_ROW(gy * s.zoom, &s);
+    if (memory.show_grid) MEMORY_GRID_RECT(document.grid_w, document.grid_h, 0, 0, s.width, s.height, &s);
 }
 
 // The sheet rectangle whose outline was drawn into the view last, so that showing the tile at
@@ -271,17 +268,9 @@ void MEMORY_REDRAW_TILE_RECT(TileRect r) {
     const Canvas& t = document.tile;
     const bool outline_here = outline.drawn && t.x == outline.x && t.y == outline.y && t.width == outline.w &&
                               t.height == outline.h;
-    if (!outline_here) {
-        MEMORY_SHOW_TILE();
-        return;
-    }
     // The outline lies on the tile's border: a rectangle that reaches it is redrawn with it.
-    const bool on_border = TILE_RECT_TOUCHES_BORDER(r, t.width, t.height);
-    if (on_border) {
-        MEMORY_SHOW_TILE();
-        return;
-    }
-    redraw_rect(t.x + r.x, t.y + r.y, r.w, r.h, false);
+    if (!outline_here || TILE_RECT_TOUCHES_BORDER(r, t.width, t.height)) MEMORY_SHOW_TILE();
+    else redraw_rect(t.x + r.x, t.y + r.y, r.w, r.h, false);
 }
 
 int MEMORY_FOLLOWS_STROKES() { return memory.real_time == 1; }

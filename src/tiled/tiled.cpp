@@ -187,18 +187,28 @@ int TILED_RESIZE_VIEW(int zoom) {
     return 1;
 }
 
+// Copies tile pixels r into every copy of the tile in dst, a width x height RGBA buffer of
+// the tile repeated from its top-left corner, the last copies cut at the right and bottom
+// edges. Calls copied(x, y, w, h) for each part written. r must lie inside the tile.
+template <typename Copied>
+static void repeat_rect(uint8_t* dst, int width, int height, TileRect r, Copied copied) {
+    const Canvas& t = document.tile;
+    for (int top = 0; top < height; top += t.height)
+        for (int left = 0; left < width; left += t.width) {
+            const int x0 = left + r.x, y0 = top + r.y;
+            const int w = std::min(r.w, width - x0), h = std::min(r.h, height - y0);
+            if (w <= 0 || h <= 0) continue;
+            for (int y = 0; y < h; y++)
+                memcpy(dst + ((size_t)(y0 + y) * width + x0) * 4, t.data + ((size_t)(r.y + y) * t.width + r.x) * 4,
+                       (size_t)w * 4);
+            copied(x0, y0, w, h);
+        }
+}
+
 void TILED_REPEAT_TILE(uint8_t* dst, int width, int height) {
     const Canvas& e = document.tile;
     if (!dst || !e.data || e.width < 1 || e.height < 1) return;
-    const size_t tile_row = (size_t)e.width * 4;
-    for (int y = 0; y < height; y++) {
-        const uint8_t* src = e.data + (size_t)(y % e.height) * tile_row;
-        uint8_t* row = dst + (size_t)y * width * 4;
-        for (int x = 0; x < width; x += e.width) {
-            const int n = width - x < e.width ? width - x : e.width;
-            memcpy(row + (size_t)x * 4, src, (size_t)n * 4);
-        }
-    }
+    repeat_rect(dst, width, height, TILE_RECT_ALL(e.width, e.height), [](int, int, int, int) {});
 }
 
 int TILED_BUILD() {
@@ -331,12 +341,10 @@ void TILED_PLACE() {
 
 void TILED_MARK_MENUS() {
     MENU_APPLY_TOGGLE(&tiled.real_time, tiled.menu_factory, "/View/Updated in Real-Time");
-    // The size items set both counts; a hand-edited 3 5 must not become 3 3.
-    if (tiled.copies_x == tiled.copies_y && tiled.copies_x != 1) {
-        char path[32];
-        snprintf(path, sizeof path, "/Size/%dx%d", tiled.copies_x, tiled.copies_x);
-        MENU_ACTIVATE(tiled.menu_factory, path);
-    }
+    // The size items set both counts; a hand-edited 3 5 must not become 3 3. 1x1 is the
+    // group's first item, marked already.
+    static const int COPIES[] = {3, 5, 7, 9};
+    if (tiled.copies_x == tiled.copies_y) MENU_MARK(MENU_SIZE_ITEM(tiled.menu_factory, tiled.copies_x, COPIES, 4));
     MENU_APPLY_VIEW_MODE(tiled.canvas.view_mode, tiled.menu_factory);
 }
 
@@ -344,19 +352,11 @@ void TILED_MARK_MENUS() {
 // and the rectangles queued for drawing.
 static void redraw_copies(TileRect r) {
     Canvas& c = tiled.canvas;
-    const Canvas& t = document.tile;
     const int z = c.zoom;
-    for (int top = 0; top < c.height; top += t.height)
-        for (int left = 0; left < c.width; left += t.width) {
-            const int x0 = left + r.x, y0 = top + r.y;
-            const int w = std::min(r.w, c.width - x0), h = std::min(r.h, c.height - y0);
-            if (w <= 0 || h <= 0) continue;
-            for (int y = 0; y < h; y++)
-                memcpy(c.data + ((size_t)(y0 + y) * c.width + x0) * 4,
-                       t.data + ((size_t)(r.y + y) * t.width + r.x) * 4, (size_t)w * 4);
-            COMMON_RENDER_VIEW_RECT(x0, y0, w, h, &c);
-            if (tiled.drawing_area) gtk_widget_queue_draw_area(tiled.drawing_area, x0 * z, y0 * z, w * z, h * z);
-        }
+    repeat_rect(c.data, c.width, c.height, r, [&c, z](int x, int y, int w, int h) {
+        COMMON_RENDER_VIEW_RECT(x, y, w, h, &c);
+        if (tiled.drawing_area) gtk_widget_queue_draw_area(tiled.drawing_area, x * z, y * z, w * z, h * z);
+    });
 }
 
 void TILED_REDRAW_RECT(TileRect r, int seams) {

@@ -31,6 +31,20 @@ unsigned command(unsigned changes, const TileRect* damage = nullptr, int sheet_f
 }
 
 std::vector<uint8_t> pixels(const Canvas& c) { return {c.data, c.data + (size_t)c.width * c.height * 4}; }
+
+// The PNG file at path holds exactly the canvas's pixels, RGBA at its size.
+void expect_png_holds(const std::string& path, const Canvas& c) {
+    int w = 0, h = 0, channels = 0;
+    uint8_t* read = nullptr;
+    ASSERT_EQ(PNG_LOAD(path.c_str(), &w, &h, &channels, &read), 1);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+    EXPECT_EQ(channels, 4);
+    if (w == c.width && h == c.height) {
+        EXPECT_EQ(std::vector<uint8_t>(read, read + (size_t)w * h * 4), pixels(c));
+    }
+    free(read);
+}
 uint8_t* pixel(const Canvas& c, int x, int y) { return c.data + ((size_t)y * c.width + x) * 4; }
 
 // The sheet's pixels under the tile's place, row by row.
@@ -512,14 +526,7 @@ TEST_F(DocumentFiles, SaveSheetWritesThePngAndMakesItTheSheetsFile) {
     ASSERT_EQ(DOCUMENT_SAVE_SHEET(path.c_str(), &changes), 1);
     EXPECT_EQ(command(changes), CHANGE_SHEET_STATUS);
     EXPECT_EQ(document.modified, 0);
-    int w = 0, h = 0, channels = 0;
-    uint8_t* read = nullptr;
-    ASSERT_EQ(PNG_LOAD(path.c_str(), &w, &h, &channels, &read), 1);
-    EXPECT_EQ(w, 64);
-    EXPECT_EQ(h, 64);
-    EXPECT_EQ(channels, 4);
-    EXPECT_EQ(std::vector<uint8_t>(read, read + 64 * 64 * 4), pixels(document.sheet));
-    free(read);
+    expect_png_holds(path, document.sheet);
     const FileIdentity& f = document.sheet_file;
     EXPECT_STREQ(f.path, path.c_str());
     EXPECT_EQ(std::string(f.folder), dir.path + "/");
@@ -711,14 +718,7 @@ TEST_F(DocumentFiles, SaveTileWritesAllFourChannelsAndMakesItTheTilesFile) {
     ASSERT_EQ(DOCUMENT_SAVE_TILE(path.c_str(), &changes), 1);
     EXPECT_EQ(changes, 0u);  // not the sheet's file
     EXPECT_EQ(document.modified, 0);
-    int w = 0, h = 0, channels = 0;
-    uint8_t* read = nullptr;
-    ASSERT_EQ(PNG_LOAD(path.c_str(), &w, &h, &channels, &read), 1);
-    EXPECT_EQ(w, 16);
-    EXPECT_EQ(h, 16);
-    EXPECT_EQ(channels, 4);
-    EXPECT_EQ(std::vector<uint8_t>(read, read + 16 * 16 * 4), pixels(document.tile));
-    free(read);
+    expect_png_holds(path, document.tile);
     const FileIdentity& f = document.tile_file;
     EXPECT_STREQ(f.path, path.c_str());
     EXPECT_EQ(f.save_direct, 1);

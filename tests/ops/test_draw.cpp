@@ -183,4 +183,35 @@ TEST(Grid, DottedRowAndColumnLeaveTheLastPixel) {
     EXPECT_EQ(one->view[0], 77);
 }
 
+// The grid drawn rectangle by rectangle (as a redraw of damaged parts does) gives the same
+// view as every line drawn whole, for grids placed at any offset (the Editor shows the
+// sheet's grid where its lines cross the tile) and sizes that do or do not divide the canvas.
+TEST(Grid, RectanglesTogetherEqualWholeLines) {
+    struct Case { int w, h, zoom, grid_w, grid_h, offset_x, offset_y, step; };
+    const Case cases[] = {
+        {16, 16, 4, 8, 8, 0, 0, 5},  {20, 12, 3, 6, 4, 5, 7, 3}, {17, 9, 1, 16, 16, 15, 1, 4},
+        {8, 8, 2, 1, 1, 0, 0, 3},    {12, 12, 5, 5, 3, 13, 2, 12},
+    };
+    for (const Case& k : cases) {
+        OwnedCanvas whole(k.w, k.h, k.zoom, RGB), parts(k.w, k.h, k.zoom, RGB);
+        const size_t bytes = (size_t)k.w * k.zoom * k.h * k.zoom * 3;
+        memset(whole->view, 77, bytes);
+        memset(parts->view, 77, bytes);
+        // Whole lines at every column u > 0 with (u + offset) a multiple of the grid, rows alike.
+        for (int u = 1; u < k.w; u++)
+            if ((u + k.offset_x) % k.grid_w == 0) COMMON_GRID_COLUMN(u * k.zoom, whole.get());
+        for (int v = 1; v < k.h; v++)
+            if ((v + k.offset_y) % k.grid_h == 0) COMMON_GRID_ROW(v * k.zoom, whole.get());
+        // Rows of rectangles; within each rectangle the columns come before the rows, so the
+        // crossings take the row's dot as in the whole drawing.
+        for (int y = 0; y < k.h; y += k.step)
+            for (int x = 0; x < k.w; x += k.step)
+                COMMON_GRID_RECT(k.grid_w, k.grid_h, k.offset_x, k.offset_y, x, y, x + k.step, y + k.step,
+                                 parts.get());
+        EXPECT_EQ(0, memcmp(whole->view, parts->view, bytes)) << k.w << "x" << k.h << " grid " << k.grid_w << "x"
+                                                              << k.grid_h << " offset " << k.offset_x << ","
+                                                              << k.offset_y << " step " << k.step;
+    }
+}
+
 }  // namespace
