@@ -6,10 +6,10 @@
 #include "document/change_plan.h"
 #include "document/document.h"
 #include "editor/editor.h"
-#include "editor/editor_tools.h"
 #include "memory/memory.h"
 #include "palette/palette.h"
 #include "tiled/tiled.h"
+#include "tools/tools.h"
 
 void CHANGE_NOTIFY(unsigned changes, const TileRect* damage) {
     if (!changes) return;
@@ -18,13 +18,15 @@ void CHANGE_NOTIFY(unsigned changes, const TileRect* damage) {
         CHANGE_PLAN(changes, damage, tile.width, tile.height, MEMORY_FOLLOWS_STROKES(), TILED_FOLLOWS_STROKES());
     DOCUMENT_SETTLE(plan);
 
-    if (plan.forget_anchor) EDITOR_FORGET_ANCHOR();
+    if (plan.forget_anchor) TOOL_FORGET_ANCHOR();
     if (plan.memory_title) MEMORY_SET_TITLE();
     if (plan.editor_title) EDITOR_SET_TITLE();
 
     if (plan.editor_size) EDITOR_REQUEST_SIZE();
     if (plan.editor_redraw == REDRAW_DAMAGE) EDITOR_REDRAW_RECT(plan.damage);
     else if (plan.editor_redraw == REDRAW_ALL) EDITOR_REFRESH();
+    else if (plan.editor_redraw == REDRAW_MARKS)
+        EDITOR_SHOW_RECT(plan.has_damage ? plan.damage : TILE_RECT_ALL(tile.width, tile.height));
 
     if (plan.memory_size) MEMORY_FOLLOW_SIZE();
     if (plan.memory_redraw == REDRAW_ALL) MEMORY_REFRESH();

@@ -13,6 +13,7 @@
 #include "prefs/prefs_bind.h"
 #include "prefs/prefs_file.h"
 #include "tiled/tiled.h"
+#include "tools/tools.h"
 
 static int settings_saved = 0;  // 1 once the file was written in this run
 
@@ -20,7 +21,7 @@ static int settings_saved = 0;  // 1 once the file was written in this run
 template <typename Visit>
 static void each_table(Visit visit) {
     const PrefsBinding* (*const tables[])(size_t*) = {DOCUMENT_SETTINGS, MEMORY_SETTINGS, EDITOR_SETTINGS,
-                                                      TILED_SETTINGS, PALETTE_SETTINGS};
+                                                      TOOL_SETTINGS,     TILED_SETTINGS, PALETTE_SETTINGS};
     for (auto table : tables) {
         size_t count = 0;
         const PrefsBinding* bindings = table(&count);

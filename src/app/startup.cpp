@@ -15,6 +15,7 @@
 #include "memory/memory.h"
 #include "palette/palette.h"
 #include "tiled/tiled.h"
+#include "tools/tools.h"
 #include "app/settings.h"
 
 int APP_STARTUP(int* argc, char*** argv) {
@@ -30,6 +31,7 @@ int APP_STARTUP(int* argc, char*** argv) {
     DOCUMENT_DEFAULTS();
     MEMORY_DEFAULTS();
     EDITOR_DEFAULTS();
+    TOOL_DEFAULTS();
     TILED_DEFAULTS();
     PALETTE_DEFAULTS();
     SETTINGS_LOAD();

@@ -38,6 +38,7 @@ ChangePlan CHANGE_PLAN(unsigned changes, const TileRect* damage, int tile_w, int
     if (changes & CHANGE_EDITOR_DRAWN) plan.editor_redraw = REDRAW_NONE;
     else if (changes & (TILE_FROM_SHEET | CHANGE_GRID)) plan.editor_redraw = REDRAW_ALL;
     else if (tile_pixels || stroke) plan.editor_redraw = plan.has_damage ? REDRAW_DAMAGE : REDRAW_ALL;
+    else if (changes & CHANGE_TILE_MARKS) plan.editor_redraw = REDRAW_MARKS;
 
     if (changes & TILE_FROM_SHEET) plan.tiled_redraw = REDRAW_ALL;
     else if (tile_pixels || tiled_follows) plan.tiled_redraw = plan.has_damage ? REDRAW_DAMAGE : REDRAW_ALL;

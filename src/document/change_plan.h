@@ -10,6 +10,7 @@ enum ViewRedraw {
     REDRAW_DAMAGE = 1,  // only the damaged rectangle of the tile (in every place it shows)
     REDRAW_TILE = 2,    // the Memory window: the tile's rectangle, its outline moved there
     REDRAW_ALL = 3,     // the whole view
+    REDRAW_MARKS = 4,   // the Editor: its view as a tool left it, within the damage, on the screen
 };
 
 // Pixels between the tile and the sheet.
@@ -26,7 +27,7 @@ struct ChangePlan {
     int memory_redraw;        // ViewRedraw
     int editor_title;         // the Editor's title and status label
     int editor_size;          // its drawing area and window follow the tile's size
-    int editor_redraw;        // ViewRedraw (REDRAW_TILE is not used)
+    int editor_redraw;        // ViewRedraw (REDRAW_TILE is not used; REDRAW_MARKS only here)
     int forget_anchor;        // another tile: no shape joins a point of the one before
     int tiled_redraw;         // ViewRedraw: REDRAW_ALL rebuilds, REDRAW_DAMAGE in every copy
     int tiled_seams;          // the seam meter measures the tile again

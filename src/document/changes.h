@@ -46,6 +46,9 @@ enum ChangeFlag : unsigned {
     CHANGE_SHEET_REPLACED = 1u << 13,
     // A paint colour changed (the Pick tool): the Palette shows it.
     CHANGE_COLOURS = 1u << 14,
+    // A tool drew marks (the marker, a rubber band) into the tile's view buffer, within the
+    // damage (or everywhere): the Editor puts them on the screen as they are, with its grid.
+    CHANGE_TILE_MARKS = 1u << 15,
 };
 
 // A rectangle of tile pixels: x, y, w, h. Empty when w or h is 0.

@@ -14,7 +14,7 @@
 #include "document/document.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_state.h"
-#include "editor/editor_tools.h"
+#include "tools/tools.h"
 #include "ops/draw.h"
 
 EditorState editor;
@@ -112,11 +112,9 @@ static void fix_label_size();
 
 void EDITOR_DEFAULTS() {
     memset(&editor, 0, sizeof editor);
-    editor.tool = PEN;
     editor.show_grid = 1;
     editor.origin[0] = editor.origin[1] = 70;
-    const TilePoint none = {-1, -1};
-    editor.last_cell = editor.previous_anchor = editor.anchor = editor.pointer = none;
+    editor.pointer = TilePoint{-1, -1};
 }
 
 int EDITOR_CREATE() {
@@ -185,7 +183,7 @@ void EDITOR_CREATE_REST() {
 // " | " and the tool's name in the status text; nothing for a number that is no tool.
 static const char* tool_part(int tool, bool shift) {
     static char part[64];
-    const EditorTool& entry = EDITOR_TOOL(tool);
+    const ToolEntry& entry = TOOL_ENTRY(tool);
     const char* name = shift && entry.shift_name ? entry.shift_name : entry.name;
     snprintf(part, sizeof part, "%s%s", name[0] ? " | " : "", name);
     return part;
@@ -198,7 +196,7 @@ const char* EDITOR_STATUS_TEXT() {
                 : snprintf(status_text, sizeof status_text, "TILE: ? | %dx%d", c.width, c.height);
     const char* mode = MENU_VIEW_MODE_WORD(c.view_mode);
     snprintf(status_text + n, sizeof status_text - n, "%s%s%s | Zoom: %i%% | Undo: %i", mode[0] ? " | " : "", mode,
-             tool_part(editor.tool, editor.shift_held), c.zoom * 100, document.tile_undo.count);
+             tool_part(tools.tool, editor.shift_held), c.zoom * 100, document.tile_undo.count);
     return status_text;
 }
 
@@ -212,7 +210,7 @@ static void pointer_line(char* out, size_t size) {
         const uint8_t* px = c.data + ((size_t)p.y * c.width + p.x) * 4;
         n = snprintf(out, size, "x %d y %d \u00B7 %d %d %d %d", p.x, p.y, px[0], px[1], px[2], px[3]);
     }
-    const char* hint = EDITOR_TOOL(editor.tool).hint;
+    const char* hint = TOOL_ENTRY(tools.tool).hint;
     if (hint && n >= 0 && (size_t)n < size) snprintf(out + n, size - n, "%s%s", n ? " | " : "", hint);
 }
 
@@ -229,7 +227,7 @@ const char* EDITOR_LABEL_TEXT() {
 static void fix_label_size() {
     const char* hint = "";
     int width = 0, height = 0;
-    for (const EditorTool& tool : EDITOR_TOOLS) {
+    for (const ToolEntry& tool : TOOL_TABLE) {
         if (!tool.hint) continue;
         PangoLayout* layout = gtk_widget_create_pango_layout(editor.status_label, tool.hint);
         int w = 0;
@@ -281,16 +279,21 @@ void EDITOR_BLIT(int x, int y, int w, int h, GtkWidget* widget) {
     VIEW_DRAW_RECT(widget, &c, x * z, y * z, w * z, h * z);
 }
 
-void EDITOR_REDRAW_RECT(TileRect r) {
+// Tile pixels r of the view, re-rendered or not, with the grid over them, on the screen.
+static void show_rect(TileRect r, bool render) {
     Canvas& c = *DOCUMENT_TILE();
     r = TILE_RECT_CLIP(r, c.width, c.height);
     if (!c.data || !c.view || TILE_RECT_EMPTY(r)) return;
-    COMMON_RENDER_VIEW_RECT(r.x, r.y, r.w, r.h, &c);
-    // Only the re-rendered rectangle lost its grid.
+    if (render) COMMON_RENDER_VIEW_RECT(r.x, r.y, r.w, r.h, &c);
+    // Only this rectangle can have lost its grid.
     if (editor.show_grid)
         COMMON_GRID_RECT(document.grid_w, document.grid_h, c.x, c.y, r.x, r.y, r.x + r.w, r.y + r.h, &c);
     EDITOR_BLIT(r.x, r.y, r.w, r.h, editor.drawing_area);
 }
+
+void EDITOR_REDRAW_RECT(TileRect r) { show_rect(r, true); }
+
+void EDITOR_SHOW_RECT(TileRect r) { show_rect(r, false); }
 
 void EDITOR_DRAW_GRID() {
     Canvas& c = *DOCUMENT_TILE();
@@ -351,7 +354,6 @@ void EDITOR_REQUEST_SIZE() {
 
 const PrefsBinding* EDITOR_SETTINGS(size_t* count) {
     static const PrefsBinding settings[] = {
-        PREFS_BIND(editor_tool_mode, editor.tool),
         PREFS_BIND(editor_window_origin, editor.origin),
         PREFS_BIND(editor_show_grid, editor.show_grid),
     };

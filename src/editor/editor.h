@@ -7,10 +7,9 @@
 #include "canvas/canvas.h"
 #include "document/changes.h"
 #include "prefs/prefs_bind.h"
+#include "tools/tools.h"
 
-struct TilePoint { int32_t x, y; };
-
-// Sets the record to its start-up values: the Pen, the grid shown, no widgets.
+// Sets the record to its start-up values: the grid shown, no widgets.
 void EDITOR_DEFAULTS();
 // Builds the window, menu and status label (hidden).
 int EDITOR_CREATE();
@@ -34,6 +33,16 @@ void EDITOR_SET_LABEL();
 int EDITOR_REFRESH();
 // Renders tile pixels r of the view with the grid over them and draws them at once.
 void EDITOR_REDRAW_RECT(TileRect r);
+// Draws tile pixels r of the view as a tool left them (its marks), with the grid over them,
+// at once.
+void EDITOR_SHOW_RECT(TileRect r);
+// The target of the Editor's own pointer: its tile, COMMON_PLOT, COMMON_FLOOD_FILL, its
+// modifiers and stroke, and the change notice.
+ToolTarget EDITOR_TARGET();
+// Takes Shift and Control from a pointer event's modifier state (a key let go in another
+// window is never seen here); a change of Shift updates the status and takes a rubber band
+// shown for it away.
+void EDITOR_FOLLOW_MODIFIERS(guint state);
 // Draws the view block of tile pixels x .. x+w-1, y .. y+h-1 (w or h <= 0: the whole
 // width or height) onto the widget's window.
 void EDITOR_BLIT(int x, int y, int w, int h, GtkWidget* widget);

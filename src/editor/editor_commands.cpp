@@ -16,7 +16,7 @@
 #include "document/document.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
-#include "editor/editor_tools.h"
+#include "tools/tools.h"
 #include "ops/blend.h"
 #include "ops/channels.h"
 #include "ops/draw.h"
@@ -33,8 +33,8 @@ static void edit_tile(Operation operation) {
 
 void EDITOR_SET_TOOL(gpointer, guint action, GtkWidget* item) {
     if (MENU_RADIO_LOSING_MARK(item)) return;
-    editor.tool = (int)action;
-    EDITOR_FORGET_ANCHOR();  // the next click starts afresh, it joins nothing from before
+    TOOL_CHOOSE((int)action);
+    TOOL_FORGET_ANCHOR();  // the next click starts afresh, it joins nothing from before
     EDITOR_SET_TITLE();
 }
 
@@ -138,7 +138,7 @@ void EDITOR_TOGGLE_GRID(gpointer, guint, GtkWidget*) {
 
 void EDITOR_MARK_MENUS() {
     MENU_APPLY_TOGGLE(&editor.show_grid, editor.menu_factory, "/View/Show Grid");
-    if (const char* tool_item = EDITOR_TOOL(editor.tool).menu_path) MENU_ACTIVATE(editor.menu_factory, tool_item);
+    if (const char* tool_item = TOOL_ENTRY(tools.tool).menu_path) MENU_ACTIVATE(editor.menu_factory, tool_item);
     MENU_MARK(size_item(document.tile.width));
     MENU_APPLY_VIEW_MODE(document.tile.view_mode, editor.menu_factory);
 }

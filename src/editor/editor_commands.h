@@ -54,8 +54,8 @@ void EDITOR_SAVE_CANCEL(GtkWidget* button);
 void EDITOR_OPEN_OK(GtkWidget* button);
 void EDITOR_OPEN_CANCEL(GtkWidget* button);
 
-// Drawing area and window input (editor_tools.cpp): each maps the pointer to a tile pixel and
-// calls the active tool's entry (EDITOR_TOOL_PRESS and the others); the key handlers move the
+// Drawing area and window input (editor_input.cpp): each maps the pointer to a tile pixel and
+// calls the active tool's entry (TOOL_PRESS and the others); the key handlers move the
 // tile with the arrows and follow Shift and Control. All return FALSE, so accelerators work.
 gboolean EDITOR_BUTTON_PRESS(GtkWidget* widget, GdkEventButton* event);
 gboolean EDITOR_BUTTON_RELEASE(GtkWidget* widget, GdkEventButton* event);

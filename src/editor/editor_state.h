@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "editor/editor.h"
-#include "editor/editor_tools.h"
+#include "tools/tools.h"
 
 struct EditorState {
     GtkWidget* window;
@@ -22,16 +22,13 @@ struct EditorState {
     GtkWidget* drawing_area;
     GtkWidget* status_label;
     GtkAccelGroup* accel_group;
-    int32_t tool;              // ToolMode
     int32_t show_grid;
     int32_t origin[2];         // where the window goes at start-up; its place at quit
     int32_t button_down;
-    // The marker's cell, the anchors the shapes join, and the tile pixel under the pointer.
-    TilePoint last_cell, previous_anchor, anchor, pointer;
+    TilePoint pointer;         // the tile pixel under the pointer; -1, -1 when outside
     Stroke stroke;             // the stroke the Editor's own pointer makes
     // Read from each pointer event's modifier state, and from the Editor's own key events.
     int32_t shift_held, control_held;
-    int32_t shape_background;  // shapes paint with the background colour
 };
 
 extern EditorState editor;

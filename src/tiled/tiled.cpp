@@ -1,5 +1,5 @@
 // The Tiled View window: its state record, construction and menu, the tiled canvas's buffers,
-// rebuilding it from the editor's tile, the zoom, size and view commands, and drawing. The
+// rebuilding it from the tile, the zoom, size and view commands, and drawing. The
 // pointer and keys are in tiled_tools.cpp, the seam meter in tiled_seams.cpp, the export in
 // tiled_export.cpp.
 #include "tiled/tiled.h"

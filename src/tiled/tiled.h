@@ -1,5 +1,5 @@
-// The Tiled View window: the editor's tile repeated edge to edge, 1x1 to 9x9 copies, drawn
-// magnified in its own zoom and view mode so that seams show at once; the Editor's tools
+// The Tiled View window: the tile repeated edge to edge, 1x1 to 9x9 copies, drawn
+// magnified in its own zoom and view mode so that seams show at once; the painting tools
 // paint in it across the copies' edges, a status line gives the seam meter, and
 // /File/Export... writes what it shows.
 #pragma once
@@ -9,8 +9,7 @@
 
 #include "canvas/canvas.h"
 #include "document/changes.h"
-#include "editor/editor.h"
-#include "editor/editor_tools.h"
+#include "tools/tools.h"
 #include "prefs/prefs_bind.h"
 
 // Sets the record to its start-up values: 3x3 copies, zoom 2, RGBA, shown, real time on,
@@ -30,14 +29,14 @@ int TILED_RESIZE_DATA(int width, int height);
 // Gives the tiled canvas a view buffer for zoom and stores the zoom. On failure prints one
 // line and keeps the previous view buffer and zoom; 0.
 int TILED_RESIZE_VIEW(int zoom);
-// Fills a width x height RGBA buffer with the editor's tile repeated from its top-left corner,
+// Fills a width x height RGBA buffer with the tile repeated from its top-left corner,
 // all four channels, the last copies cut at the right and bottom edges. Nothing without a tile.
 void TILED_REPEAT_TILE(uint8_t* dst, int width, int height);
-// Copies the editor's tile into every cell of the tiled canvas, all four channels whatever the
+// Copies the tile into every cell of the tiled canvas, all four channels whatever the
 // view modes, clipped to the canvas (so it stays in bounds even when the sizes disagree).
 // Always 1.
 int TILED_BUILD();
-// Brings the tiled view up to date with the editor's tile, the seam meter with it: 1 when
+// Brings the tiled view up to date with the tile, the seam meter with it: 1 when
 // rebuilt, 0 when hidden, without buffers, or when growing the buffers failed (a later call
 // tries again).
 int TILED_REFRESH();
@@ -62,7 +61,7 @@ void TILED_PLACE();
 // would (the menus must be complete).
 void TILED_MARK_MENUS();
 
-// The seam meter of the editor's tile in the view mode: the two ratios, the status line and
+// The seam meter of the tile in the view mode: the two ratios, the status line and
 // (while Show Seams is on) the marks. On a failed allocation of the marks one line, and no
 // marks are drawn.
 void TILED_MEASURE_SEAMS();
@@ -72,15 +71,15 @@ const char* TILED_SEAM_TEXT(double vertical, double horizontal);
 // the seam side of each marked pixel's block. Nothing while Show Seams is off or without a view.
 void TILED_DRAW_SEAM_MARKS();
 
-// The plane point under drawing-area point (px, py) (EDITOR_MAP_POINT at the view's zoom);
+// The plane point under drawing-area point (px, py) (TOOL_MAP_POINT at the view's zoom);
 // the tile pixel it stands for is that point modulo the tile's size.
 TilePoint TILED_MAP_POINT(double px, double py);
-// The Editor's tools driven from this window: the tile, plotted modulo its size, the
-// wrap-around fill, this window's modifiers and stroke; the Editor shows the marks in its
-// own drawing area.
+// The tools driven from this window: the tile, plotted modulo its size, the wrap-around
+// fill, this window's modifiers and stroke, and the change notice.
 ToolTarget TILED_TARGET();
 // The plot of TILED_TARGET: modulo the tile's size into the tile's pixels; in the view plot
-// modes (rubber bands) into the Editor's view and into every copy in this window's view.
+// modes (rubber bands) into the tile's view (which the Editor shows) and into every copy in
+// this window's view.
 void TILED_PLOT(int x, int y, const uint8_t* colour, Canvas* tile);
 
 // Writes the tile repeated copies_x x copies_y times, 1:1, RGBA as stored, to path as PNG.
@@ -111,7 +110,7 @@ gboolean TILED_HIDE(GtkWidget* widget, GdkEvent* event);
 gboolean TILED_EXPOSE(GtkWidget* widget, GdkEventExpose* event);
 
 // Pointer and keys in the drawing area: each maps the pointer to a plane point and calls the
-// Editor's active tool (EDITOR_TOOL_PRESS and the others) on TILED_TARGET, then shows the
+// active tool (TOOL_PRESS and the others) on TILED_TARGET, then shows the
 // marker or the rubber band in every copy; the keys follow Shift and Control as the Editor's
 // do. All return FALSE, so accelerators work.
 gboolean TILED_BUTTON_PRESS(GtkWidget* widget, GdkEventButton* event);

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "canvas/canvas.h"
-#include "editor/editor_tools.h"
+#include "tools/tools.h"
 
 struct TiledView {
     GtkWidget* window;

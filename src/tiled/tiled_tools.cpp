@@ -1,14 +1,14 @@
-// Painting in the Tiled View: the pointer and keys drive the Editor's tool table on the
-// Editor's tile in the unbounded plane of the repeated tile. A view point stands for plane
+// Painting in the Tiled View: the pointer and keys drive the tool table (tools/tools.h) on
+// the tile in the unbounded plane of the repeated tile. A view point stands for plane
 // point (vx / zoom, vy / zoom); strokes and shapes are drawn between plane points and each
 // painted point is taken modulo the tile's size, so that what crosses a copy's edge wraps
 // around into the tile. The marker and the rubber bands show in every copy. What an edit
-// means for the other windows is decided by the change notice, as for the Editor's own.
+// means for the other windows is decided by the change notice, as for the Editor's strokes.
 #include <gdk/gdkkeysyms.h>
 
+#include "app/change.h"
 #include "canvas/shared.h"
 #include "document/document.h"
-#include "editor/editor_commands.h"
 #include "ops/draw.h"
 #include "ops/flood.h"
 #include "tiled/tiled.h"
@@ -41,12 +41,12 @@ static void each_copy(TilePoint t, F f) {
 }
 
 // Whether the active tool shows a rubber band while the pointer moves without a button.
-static bool band_active() { return EDITOR_BAND_ACTIVE(tiled.shift_held); }
+static bool band_active() { return TOOL_BAND_ACTIVE(tiled.shift_held); }
 
 // Whether the marker shows under the pointer: always without a button; with one held only for
 // the tools whose drag shows it in the Editor too (Fill, Pick), not over a pen or blur stroke.
 static bool marker_wanted() {
-    const int tool = EDITOR_CURRENT_TOOL();
+    const int tool = tools.tool;
     return !tiled.button_down || tool == FILL || tool == PICK;
 }
 
@@ -59,7 +59,7 @@ static void queue_block(int x, int y) {
 }
 
 static void hide_marker() {
-    if (!EDITOR_VALID(tiled.marker)) return;
+    if (!TOOL_VALID(tiled.marker)) return;
     each_copy(tiled.marker, [](int x, int y) {
         COMMON_RENDER_VIEW_PIXEL(x, y, &tiled.canvas);
         queue_block(x, y);
@@ -90,7 +90,7 @@ static void show_feedback(bool band_shown) {
         return;
     }
     hide_marker();
-    if (marker_wanted() && on_canvas(tiled.pointer)) show_marker(EDITOR_WRAP_POINT(tiled.pointer, &tile()));
+    if (marker_wanted() && on_canvas(tiled.pointer)) show_marker(TOOL_WRAP_POINT(tiled.pointer, &tile()));
 }
 
 // A clean view, without marker or band, here and in the Editor.
@@ -102,7 +102,7 @@ static void clear_marks() {
 
 // ---- The target.
 
-TilePoint TILED_MAP_POINT(double px, double py) { return EDITOR_MAP_POINT(px, py, tiled.canvas.zoom); }
+TilePoint TILED_MAP_POINT(double px, double py) { return TOOL_MAP_POINT(px, py, tiled.canvas.zoom); }
 
 void TILED_PLOT(int x, int y, const uint8_t* colour, Canvas* tile) {
     COMMON_PLOT_WRAP(x, y, colour, tile);
@@ -111,13 +111,13 @@ void TILED_PLOT(int x, int y, const uint8_t* colour, Canvas* tile) {
     // block once per point that lands on it.
     if (!(COMMON_GET_PLOT_MODE() & PLOT_VIEW_PIXEL) || !tiled.canvas.view || tile->width < 1 || tile->height < 1)
         return;
-    const TilePoint t = EDITOR_WRAP_POINT(TilePoint{x, y}, tile);
+    const TilePoint t = TOOL_WRAP_POINT(TilePoint{x, y}, tile);
     each_copy(t, [colour](int cx, int cy) { COMMON_PLOT(cx, cy, colour, &tiled.canvas); });
 }
 
 ToolTarget TILED_TARGET() {
-    return ToolTarget{DOCUMENT_TILE(),  TILED_PLOT,         nullptr, COMMON_FLOOD_FILL_WRAP, 1,
-                      tiled.shift_held, tiled.control_held, &tiled.stroke};
+    return ToolTarget{DOCUMENT_TILE(),  TILED_PLOT,         COMMON_FLOOD_FILL_WRAP, 1,
+                      tiled.shift_held, tiled.control_held, &tiled.stroke,          CHANGE_NOTIFY};
 }
 
 // ---- GTK handlers.
@@ -139,7 +139,7 @@ gboolean TILED_BUTTON_PRESS(GtkWidget*, GdkEventButton* event) {
     const TilePoint p = TILED_MAP_POINT(event->x, event->y);
     if (!on_canvas(p)) return FALSE;
     tiled.pointer = p;
-    EDITOR_TOOL_PRESS(p, TILED_TARGET());
+    TOOL_PRESS(p, TILED_TARGET());
     show_feedback(false);
     return FALSE;
 }
@@ -148,7 +148,7 @@ gboolean TILED_BUTTON_RELEASE(GtkWidget*, GdkEventButton* event) {
     tiled.button_down = 0;
     if (!event || !has_buffers()) return FALSE;
     follow_modifiers(event->state);
-    EDITOR_TOOL_RELEASE(TILED_MAP_POINT(event->x, event->y), TILED_TARGET());
+    TOOL_RELEASE(TILED_MAP_POINT(event->x, event->y), TILED_TARGET());
     show_feedback(false);
     return FALSE;
 }
@@ -158,18 +158,18 @@ gboolean TILED_MOTION(GtkWidget*, GdkEventMotion* event) {
     follow_modifiers(event->state);
     const TilePoint p = TILED_MAP_POINT(event->x, event->y);
     if (!on_canvas(p) || same(p, tiled.pointer)) return FALSE;
-    const TilePoint previous_cell = on_canvas(tiled.pointer) ? EDITOR_WRAP_POINT(tiled.pointer, &tile()) : NO_POINT;
+    const TilePoint previous_cell = on_canvas(tiled.pointer) ? TOOL_WRAP_POINT(tiled.pointer, &tile()) : NO_POINT;
     tiled.pointer = p;
-    const TilePoint cell = EDITOR_WRAP_POINT(p, &tile());
+    const TilePoint cell = TOOL_WRAP_POINT(p, &tile());
     const bool band = !tiled.button_down && band_active();
     // The previous band goes before the table draws the next one into every copy.
     if (band) clear_marks();
     if (tiled.button_down) {
         // Each tile pixel once per visit, as in the Editor: a pen stroke does not paint the
         // same pixel again, and a blur does not blur it twice over.
-        if (!same(cell, previous_cell)) EDITOR_TOOL_DRAG(p, TILED_TARGET());
+        if (!same(cell, previous_cell)) TOOL_DRAG(p, TILED_TARGET());
     } else {
-        EDITOR_TOOL_HOVER(p, TILED_TARGET());
+        TOOL_HOVER(p, TILED_TARGET());
     }
     show_feedback(band);
     return FALSE;
@@ -178,7 +178,7 @@ gboolean TILED_MOTION(GtkWidget*, GdkEventMotion* event) {
 gboolean TILED_LEAVE(GtkWidget*, GdkEventCrossing*) {
     if (!has_buffers()) return FALSE;
     // The Editor showed the marker and band at the tile pixel too: they go there as well.
-    EDITOR_TOOL_LEAVE(TILED_TARGET());
+    TOOL_LEAVE(TILED_TARGET());
     tiled.pointer = NO_POINT;
     clear_marks();
     return FALSE;
@@ -192,7 +192,7 @@ gboolean TILED_KEY_PRESS(GtkWidget*, GdkEventKey* event) {
     if (!has_buffers() || !on_canvas(tiled.pointer) || tiled.button_down || !band_active()) return FALSE;
     clear_marks();
     // With a band active, the hover draws it, into every copy and into the Editor.
-    EDITOR_TOOL_HOVER(tiled.pointer, TILED_TARGET());
+    TOOL_HOVER(tiled.pointer, TILED_TARGET());
     return FALSE;
 }
 
@@ -204,7 +204,7 @@ gboolean TILED_KEY_RELEASE(GtkWidget*, GdkEventKey* event) {
     tiled.shift_held = 0;
     if (!was_held || !has_buffers()) return FALSE;
     // A band drawn while Shift was held goes, here and in the Editor; the marker comes back.
-    EDITOR_TOOL_CLEAR_BAND();
+    TOOL_CLEAR_BAND(TILED_TARGET());
     clear_marks();
     show_feedback(false);
     return FALSE;

@@ -13,7 +13,7 @@
 #include "canvas/shared.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
-#include "editor/editor_tools.h"
+#include "tools/tools.h"
 #include "gui/editor_tools_support.h"
 #include "memory/memory.h"
 #include "memory/memory_state.h"
@@ -203,7 +203,7 @@ TEST(EditorAnchor, FirstClickAfterAnotherToolOrTileOnlySetsTheAnchor) {
     click(1, 1);  // a Pen dab long ago
     clear_tile();
     key_tap(XK_6, XK_Alt_L);  // Line
-    ASSERT_EQ(editor.tool, LINE);
+    ASSERT_EQ(tools.tool, LINE);
     click(10, 10);
     EXPECT_EQ(tile_pixels(), white_reference().pixels()) << "the first Line click joined the old dab";
     click(10, 4);
@@ -214,7 +214,7 @@ TEST(EditorAnchor, FirstClickAfterAnotherToolOrTileOnlySetsTheAnchor) {
 
     // Rectangle with Shift: a click, then another tile (the arrow key), then Shift+click.
     key_tap(XK_7, XK_Alt_L);
-    ASSERT_EQ(editor.tool, RECTANGLE);
+    ASSERT_EQ(tools.tool, RECTANGLE);
     click(2, 2);
     pointer_to(8, 8);
     key_tap(XK_Right);

@@ -6,10 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/change.h"
 #include "canvas/shared.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
-#include "editor/editor_tools.h"
+#include "tools/tools.h"
 #include "gui/editor_tools_support.h"
 #include "memory/memory.h"
 #include "memory/memory_state.h"
@@ -18,14 +19,14 @@
 TEST(EditorToolTable, EveryEntrysMenuItemChoosesItAndTheStatusNamesIt) {
     start_editor();
     for (int tool = 0; tool <= CIRCLE; tool++) {
-        const EditorTool& entry = EDITOR_TOOLS[tool];
+        const ToolEntry& entry = TOOL_TABLE[tool];
         choose_tool(entry.menu_path);
-        EXPECT_EQ(editor.tool, tool) << entry.menu_path;
+        EXPECT_EQ(tools.tool, tool) << entry.menu_path;
         const std::string status = EDITOR_STATUS_TEXT();
         EXPECT_NE(status.find(std::string(" | ") + entry.name + " | "), std::string::npos) << status;
     }
-    EXPECT_STREQ(EDITOR_TOOL(-1).name, "");
-    EXPECT_STREQ(EDITOR_TOOL(CIRCLE + 1).name, "");
+    EXPECT_STREQ(TOOL_ENTRY(-1).name, "");
+    EXPECT_STREQ(TOOL_ENTRY(CIRCLE + 1).name, "");
 }
 
 static std::vector<std::pair<int, int>> plotted;
@@ -42,14 +43,14 @@ TEST(EditorToolTable, PenPaintsThroughTheCallersPlotTarget) {
     start_editor();
     choose_tool("/Tools/Pen");
     Stroke stroke = {};
-    const ToolTarget target = {DOCUMENT_TILE(), recording_plot, editor.drawing_area, nullptr, 0, 0, 0, &stroke};
+    const ToolTarget target = {DOCUMENT_TILE(), recording_plot, nullptr, 0, 0, 0, &stroke, CHANGE_NOTIFY};
     plotted.clear();
     editor.button_down = 1;
-    EDITOR_TOOL_PRESS(TilePoint{5, 4}, target);
-    EDITOR_TOOL_DRAG(TilePoint{6, 4}, target);
-    EDITOR_TOOL_DRAG(TilePoint{6, 4}, target);  // already black: nothing plotted
+    TOOL_PRESS(TilePoint{5, 4}, target);
+    TOOL_DRAG(TilePoint{6, 4}, target);
+    TOOL_DRAG(TilePoint{6, 4}, target);  // already black: nothing plotted
     editor.button_down = 0;
-    EDITOR_TOOL_RELEASE(TilePoint{6, 4}, target);
+    TOOL_RELEASE(TilePoint{6, 4}, target);
     EXPECT_EQ(plotted, (std::vector<std::pair<int, int>>{{5, 4}, {6, 4}}));
     EXPECT_EQ(0, memcmp(tile_px(5, 4), shared.foreground, 4));
     EXPECT_EQ(0, memcmp(tile_px(6, 4), shared.foreground, 4));

@@ -13,7 +13,7 @@
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "editor/editor_commands.h"
-#include "editor/editor_tools.h"
+#include "tools/tools.h"
 #include "gui/editor_tools_support.h"
 #include "memory/memory.h"
 #include "memory/memory_state.h"
@@ -40,13 +40,13 @@ TEST(EditorMapPoint, TruncatesTowardZeroAndClampsFarPoints) {
         {1e300, -1e300, 1, 1 << 20, -(1 << 20)}, {5, 5, 0, 5, 5},  // zoom below 1 acts as 1
     };
     for (const auto& k : cases) {
-        TilePoint p = EDITOR_MAP_POINT(k.x, k.y, k.zoom);
+        TilePoint p = TOOL_MAP_POINT(k.x, k.y, k.zoom);
         EXPECT_EQ(p.x, k.tx) << k.x << "," << k.y << " zoom " << k.zoom;
         EXPECT_EQ(p.y, k.ty) << k.x << "," << k.y << " zoom " << k.zoom;
     }
-    EXPECT_FALSE(EDITOR_VALID(EDITOR_MAP_POINT(0.0 / 0.0, 1, 1)));
-    EXPECT_TRUE(EDITOR_VALID(TilePoint{0, 0}));
-    EXPECT_FALSE(EDITOR_VALID(TilePoint{3, -1}));
+    EXPECT_FALSE(TOOL_VALID(TOOL_MAP_POINT(0.0 / 0.0, 1, 1)));
+    EXPECT_TRUE(TOOL_VALID(TilePoint{0, 0}));
+    EXPECT_FALSE(TOOL_VALID(TilePoint{3, -1}));
 }
 
 // ---- Pen, marker, button 3 ----
@@ -161,7 +161,7 @@ TEST(EditorShapes, ControlConstrainsTheLine) {
     const Case cases[] = {{5, 3, 5, 0}, {3, 3, 0, 3}, {2, 6, 0, 6}};
     for (const auto& k : cases) {
         clear_tile();
-        editor.anchor = TilePoint{0, 0};  // as after a release at (0, 0)
+        tools.anchor = TilePoint{0, 0};  // as after a release at (0, 0)
         pointer_to(k.px, k.py);
         key_down(XK_Control_L);
         press(1);
@@ -196,7 +196,7 @@ TEST(EditorShapes, RectangleNeedsShiftRubberBandIsViewOnly) {
     click(6, 5);
     EXPECT_EQ(document.tile_undo.count, 0) << "without Shift nothing is drawn";
     EXPECT_EQ(tile_pixels(), white_reference().pixels());
-    EXPECT_EQ(editor.anchor.x, 6);
+    EXPECT_EQ(tools.anchor.x, 6);
 
     // Rubber band from the anchor while Shift is held: in the view and on screen only.
     key_down(XK_Shift_L);

@@ -61,7 +61,7 @@ TEST(EditorWindow, StatusTextForms) {
         DOCUMENT_TILE()->tile_index = k.index;
         DOCUMENT_TILE()->width = DOCUMENT_TILE()->height = k.size;
         DOCUMENT_TILE()->view_mode = k.mode;
-        editor.tool = k.tool;
+        tools.tool = k.tool;
         editor.shift_held = k.shift;
         DOCUMENT_TILE()->zoom = k.zoom;
         EXPECT_STREQ(EDITOR_STATUS_TEXT(), k.text);
@@ -138,7 +138,7 @@ TEST(EditorWindow, RealKeysReachOnlyThisWindowsItems) {
     wait_visible(editor.window, editor.drawing_area);
     gdk_test_simulate_key(editor.window->window, -1, -1, GDK_6, GDK_MOD1_MASK, GDK_KEY_PRESS);
     drain();
-    EXPECT_EQ(editor.tool, LINE);
+    EXPECT_EQ(tools.tool, LINE);
     EXPECT_EQ(document.tile.view_mode, RGBA);
     EXPECT_TRUE(item_marked(editor.menu_factory, "/Tools/Line"));
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(editor.window)), "TILE: ? | 16x16 | RGBA | Line | Zoom: 1000% | Undo: 0");
@@ -149,7 +149,7 @@ TEST(EditorWindow, RealKeysReachOnlyThisWindowsItems) {
     // Alt+7 in the Memory window changes the sheet's view, not the editor's tool.
     gdk_test_simulate_key(memory.window->window, -1, -1, GDK_7, GDK_MOD1_MASK, GDK_KEY_PRESS);
     drain();
-    EXPECT_EQ(editor.tool, LINE);
+    EXPECT_EQ(tools.tool, LINE);
 }
 
 TEST(EditorWindow, ScreenShowsTheTileWithTheSheetsGrid) {

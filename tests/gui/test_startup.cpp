@@ -96,7 +96,7 @@ TEST(Startup, HandWrittenConfigurationIsApplied) {
     EXPECT_EQ(document.tile.zoom, 1);
     EXPECT_TRUE(item_marked(editor.menu_factory, "/Size/8x8"));  // GTK's first item, untouched
     EXPECT_FALSE(item_marked(editor.menu_factory, "/Size/16x16"));
-    EXPECT_EQ(editor.tool, PEN);
+    EXPECT_EQ(tools.tool, PEN);
     EXPECT_TRUE(item_marked(editor.menu_factory, "/Tools/Pen"));
     EXPECT_TRUE(item_marked(editor.menu_factory, "/View/Alpha"));
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(editor.window)), "TILE: 0 | 20x20 | Alpha | Pen | Zoom: 100% | Undo: 0");

@@ -20,7 +20,7 @@
 #include "canvas/shared.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
-#include "editor/editor_tools.h"
+#include "tools/tools.h"
 #include "formats/png.h"
 #include "gui/editor_tools_support.h"
 #include "memory/memory.h"
