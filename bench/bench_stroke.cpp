@@ -61,7 +61,7 @@
 #include "canvas/canvas.h"
 #include "canvas/shared.h"
 #include "editor/editor_commands.h"
-#include "editor/editor_tools.h"
+#include "tools/tools.h"
 #include "support/noise.h"
 #include "support/scratch_dir.h"
 #include "tiled/tiled.h"
