@@ -193,8 +193,10 @@ struct Stroker {
     // The middle of the pixel's block in the drawing area.
     double at(int tile_coordinate) const { return (origin + tile_coordinate) * zoom + zoom / 2.0; }
 
-    GdkEventButton button(GdkEventType type, int x, int y, guint state) const {
-        GdkEventButton e{};
+    // A pointer event (button or motion) at tile pixel (x, y) of the drawing area.
+    template <typename Event>
+    Event pointer_event(GdkEventType type, int x, int y, guint state) const {
+        Event e{};
         e.type = type;
         e.window = target.area->window;
         e.send_event = TRUE;
@@ -202,8 +204,13 @@ struct Stroker {
         e.x = at(x);
         e.y = at(y);
         e.state = state;
-        e.button = 1;
         e.device = gdk_device_get_core_pointer();
+        return e;
+    }
+
+    GdkEventButton button(GdkEventType type, int x, int y, guint state) const {
+        GdkEventButton e = pointer_event<GdkEventButton>(type, x, y, state);
+        e.button = 1;
         return e;
     }
 
@@ -232,15 +239,7 @@ struct Stroker {
         int x, y;
         pixel(step, &x, &y);
         choose_colour(step);
-        GdkEventMotion e{};
-        e.type = GDK_MOTION_NOTIFY;
-        e.window = target.area->window;
-        e.send_event = TRUE;
-        e.time = GDK_CURRENT_TIME;
-        e.x = at(x);
-        e.y = at(y);
-        e.state = GDK_BUTTON1_MASK;
-        e.device = gdk_device_get_core_pointer();
+        GdkEventMotion e = pointer_event<GdkEventMotion>(GDK_MOTION_NOTIFY, x, y, GDK_BUTTON1_MASK);
         if (tiled_view) TILED_MOTION(target.area, &e);
         else EDITOR_MOTION(target.area, &e);
         last_x = x;
