@@ -186,7 +186,7 @@ TEST(EditorWindow, GridOverlayFollowsTheTilesPlaceInTheSheet) {
         ASSERT_TRUE(DOCUMENT_RESIZE_TILE(k.tile, k.tile));
         c.x = k.x;
         c.y = 0;
-        DOCUMENT_MUTABLE().grid_w = DOCUMENT_MUTABLE().grid_h = k.grid;
+        DOCUMENT_SET_GRID(k.grid, k.grid);
         editor.show_grid = k.show;
         memset(c.data, 255, (size_t)k.tile * k.tile * 4);
         COMMON_RENDER_VIEW(&c);
