@@ -1,13 +1,20 @@
 // Message, confirmation and file dialog helpers of the file commands.
 #include "app/dialogs.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
 #include "canvas/report.h"
 #include "document/document.h"
 #include "memory/memory.h"
 
 GtkWidget* message_dialog = nullptr;
 GtkWidget* discard_dialog = nullptr;
+GtkWidget* question_dialog = nullptr;
 static void (*pending)() = nullptr;  // what OK in the discard question goes on with
+static void (*answer_pending)(int) = nullptr;  // what the question asked now goes on with
 
 void DIALOG_MESSAGE(GtkWidget* parent, const char* text) {
     GtkWindow* over = parent ? GTK_WINDOW(parent) : nullptr;
@@ -64,4 +71,68 @@ void DIALOG_SHOW_FILE(GtkWidget* file_dialog) {
     GtkWidget* entry = GTK_FILE_SELECTION(file_dialog)->selection_entry;
     gtk_widget_grab_focus(entry);
     gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+}
+
+static void question_response(GtkWidget* dialog, gint response) {
+    void (*answer)(int) = answer_pending;
+    answer_pending = nullptr;
+    gtk_widget_destroy(dialog);
+    const int given = response == ANSWER_FIRST || response == ANSWER_SECOND ? response : ANSWER_CANCEL;
+    if (answer) answer(given);
+}
+
+void DIALOG_ASK(GtkWidget* parent, const char* text, const char* first, const char* second, void (*answer)(int)) {
+    if (question_dialog) return;
+    GtkWindow* over = parent ? GTK_WINDOW(parent) : nullptr;
+    question_dialog = gtk_message_dialog_new(over, (GtkDialogFlags)(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", text);
+    GtkDialog* dialog = GTK_DIALOG(question_dialog);
+    gtk_dialog_add_button(dialog, "gtk-cancel", ANSWER_CANCEL);
+    if (second) gtk_dialog_add_button(dialog, second, ANSWER_SECOND);
+    if (first) gtk_dialog_add_button(dialog, first, ANSWER_FIRST);
+    // Return, or a closed window, never replaces anything.
+    gtk_dialog_set_default_response(dialog, ANSWER_CANCEL);
+    answer_pending = answer;
+    g_signal_connect(question_dialog, "response", G_CALLBACK(question_response), nullptr);
+    g_signal_connect(question_dialog, "destroy", G_CALLBACK(gtk_widget_destroyed), &question_dialog);
+    gtk_widget_show_all(question_dialog);
+    gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(dialog, ANSWER_CANCEL));
+}
+
+static void (*replace_pending)() = nullptr;  // what Replace goes on with
+
+static void replace_answered(int answer) {
+    void (*proceed)() = replace_pending;
+    replace_pending = nullptr;
+    if (answer == ANSWER_FIRST && proceed) proceed();
+}
+
+void DIALOG_ASK_REPLACE(GtkWidget* parent, const char* path, const char* detail, void (*proceed)()) {
+    struct stat st;
+    // A folder is not replaced: the write fails and says so.
+    if (!path || stat(path, &st) != 0 || S_ISDIR(st.st_mode)) {
+        proceed();
+        return;
+    }
+    if (question_dialog) return;
+    const char* slash = strrchr(path, '/');
+    std::string text = std::string("A file named \"") + (slash ? slash + 1 : path) + "\" already exists. Replace it?";
+    if (detail && detail[0]) text += std::string("\n\n") + detail;
+    replace_pending = proceed;
+    DIALOG_ASK(parent, text.c_str(), "Replace", nullptr, replace_answered);
+}
+
+void DIALOG_ASK_SIZE(GtkWidget* parent, const FileIdentity& file, const Canvas& canvas, const char* canvas_name,
+                     void (*answer)(int)) {
+    const char* slash = strrchr(file.path, '/');
+    char* text = g_strdup_printf(
+        "\"%s\" is %dx%d, and the %s (%dx%d) holds changes outside it.\n\n"
+        "Keep the file's size (the changes outside it are not saved), or save the whole %s?",
+        slash ? slash + 1 : file.path, file.width, file.height, canvas_name, canvas.width, canvas.height, canvas_name);
+    char* keep = g_strdup_printf("Keep %dx%d", file.width, file.height);
+    char* whole = g_strdup_printf("Save %dx%d", canvas.width, canvas.height);
+    DIALOG_ASK(parent, text, keep, whole, answer);
+    g_free(text);
+    g_free(keep);
+    g_free(whole);
 }

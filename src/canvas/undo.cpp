@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "canvas/alloc.h"
 #include "canvas/report.h"
@@ -18,6 +19,20 @@ void UNDO_INIT(int depth, UndoStack* stack) {
     stack->depth = depth;
     stack->redo = nullptr;
     stack->redo_count = 0;
+    stack->note_record = nullptr;
+    stack->note_bytes = 0;
+}
+
+void UNDO_SET_NOTE(UndoStack* stack, void* record, size_t bytes) {
+    if (!stack || stack->head || stack->redo) return;
+    stack->note_record = record;
+    stack->note_bytes = record ? bytes : 0;
+}
+
+void UNDO_KEEP_NOTE(UndoStack* stack) {
+    if (!stack || !stack->head || !stack->note_record) return;
+    memcpy(stack->head->note, stack->note_record, stack->note_bytes);
+    stack->head->noted = 1;
 }
 
 static void free_entries(UndoEntry* entry, int32_t* count) {
@@ -52,7 +67,8 @@ void UNDO_CLEAR_REDO(UndoStack* stack) {
 void UNDO_PUSH(Canvas* canvas, UndoStack* stack) {
     if (!canvas || !stack) return;
     UNDO_CLEAR_REDO(stack);
-    UndoEntry* entry = (UndoEntry*)ALLOC_MALLOC(sizeof(UndoEntry));
+    // The note's room comes with the entry, so that keeping a note cannot fail.
+    UndoEntry* entry = (UndoEntry*)ALLOC_MALLOC(sizeof(UndoEntry) + stack->note_bytes);
     if (!entry) {
         COMMON_FAIL("UNDO_PUSH: Out of memory error.\n");
         return;
@@ -71,6 +87,8 @@ void UNDO_PUSH(Canvas* canvas, UndoStack* stack) {
     entry->x = canvas->x;
     entry->y = canvas->y;
     entry->mark = 0;
+    entry->note = entry + 1;
+    entry->noted = 0;
     stack->head = entry;
     stack->count++;
     UNDO_TRIM(stack);
@@ -92,6 +110,14 @@ void UNDO_TRIM(UndoStack* stack) {
     if (!stack) return;
     trim_list(stack->head, &stack->count, stack->depth);
     trim_list(stack->redo, &stack->redo_count, stack->depth);
+}
+
+// Swaps the entry's note with the stack's note record, byte by byte (no room to allocate).
+static void exchange_note(const UndoStack* stack, UndoEntry* entry) {
+    if (!entry->noted || !stack->note_record) return;
+    uint8_t* a = (uint8_t*)entry->note;
+    uint8_t* b = (uint8_t*)stack->note_record;
+    for (size_t i = 0; i < stack->note_bytes; i++) std::swap(a[i], b[i]);
 }
 
 // Gives the canvas the state held by `entry` with `view` as its view buffer, and leaves in
@@ -116,8 +142,8 @@ static void exchange_state(Canvas* canvas, UndoEntry* entry, uint8_t* view) {
 
 // Moves the head entry of list `from` into the canvas and the canvas's state onto list `to`;
 // `name` heads the failure line. The move in either direction, Undo or Redo.
-static int move_state(Canvas* canvas, UndoEntry** from, int32_t* from_count, UndoEntry** to, int32_t* to_count,
-                      const char* name) {
+static int move_state(Canvas* canvas, const UndoStack* stack, UndoEntry** from, int32_t* from_count, UndoEntry** to,
+                      int32_t* to_count, const char* name) {
     UndoEntry* entry = *from;
     // Allocate the new view before anything is given up, so that a failure leaves the
     // canvas whole with a view that matches its fields.
@@ -126,6 +152,7 @@ static int move_state(Canvas* canvas, UndoEntry** from, int32_t* from_count, Und
     *from = entry->next;
     (*from_count)--;
     exchange_state(canvas, entry, view);
+    exchange_note(stack, entry);
     if (!entry->pixels) {  // the canvas had no pixels: no state to go back to
         free(entry);
         return 1;
@@ -138,14 +165,14 @@ static int move_state(Canvas* canvas, UndoEntry** from, int32_t* from_count, Und
 
 int UNDO_POP(Canvas* canvas, UndoStack* stack) {
     if (!canvas || !stack || !stack->head) return 0;
-    if (!move_state(canvas, &stack->head, &stack->count, &stack->redo, &stack->redo_count, "UNDO_POP")) return 0;
+    if (!move_state(canvas, stack, &stack->head, &stack->count, &stack->redo, &stack->redo_count, "UNDO_POP")) return 0;
     UNDO_TRIM(stack);
     return 1;
 }
 
 int UNDO_REDO(Canvas* canvas, UndoStack* stack) {
     if (!canvas || !stack || !stack->redo) return 0;
-    if (!move_state(canvas, &stack->redo, &stack->redo_count, &stack->head, &stack->count, "UNDO_REDO")) return 0;
+    if (!move_state(canvas, stack, &stack->redo, &stack->redo_count, &stack->head, &stack->count, "UNDO_REDO")) return 0;
     UNDO_TRIM(stack);
     return 1;
 }

@@ -1,6 +1,7 @@
 // Bounded stacks of whole-canvas snapshots (pixels, size and origin), with the states that
 // Undo took back kept for Redo.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "canvas/canvas.h"
@@ -12,6 +13,10 @@ struct UndoEntry {
     // The caller's note about the step between this state and the next (UNDO_MARK); 0 from
     // UNDO_PUSH. Undo and Redo cross that same step, so the note travels with the entry.
     int32_t    mark;
+    // Room for the stack's note (UndoStack::note_bytes, inside this entry's allocation) and
+    // whether it holds one (UNDO_KEEP_NOTE).
+    void*      note;
+    int32_t    noted;
 };
 
 struct UndoStack {
@@ -20,6 +25,11 @@ struct UndoStack {
     int32_t    depth;       // most entries kept, at least 1
     UndoEntry* redo;        // the state the last Undo took back, then the one before it, ...
     int32_t    redo_count;  // always the length of the redo list; at most depth
+    // A record of the caller's that belongs to some states as much as their pixels do (the
+    // file a sheet came from): UNDO_KEEP_NOTE copies it onto the newest snapshot, and Undo or
+    // Redo across a snapshot that holds it exchanges the two. Null: no note (UNDO_INIT).
+    void*      note_record;
+    size_t     note_bytes;
 };
 
 // An empty stack of the given depth, with nothing to redo.
@@ -29,6 +39,13 @@ void UNDO_INIT(int depth, UndoStack* stack);
 void UNDO_PUSH(Canvas* canvas, UndoStack* stack);
 // Notes mark on the newest snapshot (nothing when there is none): the step it undoes.
 void UNDO_MARK(UndoStack* stack, int mark);
+// Gives the stack's snapshots room for a copy of record (bytes long), for UNDO_KEEP_NOTE; on
+// an empty stack only (UNDO_INIT leaves none).
+void UNDO_SET_NOTE(UndoStack* stack, void* record, size_t bytes);
+// Copies the note record onto the newest snapshot: stepping back across it restores the
+// record as it stands now, and the record then stepped from goes with the state Redo brings
+// back. Nothing without a snapshot or a note record.
+void UNDO_KEEP_NOTE(UndoStack* stack);
 // Frees the newest snapshot, for a change that was refused after its snapshot was taken;
 // what can be redone stays.
 void UNDO_DROP(UndoStack* stack);

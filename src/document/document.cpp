@@ -49,6 +49,10 @@ void DOCUMENT_DEFAULTS() {
 void DOCUMENT_INIT_HISTORY() {
     UNDO_INIT(doc.sheet_undo_depth, &doc.sheet_undo);
     UNDO_INIT(doc.tile_undo_depth, &doc.tile_undo);
+    // A step that puts another image in place (Open, New, Revert, a size change) keeps the
+    // file that went with the image it replaced, so that Undo brings back both.
+    UNDO_SET_NOTE(&doc.sheet_undo, &doc.sheet_file, sizeof doc.sheet_file);
+    UNDO_SET_NOTE(&doc.tile_undo, &doc.tile_file, sizeof doc.tile_file);
 }
 
 void DOCUMENT_ALLOCATE() {
@@ -129,9 +133,13 @@ int DOCUMENT_PUSH_SHEET_UNDO() {
     return doc.sheet_undo.head != newest;
 }
 
-unsigned DOCUMENT_NEW_SHEET() {
-    DOCUMENT_PUSH_SHEET_UNDO();
+void DOCUMENT_MARK_SHEET_REPLACED() {
     UNDO_MARK(&doc.sheet_undo, DOCUMENT_STEP_REPLACES_SHEET);
+    UNDO_KEEP_NOTE(&doc.sheet_undo);
+}
+
+unsigned DOCUMENT_NEW_SHEET() {
+    if (DOCUMENT_PUSH_SHEET_UNDO()) DOCUMENT_MARK_SHEET_REPLACED();
     if (doc.sheet.data) {
         // The view mode decides which channels are painted: RGB keeps alpha, Alpha keeps colour.
         COMMON_SET_PLOT_MODE(PLOT_PIXEL);
@@ -199,7 +207,7 @@ unsigned DOCUMENT_SET_SHEET_SIZE(int size) {
         UNDO_DROP(&doc.sheet_undo);
         return 0;
     }
-    UNDO_MARK(&doc.sheet_undo, DOCUMENT_STEP_REPLACES_SHEET);
+    DOCUMENT_MARK_SHEET_REPLACED();
     COMMON_SELECT_TILE(0, 0, &s);
     return CHANGE_SHEET_SIZE | CHANGE_SHEET_PIXELS | CHANGE_TILE_PLACE | CHANGE_MODIFIED | CHANGE_SHEET_REPLACED;
 }
@@ -321,11 +329,48 @@ unsigned DOCUMENT_BEGIN_TILE_EDIT() {
     return CHANGE_EDITOR_STATUS;  // the undo count
 }
 
+// Undo or Redo of the tile's history, stepping from what the sheet holds at the restored
+// state's place when the tile has moved or changed size since that state was taken. Stepped
+// from the tile itself, the state kept for the way back would be the tile left elsewhere,
+// and the edit undone at the restored place could never come back. Without memory for that
+// place the step goes from the tile as it is.
+static int step_tile_from_its_place(int redo) {
+    Canvas& c = doc.tile;
+    UndoStack& history = doc.tile_undo;
+    const UndoEntry* next = redo ? history.redo : history.head;
+    const bool elsewhere =
+        next && c.data && (next->x != c.x || next->y != c.y || next->width != c.width || next->height != c.height);
+    uint8_t* place = elsewhere ? (uint8_t*)ALLOC_MALLOC(ALLOC_PRODUCT((size_t)next->width, (size_t)next->height, 4))
+                               : nullptr;
+    if (!place) return redo ? UNDO_REDO(&c, &history) : UNDO_POP(&c, &history);
+    COMMON_COPY_TILE_IN(&c);  // the tile being left is in the sheet
+    const Canvas left = c;
+    c.data = place;
+    c.width = next->width;
+    c.height = next->height;
+    c.x = next->x;
+    c.y = next->y;
+    memset(place, 255, COMMON_DATA_BYTES(&c));
+    COMMON_COPY_TILE_OUT(&c);
+    const int stepped = redo ? UNDO_REDO(&c, &history) : UNDO_POP(&c, &history);
+    if (stepped) {
+        free(left.data);
+        return 1;
+    }
+    free(place);  // the canvas is the tile it was
+    c.data = left.data;
+    c.width = left.width;
+    c.height = left.height;
+    c.x = left.x;
+    c.y = left.y;
+    return 0;
+}
+
 unsigned DOCUMENT_STEP_TILE_HISTORY(int redo) {
     Canvas& c = doc.tile;
     const int old_width = c.width, old_height = c.height;
     unsigned changes = CHANGE_TILE_PIXELS | CHANGE_EDITOR_STATUS;
-    const int stepped = redo ? UNDO_REDO(&c, &doc.tile_undo) : UNDO_POP(&c, &doc.tile_undo);
+    const int stepped = step_tile_from_its_place(redo);
     if (stepped) {
         changes |= CHANGE_MODIFIED | CHANGE_TILE_HISTORY_STEP;
         c.tile_index = COMMON_TILE_INDEX(c.x, c.y, &doc.sheet, &c);

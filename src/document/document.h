@@ -10,6 +10,7 @@
 // tool paints them (between DOCUMENT_BEGIN_TILE_EDIT and the notice of the step).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "canvas/canvas.h"
 #include "canvas/undo.h"
@@ -26,6 +27,15 @@ struct FileIdentity {
                           // canvas has the file's size
     int32_t width, height;  // the size of the image in path, as read or written last
     int32_t reader;       // the ReaderSet that read it last; 0 after a write or before any read
+    uint8_t margin[4];    // the colour the canvas was filled with outside the file's area when
+                          // the file was read: what stands there holds nothing of the file
+};
+
+// How a canvas's file compares with the canvas.
+enum FileFit {
+    FILE_FITS,             // the file's area holds all the canvas holds: outside it the margin
+    FILE_PAINTED_OUTSIDE,  // the canvas holds more than the file's area: outside it, not margin
+    FILE_LARGER,           // the file is larger than the canvas (cropped when read or since)
 };
 
 struct Document {
@@ -81,6 +91,9 @@ unsigned DOCUMENT_SET_MODIFIED(int value);
 enum { DOCUMENT_STEP_REPLACES_SHEET = 1 };
 // Snapshots the sheet onto its history; 1 when a snapshot was taken (else one line).
 int DOCUMENT_PUSH_SHEET_UNDO();
+// Marks the newest snapshot as the state before another image replaced the sheet: it keeps
+// the sheet's file identity, which Undo and Redo then restore with the pixels.
+void DOCUMENT_MARK_SHEET_REPLACED();
 
 // File/New: a snapshot (marked as a replaced sheet), the sheet filled with the background in
 // its view mode's channels; the sheet has no file any more.
@@ -91,12 +104,28 @@ unsigned DOCUMENT_NEW_SHEET();
 // read, the path does not fit in 255 characters, or memory ran short (one line, named
 // MEMORY_LOAD): then nothing changed and *changes is 0.
 int DOCUMENT_OPEN_SHEET(const char* path, int snapshot, unsigned* changes);
-// Writes the sheet to path as PNG and makes path the sheet's file, written or not (so that
-// the next Save tries the name again); a written file clears `modified`. 0 on failure (one
-// line); also for an empty path or one longer than 255 characters, which are not remembered.
-int DOCUMENT_SAVE_SHEET(const char* path, unsigned* changes);
-// 1 when File/Save may write the sheet's file without asking: a PNG file of the sheet's size.
+// Writes the sheet's top-left width x height pixels (at most the sheet) to path as PNG and
+// makes path the sheet's file, of that size, written or not (so that the next Save tries the
+// name again); a written file clears `modified`, a failed write to another file sets it. 0
+// on failure (one line); also for an empty path or one longer than 255 characters, which are
+// not remembered.
+int DOCUMENT_SAVE_SHEET(const char* path, int width, int height, unsigned* changes);
+// 1 when File/Save may write the sheet's file without asking for a name: a PNG file that is
+// not larger than the sheet (the caller asks which size to write when it does not fit).
 int DOCUMENT_SHEET_SAVES_DIRECTLY();
+
+// ---- Either canvas's file
+
+// How the file compares with the canvas: a direct Save of a canvas that holds only the file's
+// area (the rest still its margin) writes the file's size; Save As writes the whole canvas.
+FileFit DOCUMENT_FILE_FIT(const FileIdentity& file, const Canvas& canvas);
+// What replacing the file at path with the canvas ("sheet" or "tile") would lose, in a
+// sentence: when path is the canvas's own file and larger than the canvas, the part the
+// canvas does not hold. "" otherwise.
+std::string DOCUMENT_LOSS_IF_REPLACED(const FileIdentity& file, const Canvas& canvas, const char* path,
+                                      const char* canvas_name);
+// 1 when both paths reach the same existing file (however named).
+int DOCUMENT_SAME_FILE(const char* a, const char* b);
 // Another file was written at path (the tile, the Tiled View's export). When it is the
 // sheet's own file (the same file, however named), the file no longer holds the sheet: it
 // counts as unsaved (without being a new change: nothing to redo is forgotten).
@@ -154,7 +183,9 @@ unsigned DOCUMENT_EDIT_TILE(Operation operation) {
     return changes | CHANGE_TILE_PIXELS | CHANGE_MODIFIED;
 }
 // One step back (redo: forward) through the tile's history: pixels, size and origin come
-// back and the number follows the origin; the tile is then written into the sheet.
+// back and the number follows the origin; the tile is then written into the sheet. When the
+// tile has moved or changed size since, what the sheet holds at the restored place is what
+// the opposite step brings back, so that Redo restores the edit Undo took.
 unsigned DOCUMENT_STEP_TILE_HISTORY(int redo);
 // Copies the tile to the clipboard; on failure one line (EDITOR_COPY) and an empty clipboard.
 int DOCUMENT_COPY_TILE();
@@ -165,11 +196,12 @@ unsigned DOCUMENT_PASTE_TILE();
 // keeps its size and place) as an edit, and makes it the tile's file (Save writes a PNG back
 // unasked; any other format asks first). 0 with one line when the file cannot be read.
 int DOCUMENT_OPEN_TILE(const char* path, unsigned* changes);
-// Writes the whole tile, all four channels, as PNG to path and makes path the tile's file,
-// written or not. 0 with one line on failure.
-int DOCUMENT_SAVE_TILE(const char* path, unsigned* changes);
-// 1 when the tile's Save may write its file without asking: a file of the tile's size named
-// by Save As or opened from a PNG.
+// Writes the tile's top-left width x height pixels (at most the tile), all four channels, as
+// PNG to path and makes path the tile's file, of that size, written or not. 0 with one line
+// on failure.
+int DOCUMENT_SAVE_TILE(const char* path, int width, int height, unsigned* changes);
+// 1 when the tile's Save may write its file without asking for a name: a file named by Save
+// As or opened from a PNG, not larger than the tile.
 int DOCUMENT_TILE_SAVES_DIRECTLY();
 
 // ---- Canvas buffers

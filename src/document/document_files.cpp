@@ -1,13 +1,16 @@
 // The document's files: reading an image into the sheet or the tile, writing either as PNG,
 // and what each canvas remembers of its file.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "canvas/alloc.h"
 #include "canvas/report.h"
+#include "canvas/shared.h"
 #include "document/document_internal.h"
 #include "formats/image.h"
 #include "formats/png.h"
@@ -21,13 +24,74 @@ static int path_fits(const char* operation, const char* path) {
                        sizeof(FileIdentity::path) - 1);
 }
 
-// The canvas's file becomes path, which fits.
+// The canvas's file becomes path, which fits. A relative name is kept with the working
+// folder in front when that fits too, so that the file's folder is a real one: the dialogs
+// start there, and a later change of folder cannot send a Save elsewhere.
 static void remember_file(FileIdentity* file, const char* path) {
     char copy[sizeof file->path];
-    snprintf(copy, sizeof copy, "%s", path);  // path may be file->path itself
+    char here[sizeof file->path];
+    const bool relative = path[0] != '/' && getcwd(here, sizeof here);
+    if (!relative || snprintf(copy, sizeof copy, "%s/%s", here, path) >= (int)sizeof copy)
+        snprintf(copy, sizeof copy, "%s", path);  // path may be file->path itself
     memcpy(file->path, copy, sizeof copy);
     COMMON_PATH_DIRECTORY(copy, file->folder);
     file->named = 1;
+}
+
+// What a canvas remembers of a file it has just read: its size and reader, and the colour
+// that fills the canvas outside the file's area.
+static void note_read(FileIdentity* file, int width, int height, int readers) {
+    file->width = width;
+    file->height = height;
+    file->reader = readers;
+    memcpy(file->margin, shared.background, 4);
+    // Save writes back over a PNG file; after any other format it asks for a name first, so
+    // PNG data never lands in a JPEG's file unasked.
+    file->save_direct = readers == READER_PNG ? 1 : 0;
+}
+
+// ... and of a file it has just written (or tried to: the next Save tries the name again).
+static void note_written(FileIdentity* file, const char* path, int width, int height) {
+    remember_file(file, path);
+    file->save_direct = 1;
+    file->width = width;
+    file->height = height;
+    file->reader = 0;
+}
+
+// Writes the canvas's top-left width x height pixels (at most the canvas) as PNG.
+static int save_top_left(const char* path, const Canvas& c, int width, int height) {
+    return PNG_SAVE_ROWS(path, std::min(width, c.width), std::min(height, c.height), c.data, (size_t)c.width * 4);
+}
+
+// ---- Both canvases
+
+FileFit DOCUMENT_FILE_FIT(const FileIdentity& file, const Canvas& canvas) {
+    if (file.width > canvas.width || file.height > canvas.height) return FILE_LARGER;
+    if (!canvas.data) return FILE_FITS;
+    uint32_t margin;
+    memcpy(&margin, file.margin, 4);
+    for (int y = 0; y < canvas.height; y++) {
+        const uint8_t* row = canvas.data + (size_t)y * canvas.width * 4;
+        const int outside_from = y < file.height ? std::max(file.width, 0) : 0;
+        for (int x = outside_from; x < canvas.width; x++) {
+            uint32_t pixel;
+            memcpy(&pixel, row + (size_t)x * 4, 4);
+            if (pixel != margin) return FILE_PAINTED_OUTSIDE;
+        }
+    }
+    return FILE_FITS;
+}
+
+std::string DOCUMENT_LOSS_IF_REPLACED(const FileIdentity& file, const Canvas& canvas, const char* path,
+                                      const char* canvas_name) {
+    if (file.named != 1 || !DOCUMENT_SAME_FILE(path, file.path) || DOCUMENT_FILE_FIT(file, canvas) != FILE_LARGER)
+        return "";
+    char text[200];
+    snprintf(text, sizeof text, "The file is %dx%d; the %s holds only its top-left %dx%d, and the rest would be lost.",
+             file.width, file.height, canvas_name, std::min(file.width, canvas.width),
+             std::min(file.height, canvas.height));
+    return text;
 }
 
 // ---- The sheet
@@ -49,17 +113,10 @@ int DOCUMENT_OPEN_SHEET(const char* path, int snapshot, unsigned* changes) {
         free(pixels);
         return COMMON_FAIL("MEMORY_LOAD: Out of memory error.\n");
     }
-    if (snapshot) {
-        DOCUMENT_PUSH_SHEET_UNDO();
-        UNDO_MARK(&doc.sheet_undo, DOCUMENT_STEP_REPLACES_SHEET);
-    }
+    if (snapshot && DOCUMENT_PUSH_SHEET_UNDO()) DOCUMENT_MARK_SHEET_REPLACED();
 
     remember_file(&doc.sheet_file, path);
-    doc.sheet_file.width = file_w;
-    doc.sheet_file.height = file_h;
-    doc.sheet_file.reader = readers;
-    // Save writes back over a PNG file; after any other format it asks for a name first.
-    doc.sheet_file.save_direct = readers == READER_PNG ? 1 : 0;
+    note_read(&doc.sheet_file, file_w, file_h, readers);
 
     *changes = CHANGE_SHEET_PIXELS | CHANGE_SHEET_SIZE | CHANGE_SHEET_STATUS | CHANGE_SHEET_REPLACED;
     if (width != s.width || height != s.height) {
@@ -78,37 +135,38 @@ int DOCUMENT_OPEN_SHEET(const char* path, int snapshot, unsigned* changes) {
     return 1;
 }
 
-int DOCUMENT_SAVE_SHEET(const char* path, unsigned* changes) {
+int DOCUMENT_SAVE_SHEET(const char* path, int width, int height, unsigned* changes) {
     Document& doc = DOCUMENT_MUTABLE();
     *changes = 0;
     // An empty name (the dialog gives one for a folder it cannot enter) could not be tried again.
     if (!path || !path[0]) return COMMON_FAIL("MEMORY_SAVE: No file name given.\n");
     if (!path_fits("MEMORY_SAVE", path)) return 0;
     const Canvas& s = doc.sheet;
-    const int saved = PNG_SAVE(path, s.width, s.height, s.data);
+    const bool same_file = doc.sheet_file.named == 1 && strcmp(path, doc.sheet_file.path) == 0;
+    const int saved = save_top_left(path, s, width, height);
     // The name is remembered whatever the outcome, so that the next Save tries it again; only
-    // a written file clears `modified`.
-    remember_file(&doc.sheet_file, path);
-    doc.sheet_file.save_direct = 1;
-    doc.sheet_file.width = s.width;  // written or not, the user chose to put this sheet there
-    doc.sheet_file.height = s.height;
-    doc.sheet_file.reader = 0;
+    // a written file clears `modified`. A failed write to another file leaves the sheet
+    // unsaved: that file holds nothing of it, whatever the file it came from still holds.
+    note_written(&doc.sheet_file, path, std::min(width, s.width), std::min(height, s.height));
     if (saved) doc.modified = 0;
+    else if (!same_file) doc.modified = 1;
     *changes = CHANGE_SHEET_STATUS;
     return saved;
 }
 
 int DOCUMENT_SHEET_SAVES_DIRECTLY() {
-    const FileIdentity& f = document.sheet_file;
-    return f.save_direct == 1 && f.width == document.sheet.width && f.height == document.sheet.height;
+    return document.sheet_file.save_direct == 1 && DOCUMENT_FILE_FIT(document.sheet_file, document.sheet) != FILE_LARGER;
 }
 
 // Compared as files, not names: a relative name, a second link or a "./" still reach it.
+int DOCUMENT_SAME_FILE(const char* a, const char* b) {
+    struct stat first, second;
+    if (!a || !b || !a[0] || !b[0] || stat(a, &first) != 0 || stat(b, &second) != 0) return 0;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 unsigned DOCUMENT_NOTE_FILE_WRITTEN(const char* path) {
-    struct stat written, sheet_file;
-    const char* own = document.sheet_file.path;
-    if (!path || !own[0] || stat(path, &written) != 0 || stat(own, &sheet_file) != 0) return 0;
-    if (written.st_dev != sheet_file.st_dev || written.st_ino != sheet_file.st_ino) return 0;
+    if (!DOCUMENT_SAME_FILE(path, document.sheet_file.path)) return 0;
     return DOCUMENT_SET_MODIFIED(1);
 }
 
@@ -127,15 +185,12 @@ int DOCUMENT_OPEN_TILE(const char* path, unsigned* changes) {
     const int file_width = width, file_height = height;  // before the padding to a sheet size
     // Out of memory here frees the image: the open counts as failed and the tile stays.
     if (!COMMON_REFORMAT_IMAGE(&width, &height, &channels, &image)) return 0;
+    const UndoEntry* newest = doc.tile_undo.head;
     *changes = DOCUMENT_BEGIN_TILE_EDIT();
+    if (doc.tile_undo.head != newest) UNDO_KEEP_NOTE(&doc.tile_undo);  // Undo brings the old file back
 
     remember_file(&doc.tile_file, path);
-    doc.tile_file.width = file_width;
-    doc.tile_file.height = file_height;
-    doc.tile_file.reader = readers;
-    // Save writes back over a PNG file; after any other format it asks for a name first,
-    // starting in that file's directory, so PNG data never lands in a JPEG's file unasked.
-    doc.tile_file.save_direct = readers == READER_PNG ? 1 : 0;
+    note_read(&doc.tile_file, file_width, file_height, readers);
     // The tile keeps its size and place: the image's top-left corner, margins in background.
     if (c.data) COMMON_PASTE_IMAGE(c.data, c.width, c.height, image, width, height);
     free(image);
@@ -143,23 +198,18 @@ int DOCUMENT_OPEN_TILE(const char* path, unsigned* changes) {
     return 1;
 }
 
-int DOCUMENT_SAVE_TILE(const char* path, unsigned* changes) {
+int DOCUMENT_SAVE_TILE(const char* path, int width, int height, unsigned* changes) {
     Document& doc = DOCUMENT_MUTABLE();
     const Canvas& c = doc.tile;
     *changes = 0;
     if (!path || !c.data || !path_fits("EDITOR_SAVE_OK", path)) return 0;
-    const int saved = PNG_SAVE(path, c.width, c.height, c.data);
+    const int saved = save_top_left(path, c, width, height);
     if (saved) *changes = DOCUMENT_NOTE_FILE_WRITTEN(path);
     // Written or not, the user chose to put a tile of this size there.
-    remember_file(&doc.tile_file, path);
-    doc.tile_file.save_direct = 1;
-    doc.tile_file.width = c.width;
-    doc.tile_file.height = c.height;
-    doc.tile_file.reader = 0;
+    note_written(&doc.tile_file, path, std::min(width, c.width), std::min(height, c.height));
     return saved;
 }
 
 int DOCUMENT_TILE_SAVES_DIRECTLY() {
-    const FileIdentity& f = document.tile_file;
-    return f.save_direct == 1 && f.width == document.tile.width && f.height == document.tile.height;
+    return document.tile_file.save_direct == 1 && DOCUMENT_FILE_FIT(document.tile_file, document.tile) != FILE_LARGER;
 }

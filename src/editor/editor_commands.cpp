@@ -38,9 +38,9 @@ void EDITOR_SET_TOOL(gpointer, guint action, GtkWidget* item) {
     EDITOR_SET_TITLE();
 }
 
-void EDITOR_UNDO(gpointer, guint, GtkWidget*) { CHANGE_NOTIFY(DOCUMENT_STEP_TILE_HISTORY(0)); }
+void EDITOR_UNDO(gpointer, guint, GtkWidget*) { EDITOR_STEP_HISTORY(0); }
 
-void EDITOR_REDO(gpointer, guint, GtkWidget*) { CHANGE_NOTIFY(DOCUMENT_STEP_TILE_HISTORY(1)); }
+void EDITOR_REDO(gpointer, guint, GtkWidget*) { EDITOR_STEP_HISTORY(1); }
 
 void EDITOR_COPY(gpointer, guint, GtkWidget*) { DOCUMENT_COPY_TILE(); }
 

@@ -46,6 +46,8 @@ void EDITOR_SET_VIEW_MODE(gpointer, guint action, GtkWidget* item);
 void EDITOR_TOGGLE_GRID(gpointer, guint action, GtkWidget* item);
 
 // Tile files.
+// Undo (redo: Redo) of the tile's history; the save dialog follows a file brought back.
+void EDITOR_STEP_HISTORY(int redo);
 void EDITOR_FILE_OPEN(gpointer, guint action, GtkWidget* item);
 void EDITOR_FILE_SAVE(gpointer, guint action, GtkWidget* item);
 void EDITOR_FILE_SAVE_AS(gpointer, guint action, GtkWidget* item);

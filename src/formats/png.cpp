@@ -164,13 +164,16 @@ static int write_png(FILE* file, void* context) {
 }
 
 int PNG_SAVE(const char* path, int width, int height, const uint8_t* pixels) {
-    if (!path || width <= 0 || height <= 0 || !pixels) return 0;
+    return PNG_SAVE_ROWS(path, width, height, pixels, width > 0 ? (size_t)width * 4 : 0);
+}
+
+int PNG_SAVE_ROWS(const char* path, int width, int height, const uint8_t* pixels, size_t row_bytes) {
+    if (!path || width <= 0 || height <= 0 || !pixels || row_bytes < (size_t)width * 4) return 0;
     // The row table is made before the file is touched, so running out of memory here
     // leaves the old file alone without even a temporary.
     png_bytep* rows = (png_bytep*)ALLOC_MALLOC(ALLOC_PRODUCT(sizeof(png_bytep), (size_t)height));
     if (!rows) return COMMON_FAIL("PNG_SAVE: Out of memory error.\n");
-    size_t stride = (size_t)width * 4;
-    for (int y = 0; y < height; y++) rows[y] = (png_bytep)(pixels + (size_t)y * stride);
+    for (int y = 0; y < height; y++) rows[y] = (png_bytep)(pixels + (size_t)y * row_bytes);
     PngImage image = {width, height, rows};
     int result = SAFE_WRITE_FORMAT(path, "PNG_SAVE", "%s: Can't open file \"%s\"\n", write_png, &image);
     free(rows);

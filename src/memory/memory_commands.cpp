@@ -60,9 +60,9 @@ static void new_sheet() { CHANGE_NOTIFY(DOCUMENT_NEW_SHEET()); }
 
 void MEMORY_FILE_NEW(gpointer, guint, GtkWidget*) { DIALOG_ASK_DISCARD(new_sheet); }
 
-void MEMORY_EDIT_UNDO(gpointer, guint, GtkWidget*) { CHANGE_NOTIFY(DOCUMENT_STEP_SHEET_HISTORY(0)); }
+void MEMORY_EDIT_UNDO(gpointer, guint, GtkWidget*) { MEMORY_STEP_HISTORY(0); }
 
-void MEMORY_EDIT_REDO(gpointer, guint, GtkWidget*) { CHANGE_NOTIFY(DOCUMENT_STEP_SHEET_HISTORY(1)); }
+void MEMORY_EDIT_REDO(gpointer, guint, GtkWidget*) { MEMORY_STEP_HISTORY(1); }
 
 void MEMORY_EDIT_SCALE(gpointer, guint factor, GtkWidget*) { CHANGE_NOTIFY(DOCUMENT_SCALE_SHEET((int)factor)); }
 

@@ -51,6 +51,8 @@ int MEMORY_OPEN(const char* path);
 // write succeeded. 0 on failure; also, with one line and nothing remembered, for an empty
 // path or one longer than 255 characters.
 int MEMORY_SAVE(const char* path);
+// Undo (redo: Redo) of the sheet's history; the file dialogs follow a file brought back.
+void MEMORY_STEP_HISTORY(int redo);
 // Marks the /View/Grid Size item of the grid in use, or none when it is not listed there.
 void MEMORY_MARK_GRID_SIZE();
 // Marks the /Size radio item for width (2048 for any width not in the menu) without running

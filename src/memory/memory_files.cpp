@@ -16,12 +16,19 @@ static void set_dialog_name(GtkWidget* dialog, const char* name) {
     if (dialog) gtk_file_selection_set_filename(GTK_FILE_SELECTION(dialog), name);
 }
 
+// Save As and Open start in the sheet's file's folder; Save As is primed with the file's
+// name when Save could write it there, else with the folder alone.
+static void prime_dialogs() {
+    const FileIdentity& file = document.sheet_file;
+    if (!file.folder[0]) return;
+    set_dialog_name(memory.save_dialog, file.named == 1 && file.save_direct == 1 ? file.path : file.folder);
+    set_dialog_name(memory.open_dialog, file.folder);
+}
+
 static int open_file(const char* path, int snapshot) {
     unsigned changes = 0;
     if (!DOCUMENT_OPEN_SHEET(path, snapshot, &changes)) return 0;
-    // Save asks for a new name after any other format, starting in the file's folder.
-    const FileIdentity& file = document.sheet_file;
-    set_dialog_name(memory.save_dialog, file.save_direct == 1 ? file.path : file.folder);
+    prime_dialogs();
     CHANGE_NOTIFY(changes);
     return 1;
 }
@@ -30,12 +37,31 @@ int MEMORY_LOAD(const char* path) { return open_file(path, 0); }
 
 int MEMORY_OPEN(const char* path) { return open_file(path, 1); }
 
-int MEMORY_SAVE(const char* path) {
+// Writes the sheet's top-left width x height to path; a failure is shown over the window
+// when shown is set.
+static int save_sheet(const char* path, int width, int height, bool shown) {
+    COMMON_FORGET_FAIL();
     unsigned changes = 0;
-    const int saved = DOCUMENT_SAVE_SHEET(path, &changes);
+    const int saved = DOCUMENT_SAVE_SHEET(path, width, height, &changes);
     if (changes) set_dialog_name(memory.open_dialog, document.sheet_file.path);
+    if (!saved && shown) DIALOG_SHOW_FAILURE(memory.window);
     CHANGE_NOTIFY(changes);
     return saved;
+}
+
+// The whole sheet, as Save As writes it.
+static int save_whole(const char* path, bool shown) {
+    return save_sheet(path, document.sheet.width, document.sheet.height, shown);
+}
+
+int MEMORY_SAVE(const char* path) { return save_whole(path, false); }
+
+void MEMORY_STEP_HISTORY(int redo) {
+    const std::string before = document.sheet_file.path;
+    const unsigned changes = DOCUMENT_STEP_SHEET_HISTORY(redo);
+    // A step back across an Open brings back the file of the sheet before it.
+    if (before != document.sheet_file.path) prime_dialogs();
+    CHANGE_NOTIFY(changes);
 }
 
 // The name File/Open was given, while the discard question is asked.
@@ -58,29 +84,43 @@ void MEMORY_OPEN_OK(GtkWidget*) {
 
 void MEMORY_OPEN_CANCEL(GtkWidget*) { gtk_widget_hide(memory.open_dialog); }
 
-// Save writes the sheet's file itself only when it is a PNG file of the sheet's size: a file
-// of another size (an image padded up to a sheet size, or a sheet resized since) is not
-// replaced unasked.
+// The answer to the size question of a direct Save: the file's size, or the whole sheet.
+static void save_answered(int answer) {
+    const FileIdentity& file = document.sheet_file;
+    if (answer == ANSWER_FIRST) save_sheet(file.path, file.width, file.height, true);
+    if (answer == ANSWER_SECOND) save_whole(file.path, true);
+}
+
+// Save writes the sheet's file at the file's own size. A file larger than the sheet is not
+// replaced unasked (Save As opens with its name); when the sheet holds changes outside the
+// file's area, the user chooses which size to write.
 void MEMORY_FILE_SAVE(gpointer, guint, GtkWidget*) {
+    const FileIdentity& file = document.sheet_file;
     if (!DOCUMENT_SHEET_SAVES_DIRECTLY()) {
         // Save As, primed with the file's name when it is one Save could write.
-        if (document.sheet_file.save_direct == 1) set_dialog_name(memory.save_dialog, document.sheet_file.path);
+        if (file.save_direct == 1) set_dialog_name(memory.save_dialog, file.path);
         MEMORY_FILE_SAVE_AS(nullptr, 0, nullptr);
         return;
     }
-    COMMON_FORGET_FAIL();
-    unsigned changes = 0;
-    if (!DOCUMENT_SAVE_SHEET(document.sheet_file.path, &changes)) DIALOG_SHOW_FAILURE(memory.window);
-    CHANGE_NOTIFY(changes);
+    if (DOCUMENT_FILE_FIT(file, document.sheet) == FILE_FITS) {
+        save_sheet(file.path, file.width, file.height, true);
+        return;
+    }
+    DIALOG_ASK_SIZE(memory.window, file, document.sheet, "sheet", save_answered);
 }
 
 void MEMORY_FILE_SAVE_AS(gpointer, guint, GtkWidget*) { DIALOG_SHOW_FILE(memory.save_dialog); }
 
+// The name Save As was given, while the Replace question is asked.
+static std::string save_path;
+
+static void save_chosen() { save_whole(save_path.c_str(), true); }
+
 void MEMORY_SAVE_OK(GtkWidget*) {
-    const std::string path = gtk_file_selection_get_filename(GTK_FILE_SELECTION(memory.save_dialog));
+    save_path = gtk_file_selection_get_filename(GTK_FILE_SELECTION(memory.save_dialog));
     gtk_widget_hide(memory.save_dialog);
-    COMMON_FORGET_FAIL();
-    if (!MEMORY_SAVE(path.c_str())) DIALOG_SHOW_FAILURE(memory.window);
+    const std::string lost = DOCUMENT_LOSS_IF_REPLACED(document.sheet_file, document.sheet, save_path.c_str(), "sheet");
+    DIALOG_ASK_REPLACE(memory.window, save_path.c_str(), lost.c_str(), save_chosen);
 }
 
 void MEMORY_SAVE_CANCEL(GtkWidget*) { gtk_widget_hide(memory.save_dialog); }

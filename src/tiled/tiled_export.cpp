@@ -53,15 +53,19 @@ void TILED_CREATE_REST() {
         VIEW_FILE_DIALOG("Export PNG Image", G_CALLBACK(TILED_EXPORT_OK), G_CALLBACK(TILED_EXPORT_CANCEL));
 }
 
-void TILED_FILE_EXPORT(gpointer, guint, GtkWidget*) {
-    if (tiled.export_dialog) gtk_widget_show(tiled.export_dialog);
-}
+// The name typed last stays selected, so that typing a new one replaces it.
+void TILED_FILE_EXPORT(gpointer, guint, GtkWidget*) { DIALOG_SHOW_FILE(tiled.export_dialog); }
+
+// The name Export was given, while the Replace question is asked.
+static std::string export_path;
+
+static void export_chosen() { TILED_EXPORT(export_path.c_str()); }
 
 void TILED_EXPORT_OK(GtkWidget*) {
     // Copied: the dialog's text is only valid until it changes.
-    const std::string path = gtk_file_selection_get_filename(GTK_FILE_SELECTION(tiled.export_dialog));
+    export_path = gtk_file_selection_get_filename(GTK_FILE_SELECTION(tiled.export_dialog));
     gtk_widget_hide(tiled.export_dialog);
-    TILED_EXPORT(path.c_str());
+    DIALOG_ASK_REPLACE(tiled.window, export_path.c_str(), nullptr, export_chosen);
 }
 
 void TILED_EXPORT_CANCEL(GtkWidget*) { gtk_widget_hide(tiled.export_dialog); }

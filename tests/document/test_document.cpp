@@ -340,7 +340,19 @@ TEST_F(DocumentHistory, ATileSizeChangeClearsTheTileRedo) {
     EXPECT_EQ(sheet_under_tile(), pixels(document.tile));
 }
 
-TEST_F(DocumentHistory, ATileHistoryStepToAnotherSizeKeepsTheRedo) {
+// The sheet's 16 x 16 block at the tile's origin, row by row.
+static std::vector<uint8_t> sheet_block_16() {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < 16; y++) {
+        const uint8_t* row = pixel(document.sheet, document.tile.x, document.tile.y + y);
+        out.insert(out.end(), row, row + 16 * 4);
+    }
+    return out;
+}
+
+// Paint 0x11 on the whole 16 x 16 tile, shrink it to 8 x 8, paint 0x22, then undo both and
+// redo both: each Redo brings back the edit its Undo took, across the size change.
+TEST_F(DocumentHistory, ATileHistoryStepToAnotherSizeRedoesBothEdits) {
     const std::vector<uint8_t> original = pixels(document.tile);
     paint_tile(0x11);
     command(DOCUMENT_SET_TILE_SIZE(8));
@@ -356,10 +368,45 @@ TEST_F(DocumentHistory, ATileHistoryStepToAnotherSizeKeepsTheRedo) {
     EXPECT_EQ(pixels(document.tile), original);
     EXPECT_EQ(sheet_under_tile(), original);
     redo_tile();
-    EXPECT_EQ(document.tile.width, 8);
+    EXPECT_EQ(document.tile.width, 16);  // the state the first Undo took: 0x11 all over
+    EXPECT_EQ(sheet_under_tile(), std::vector<uint8_t>(16 * 16 * 4, 0x11));
     redo_tile();
     EXPECT_EQ(histories(), "sheet 0/0 tile 2/0");
-    EXPECT_EQ(sheet_under_tile(), std::vector<uint8_t>(8 * 8 * 4, 0x22));
+    EXPECT_EQ(document.tile.width, 8);
+    std::vector<uint8_t> both(16 * 16 * 4, 0x11);
+    for (int y = 0; y < 8; y++) memset(&both[(size_t)y * 16 * 4], 0x22, 8 * 4);
+    EXPECT_EQ(sheet_block_16(), both);
+    // And back again: each Undo takes one edit.
+    undo_tile();
+    EXPECT_EQ(sheet_block_16(), std::vector<uint8_t>(16 * 16 * 4, 0x11));
+    undo_tile();
+    EXPECT_EQ(sheet_block_16(), original);
+}
+
+// A dot painted in tile 0, the tile moved to tile 1, Undo (the tile goes back to tile 0, the
+// dot goes), Redo: the dot comes back in the sheet. Also with the tile moved after the Undo.
+TEST_F(DocumentHistory, RedoBringsBackAnEditWhereverTheTileHasMovedSince) {
+    for (const bool move_after_undo : {false, true}) {
+        SCOPED_TRACE(move_after_undo ? "moved after the Undo too" : "moved before the Undo");
+        TearDown();
+        SetUp();
+        place_tile(0, 0);
+        const std::vector<uint8_t> before = pixels(document.sheet);
+        paint_tile(0x11);
+        const std::vector<uint8_t> painted = pixels(document.sheet);
+        ASSERT_NE(command(DOCUMENT_MOVE_TILE_BY(1, 0)), 0u);
+        undo_tile();
+        EXPECT_EQ(document.tile.x, 0);
+        EXPECT_EQ(pixels(document.sheet), before);
+        if (move_after_undo) {
+            ASSERT_NE(command(DOCUMENT_MOVE_TILE_BY(0, 1)), 0u);
+        }
+        redo_tile();
+        EXPECT_EQ(pixels(document.sheet), painted);
+        EXPECT_EQ(sheet_under_tile(), pixels(document.tile));
+        undo_tile();  // and Undo takes it again
+        EXPECT_EQ(pixels(document.sheet), before);
+    }
 }
 
 // ---- The tile's pixels into the sheet
@@ -406,6 +453,14 @@ TEST_F(DocumentTileEdit, AStrokeStepReachesTheSheetOnlyWhenItFollowsAndOnlyWhere
 
 // ---- Files
 
+// The whole canvas written as PNG, as Save As does for a canvas without a file of its own.
+static int save_whole_sheet(const char* path, unsigned* changes) {
+    return DOCUMENT_SAVE_SHEET(path, document.sheet.width, document.sheet.height, changes);
+}
+static int save_whole_tile(const char* path, unsigned* changes) {
+    return DOCUMENT_SAVE_TILE(path, document.tile.width, document.tile.height, changes);
+}
+
 TEST_F(DocumentFiles, OpenSheetReadsAPngIntoAPaddedSheet) {
     struct Case { int w, h, sheet; unsigned place; int tile_x; };
     const Case cases[] = {
@@ -442,7 +497,7 @@ TEST_F(DocumentFiles, OpenSheetReadsAPngIntoAPaddedSheet) {
         EXPECT_EQ(f.height, k.h);
         EXPECT_EQ(f.reader, READER_PNG);
         EXPECT_EQ(f.save_direct, 1);
-        EXPECT_EQ(DOCUMENT_SHEET_SAVES_DIRECTLY(), k.w == k.sheet && k.h == k.sheet);
+        EXPECT_EQ(DOCUMENT_SHEET_SAVES_DIRECTLY(), 1);  // a PNG no larger than the sheet
         EXPECT_EQ(document.modified, 0);
         EXPECT_EQ(histories(), "sheet 1/0 tile 0/0");
         ASSERT_NE(document.sheet_undo.head, nullptr);
@@ -478,8 +533,8 @@ struct Snapshot {
 
 TEST_F(DocumentFiles, AFailedOpenChangesNothing) {
     unsigned changes = 0;
-    ASSERT_EQ(DOCUMENT_SAVE_SHEET(dir.file("sheet.png").c_str(), &changes), 1);
-    ASSERT_EQ(DOCUMENT_SAVE_TILE(dir.file("tile.png").c_str(), &changes), 1);
+    ASSERT_EQ(save_whole_sheet(dir.file("sheet.png").c_str(), &changes), 1);
+    ASSERT_EQ(save_whole_tile(dir.file("tile.png").c_str(), &changes), 1);
     place_tile(16, 16);
     paint_tile(0x11);
     scale_sheet();
@@ -523,7 +578,7 @@ TEST_F(DocumentFiles, SaveSheetWritesThePngAndMakesItTheSheetsFile) {
     ASSERT_EQ(document.modified, 1);
     const std::string path = dir.file("saved.png");
     unsigned changes = 0;
-    ASSERT_EQ(DOCUMENT_SAVE_SHEET(path.c_str(), &changes), 1);
+    ASSERT_EQ(save_whole_sheet(path.c_str(), &changes), 1);
     EXPECT_EQ(command(changes), CHANGE_SHEET_STATUS);
     EXPECT_EQ(document.modified, 0);
     expect_png_holds(path, document.sheet);
@@ -553,7 +608,7 @@ TEST_F(DocumentFiles, AFailedSaveKeepsTheSheetModified) {
         paint_tile(0x11);
         unsigned changes = 0;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(DOCUMENT_SAVE_SHEET(k.path.c_str(), &changes), 0);
+        EXPECT_EQ(save_whole_sheet(k.path.c_str(), &changes), 0);
         const std::string err = testing::internal::GetCapturedStderr();
         if (k.error.empty()) EXPECT_TRUE(one_failure_line(err)) << err;
         else EXPECT_EQ(err, k.error);
@@ -564,7 +619,7 @@ TEST_F(DocumentFiles, AFailedSaveKeepsTheSheetModified) {
     }
 }
 
-TEST_F(DocumentFiles, TheSheetSavesDirectlyOnlyToAPngOfItsSize) {
+TEST_F(DocumentFiles, TheSheetSavesDirectlyToAPngNoLargerThanItself) {
     struct Case {
         const char* name;
         std::function<void(const ScratchDir&)> make;
@@ -577,13 +632,20 @@ TEST_F(DocumentFiles, TheSheetSavesDirectlyOnlyToAPngOfItsSize) {
     };
     auto save = [](const ScratchDir& d) {
         unsigned changes = 0;
-        EXPECT_EQ(DOCUMENT_SAVE_SHEET(d.file("s.png").c_str(), &changes), 1);
+        EXPECT_EQ(save_whole_sheet(d.file("s.png").c_str(), &changes), 1);
         command(changes);
     };
     const Case cases[] = {
         {"no file", [](const ScratchDir&) {}, 0},
         {"saved", save, 1},
-        {"saved, then resized", [&](const ScratchDir& d) { save(d); command(DOCUMENT_SET_SHEET_SIZE(128)); }, 0},
+        {"saved, then grown", [&](const ScratchDir& d) { save(d); command(DOCUMENT_SET_SHEET_SIZE(128)); }, 1},
+        {"saved at 128, then cropped",
+         [&](const ScratchDir& d) {
+             command(DOCUMENT_SET_SHEET_SIZE(128));
+             save(d);
+             command(DOCUMENT_SET_SHEET_SIZE(64));
+         },
+         0},
         {"saved, then new", [&](const ScratchDir& d) { save(d); command(DOCUMENT_NEW_SHEET()); }, 0},
         {"opened from a PNG of a sheet size",
          [&](const ScratchDir& d) {
@@ -596,10 +658,16 @@ TEST_F(DocumentFiles, TheSheetSavesDirectlyOnlyToAPngOfItsSize) {
              ASSERT_TRUE(write_png(d.file("o.png"), 40, 64, noise_image(40, 64, 2)));
              open(d.file("o.png"));
          },
-         0},
+         1},
         {"opened from a shorter PNG",
          [&](const ScratchDir& d) {
              ASSERT_TRUE(write_png(d.file("o.png"), 64, 50, noise_image(64, 50, 2)));
+             open(d.file("o.png"));
+         },
+         1},
+        {"opened from a PNG larger than any sheet",
+         [&](const ScratchDir& d) {
+             ASSERT_TRUE(write_png(d.file("o.png"), 2050, 8, noise_image(2050, 8, 2)));
              open(d.file("o.png"));
          },
          0},
@@ -650,7 +718,7 @@ TEST_F(DocumentFiles, WritingTheSheetsOwnFileMarksItUnsavedWithoutClearingRedo) 
         scale_sheet();
         undo_sheet();
         unsigned changes = 0;
-        ASSERT_EQ(DOCUMENT_SAVE_SHEET(dir.file("sheet.png").c_str(), &changes), 1);
+        ASSERT_EQ(save_whole_sheet(dir.file("sheet.png").c_str(), &changes), 1);
         command(changes);
         ASSERT_EQ(document.modified, 0);
         const std::string path = k.other(dir);
@@ -671,9 +739,9 @@ TEST_F(DocumentFiles, OpenTileReadsTheTopLeftPartAsAnEdit) {
         int reader, save_direct, direct;
     };
     const Case cases[] = {
-        {"smaller PNG", 10, 12, false, READER_PNG, 1, 0},
-        {"narrower PNG", 12, 16, false, READER_PNG, 1, 0},
-        {"shorter PNG", 16, 9, false, READER_PNG, 1, 0},
+        {"smaller PNG", 10, 12, false, READER_PNG, 1, 1},
+        {"narrower PNG", 12, 16, false, READER_PNG, 1, 1},
+        {"shorter PNG", 16, 9, false, READER_PNG, 1, 1},
         {"PNG of the tile's size", 16, 16, false, READER_PNG, 1, 1},
         {"larger PNG", 20, 20, false, READER_PNG, 1, 0},
         {"BMP of the tile's size", 16, 16, true, READER_BMP, 0, 0},
@@ -708,14 +776,169 @@ TEST_F(DocumentFiles, OpenTileReadsTheTopLeftPartAsAnEdit) {
     }
 }
 
+// The PNG file's pixels, w x h RGBA, or empty when it cannot be read.
+static std::vector<uint8_t> read_png(const std::string& path, int* w, int* h) {
+    int channels = 0;
+    uint8_t* read = nullptr;
+    if (PNG_LOAD(path.c_str(), w, h, &channels, &read) != 1 || channels != 4) {
+        free(read);
+        return {};
+    }
+    std::vector<uint8_t> out(read, read + (size_t)*w * *h * 4);
+    free(read);
+    return out;
+}
+
+// A 48 x 24 file opened into the 64 x 64 sheet: painted inside the file's area it is saved at
+// its own size, every other pixel as it was; painted outside, it no longer fits.
+TEST_F(DocumentFiles, AFileKeepsItsOwnSizeWhileTheSheetHoldsNothingOutsideIt) {
+    const std::vector<uint8_t> image = noise_image(48, 24, 31);
+    const std::string path = dir.file("set.png");
+    ASSERT_TRUE(write_png(path, 48, 24, image));
+    unsigned changes = 0;
+    ASSERT_EQ(DOCUMENT_OPEN_SHEET(path.c_str(), 1, &changes), 1);
+    command(changes);
+    ASSERT_EQ(document.sheet.width, 64);
+    EXPECT_EQ(DOCUMENT_FILE_FIT(document.sheet_file, document.sheet), FILE_FITS);
+    paint_tile(0x11);  // the tile at (0, 0), inside the file's area
+    ASSERT_EQ(DOCUMENT_SAVE_SHEET(path.c_str(), 48, 24, &changes), 1);
+    int w = 0, h = 0;
+    command(changes);
+    EXPECT_EQ(document.modified, 0);
+    std::vector<uint8_t> expected = image;
+    for (int y = 0; y < 16; y++) memset(&expected[(size_t)y * 48 * 4], 0x11, 16 * 4);
+    EXPECT_EQ(read_png(path, &w, &h), expected);
+    EXPECT_EQ(w, 48);
+    EXPECT_EQ(h, 24);
+    EXPECT_EQ(document.sheet_file.width, 48);
+
+    // Growing the sheet adds margin of the same colour: still the file's size.
+    command(DOCUMENT_SET_SHEET_SIZE(128));
+    EXPECT_EQ(DOCUMENT_FILE_FIT(document.sheet_file, document.sheet), FILE_FITS);
+    // A pixel just outside the file's area, right of it or below it, is a change the file lacks.
+    for (const int at : {0, 1}) {
+        const int x = at ? 5 : 48, y = at ? 24 : 3;
+        uint8_t* p = pixel(*DOCUMENT_SHEET(), x, y);
+        const uint8_t keep = p[0];
+        p[0] ^= 0x80;
+        EXPECT_EQ(DOCUMENT_FILE_FIT(document.sheet_file, document.sheet), FILE_PAINTED_OUTSIDE) << x << "," << y;
+        p[0] = keep;
+    }
+    // Cropped below the file's width, the sheet no longer holds the whole file.
+    command(DOCUMENT_SET_SHEET_SIZE(64));
+    command(DOCUMENT_SET_TILE_SIZE(16));
+    ASSERT_TRUE(write_png(path, 80, 24, noise_image(80, 24, 2)));
+    ASSERT_EQ(DOCUMENT_OPEN_SHEET(path.c_str(), 1, &changes), 1);
+    command(changes);
+    ASSERT_EQ(document.sheet.width, 128);
+    command(DOCUMENT_SET_SHEET_SIZE(64));
+    EXPECT_EQ(DOCUMENT_FILE_FIT(document.sheet_file, document.sheet), FILE_LARGER);
+    EXPECT_EQ(DOCUMENT_SHEET_SAVES_DIRECTLY(), 0);
+    EXPECT_EQ(DOCUMENT_LOSS_IF_REPLACED(document.sheet_file, document.sheet, path.c_str(), "sheet"),
+              "The file is 80x24; the sheet holds only its top-left 64x24, and the rest would be lost.");
+    EXPECT_EQ(DOCUMENT_LOSS_IF_REPLACED(document.sheet_file, document.sheet, dir.file("other.png").c_str(), "sheet"),
+              "");
+}
+
+// Undo of an Open brings back the file of the sheet before it with its pixels, and Redo the
+// opened file again: a Save after the Undo writes the first file, never the second.
+TEST_F(DocumentFiles, TheSheetsFileTravelsWithItsPixelsThroughTheHistory) {
+    const std::string a = dir.file("a.png"), b = dir.file("b.png");
+    ASSERT_TRUE(write_png(a, 64, 64, noise_image(64, 64, 1)));
+    ASSERT_TRUE(write_png(b, 40, 64, noise_image(40, 64, 2)));
+    unsigned changes = 0;
+    ASSERT_EQ(DOCUMENT_OPEN_SHEET(a.c_str(), 1, &changes), 1);
+    command(changes);
+    paint_tile(0x11);
+    const std::vector<uint8_t> edited_a = pixels(document.sheet);
+    ASSERT_EQ(DOCUMENT_OPEN_SHEET(b.c_str(), 1, &changes), 1);
+    command(changes);
+    EXPECT_STREQ(document.sheet_file.path, b.c_str());
+    EXPECT_EQ(document.sheet_file.width, 40);
+
+    undo_sheet();
+    EXPECT_EQ(pixels(document.sheet), edited_a);
+    EXPECT_STREQ(document.sheet_file.path, a.c_str());
+    EXPECT_EQ(document.sheet_file.width, 64);
+    EXPECT_EQ(document.modified, 1);
+    int w = 0, h = 0;
+    ASSERT_EQ(DOCUMENT_SAVE_SHEET(document.sheet_file.path, 64, 64, &changes), 1);
+    EXPECT_EQ(read_png(a, &w, &h), edited_a);
+    EXPECT_EQ(read_png(b, &w, &h), noise_image(40, 64, 2));
+
+    redo_sheet();
+    EXPECT_STREQ(document.sheet_file.path, b.c_str());
+    EXPECT_EQ(document.sheet_file.width, 40);
+    undo_sheet();  // the identity saved since is the one that comes back
+    EXPECT_STREQ(document.sheet_file.path, a.c_str());
+    EXPECT_EQ(document.sheet_file.reader, 0);  // written, not read, last
+    // New and a size change keep the file too; a scale does not touch it.
+    command(DOCUMENT_SCALE_SHEET(2));
+    undo_sheet();
+    EXPECT_STREQ(document.sheet_file.path, a.c_str());
+    command(DOCUMENT_NEW_SHEET());
+    EXPECT_EQ(document.sheet_file.named, 0);
+    undo_sheet();
+    EXPECT_EQ(document.sheet_file.named, 1);
+    EXPECT_STREQ(document.sheet_file.path, a.c_str());
+}
+
+// Undo of a tile's Open gives the tile its earlier file back.
+TEST_F(DocumentFiles, TheTilesFileTravelsWithItsPixelsThroughTheHistory) {
+    unsigned changes = 0;
+    const std::string first = dir.file("first.png"), second = dir.file("second.png");
+    ASSERT_TRUE(write_png(first, 16, 16, noise_image(16, 16, 3)));
+    ASSERT_TRUE(write_png(second, 8, 8, noise_image(8, 8, 4)));
+    ASSERT_EQ(DOCUMENT_OPEN_TILE(first.c_str(), &changes), 1);
+    command(changes);
+    ASSERT_EQ(DOCUMENT_OPEN_TILE(second.c_str(), &changes), 1);
+    command(changes);
+    undo_tile();
+    EXPECT_STREQ(document.tile_file.path, first.c_str());
+    EXPECT_EQ(document.tile_file.width, 16);
+    redo_tile();
+    EXPECT_STREQ(document.tile_file.path, second.c_str());
+    undo_tile();
+    undo_tile();
+    EXPECT_EQ(document.tile_file.named, 0);
+}
+
+// A relative name is kept with the working folder in front: the folder is a real one.
+TEST_F(DocumentFiles, ARelativeNameKeepsItsFolder) {
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    ASSERT_TRUE(write_png("rel.png", 64, 64, noise_image(64, 64, 5)));
+    unsigned changes = 0;
+    const int opened = DOCUMENT_OPEN_SHEET("rel.png", 1, &changes);
+    EXPECT_EQ(chdir(here), 0);
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(std::string(document.sheet_file.path), dir.file("rel.png"));
+    EXPECT_EQ(std::string(document.sheet_file.folder), dir.path + "/");
+}
+
+// A write that fails to another file leaves the sheet unsaved, even when it was saved before:
+// the name now is a file that does not hold it.
+TEST_F(DocumentFiles, AFailedSaveToAnotherFileMarksTheSheetUnsaved) {
+    unsigned changes = 0;
+    ASSERT_EQ(save_whole_sheet(dir.file("sheet.png").c_str(), &changes), 1);
+    command(changes);
+    ASSERT_EQ(document.modified, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(save_whole_sheet(dir.file("missing/other.png").c_str(), &changes), 0);
+    EXPECT_TRUE(one_failure_line(testing::internal::GetCapturedStderr()));
+    command(changes);
+    EXPECT_EQ(document.modified, 1);
+}
+
 TEST_F(DocumentFiles, SaveTileWritesAllFourChannelsAndMakesItTheTilesFile) {
     command(DOCUMENT_EDIT_TILE([](Canvas* c) { fill_noise(c->data, (size_t)c->width * c->height * 4, 21); }));
     unsigned changes = 0;
-    ASSERT_EQ(DOCUMENT_SAVE_SHEET(dir.file("sheet.png").c_str(), &changes), 1);
+    ASSERT_EQ(save_whole_sheet(dir.file("sheet.png").c_str(), &changes), 1);
     command(changes);
     const std::string path = dir.file("tile.png");
     changes = 1;
-    ASSERT_EQ(DOCUMENT_SAVE_TILE(path.c_str(), &changes), 1);
+    ASSERT_EQ(save_whole_tile(path.c_str(), &changes), 1);
     EXPECT_EQ(changes, 0u);  // not the sheet's file
     EXPECT_EQ(document.modified, 0);
     expect_png_holds(path, document.tile);
@@ -726,10 +949,12 @@ TEST_F(DocumentFiles, SaveTileWritesAllFourChannelsAndMakesItTheTilesFile) {
     EXPECT_EQ(f.reader, 0);
     EXPECT_EQ(DOCUMENT_TILE_SAVES_DIRECTLY(), 1);
     command(DOCUMENT_SET_TILE_SIZE(32));
-    EXPECT_EQ(DOCUMENT_TILE_SAVES_DIRECTLY(), 0);
+    EXPECT_EQ(DOCUMENT_TILE_SAVES_DIRECTLY(), 1);  // the file fits in the larger tile
+    command(DOCUMENT_SET_TILE_SIZE(8));
+    EXPECT_EQ(DOCUMENT_TILE_SAVES_DIRECTLY(), 0);  // the file holds more than the tile
 
     // Over the sheet's own file: the sheet is no longer saved anywhere.
-    ASSERT_EQ(DOCUMENT_SAVE_TILE(dir.file("sheet.png").c_str(), &changes), 1);
+    ASSERT_EQ(save_whole_tile(dir.file("sheet.png").c_str(), &changes), 1);
     EXPECT_EQ(command(changes), CHANGE_SHEET_STATUS);
     EXPECT_EQ(document.modified, 1);
 }

@@ -169,3 +169,21 @@ bool answer_discard(bool ok) {
     press_return(discard_dialog);
     return pump_until([] { return !GTK_WIDGET_VISIBLE(discard_dialog); });
 }
+
+bool answer_question(int response) {
+    if (!pump_until([] { return question_dialog && GTK_WIDGET_MAPPED(question_dialog); })) return false;
+    GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(question_dialog), response);
+    if (!button) return false;
+    gtk_widget_grab_focus(button);
+    press_return(question_dialog);
+    return pump_until([] { return question_dialog == nullptr; });
+}
+
+std::string question_text() {
+    if (!pump_until([] { return question_dialog && GTK_WIDGET_MAPPED(question_dialog); })) return "";
+    gchar* text = nullptr;
+    g_object_get(question_dialog, "text", &text, nullptr);
+    const std::string shown = text ? text : "";
+    g_free(text);
+    return shown;
+}

@@ -72,3 +72,10 @@ std::string answer_message();
 // Answers the "Discard unsaved changes?" question, once it is on screen, with OK or Cancel
 // through the X server (Return on the focused button); false when it never came.
 bool answer_discard(bool ok);
+
+// The question on screen (Replace, the size to save) once it is there (waited for); "" when
+// none came.
+std::string question_text();
+// Answers that question with the button of response (a DialogAnswer) through the X server
+// (Return on the focused button); false when no question came or it stayed.
+bool answer_question(int response);

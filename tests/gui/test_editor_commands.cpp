@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs.h"
 #include "canvas/shared.h"
 #include "canvas/tile.h"
 #include "editor/editor.h"
@@ -209,11 +210,16 @@ void open_file(const std::string& path) {
     drain();
 }
 
+// Save As through the dialog, answering Replace when the file is there already.
 void save_as(const std::string& path) {
+    const bool there = !read_file(path).empty();
     activate_item("/File/Save As");
     gtk_file_selection_set_filename(GTK_FILE_SELECTION(editor.save_dialog), path.c_str());
     gtk_button_clicked(GTK_BUTTON(GTK_FILE_SELECTION(editor.save_dialog)->ok_button));
     drain();
+    if (there) {
+        EXPECT_TRUE(answer_question(ANSWER_FIRST)) << "no Replace question for " << path;
+    }
 }
 
 std::vector<uint8_t> load_png(const std::string& path, int* w, int* h) {
@@ -474,17 +480,12 @@ TEST(EditorHistory, UndoAfterATileMoveRenumbersTheTile) {
 
 // ---- Tile files of another size ----
 
-// Only the top-left 16 x 16 of a 64 x 64 file (or an 8 x 8 file padded) is in the tile:
-// Ctrl+S does not replace the file but opens Save As with its name.
-struct OtherSize { const char* name; int side; };
-void PrintTo(const OtherSize& c, std::ostream* os) { *os << c.name; }
-class TileFileOfAnotherSize : public ::testing::TestWithParam<OtherSize> {};
-
-TEST_P(TileFileOfAnotherSize, IsNotOverwrittenBySave) {
-    const OtherSize& c = GetParam();
+// Only the top-left 16 x 16 of a 64 x 64 file is in the tile: Ctrl+S does not replace the
+// file but opens Save As with its name, and replacing it says what would be lost.
+TEST(TileFileOfAnotherSize, ALargerFileIsNotOverwrittenBySave) {
     const std::string dir = start_editor();
     std::vector<uint8_t> pixels;
-    const std::string path = write_png(dir + "/image.png", c.side, c.side, 21, &pixels);
+    const std::string path = write_png(dir + "/image.png", 64, 64, 21, &pixels);
     const std::string bytes = read_file(path);
     open_file(path);
     ASSERT_EQ(document.tile_file.save_direct, 1);
@@ -494,10 +495,12 @@ TEST_P(TileFileOfAnotherSize, IsNotOverwrittenBySave) {
     EXPECT_TRUE(pump_until([] { return GTK_WIDGET_MAPPED(editor.save_dialog); }));
     EXPECT_STREQ(gtk_file_selection_get_filename(GTK_FILE_SELECTION(editor.save_dialog)), path.c_str());
     EXPECT_EQ(read_file(path), bytes) << "the file keeps its size and pixels";
-    // Save As onto the same name is the user's choice: the tile is written, and from then on
-    // Ctrl+S writes it directly.
+    // Save As onto the same name is the user's choice, once the loss is named: the tile is
+    // written, and from then on Ctrl+S writes it directly.
     gtk_button_clicked(GTK_BUTTON(GTK_FILE_SELECTION(editor.save_dialog)->ok_button));
-    drain();
+    const std::string asked = question_text();
+    EXPECT_NE(asked.find("The file is 64x64; the tile holds only its top-left 16x16"), std::string::npos) << asked;
+    ASSERT_TRUE(answer_question(ANSWER_FIRST));
     int w = 0, h = 0;
     EXPECT_EQ(load_png(path, &w, &h), tile_pixels());
     EXPECT_EQ(w, 16);
@@ -508,8 +511,31 @@ TEST_P(TileFileOfAnotherSize, IsNotOverwrittenBySave) {
     EXPECT_EQ(load_png(path, &w, &h), tile_pixels());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TileFileOfAnotherSize,
-                         ::testing::Values(OtherSize{"Larger", 64}, OtherSize{"Smaller", 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// An 8 x 8 file padded into the 16 x 16 tile: painted inside its area, Ctrl+S writes it back
+// at 8 x 8; painted outside, Save asks which size to keep.
+TEST(TileFileOfAnotherSize, ASmallerFileKeepsItsSize) {
+    const std::string dir = start_editor();
+    std::vector<uint8_t> pixels;
+    const std::string path = write_png(dir + "/image.png", 8, 8, 21, &pixels);
+    open_file(path);
+    click(4, 4);
+    pointer_to(8, 8);
+    key_tap(XK_s, XK_Control_L);
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(editor.save_dialog));
+    std::vector<uint8_t> expected = pixels;
+    memcpy(&expected[(4 * 8 + 4) * 4], tile_px(4, 4), 4);
+    int w = 0, h = 0;
+    EXPECT_EQ(load_png(path, &w, &h), expected);
+    EXPECT_EQ(w, 8);
+    click(12, 12);
+    pointer_to(8, 8);
+    key_tap(XK_s, XK_Control_L);
+    const std::string asked = question_text();
+    EXPECT_NE(asked.find("\"image.png\" is 8x8, and the tile (16x16) holds changes outside it."), std::string::npos)
+        << asked;
+    ASSERT_TRUE(answer_question(ANSWER_FIRST));
+    EXPECT_EQ(load_png(path, &w, &h), expected);
+    EXPECT_EQ(h, 8);
+}
 
 }  // namespace

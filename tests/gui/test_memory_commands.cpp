@@ -778,8 +778,9 @@ TEST(MemoryHistory, UndoAfterOpenMarksTheSheetModifiedAndQuitAsks) {
     key(GDK_z, GDK_CONTROL_MASK);
     EXPECT_EQ(sheet_pixels(), old_sheet);
     EXPECT_EQ(document.modified, 1);
-    EXPECT_EQ(title(), "Pavimo v2.1 | *grass.png | 128x128 | RGBA");
-    EXPECT_TRUE(GTK_WIDGET_SENSITIVE(memory.revert_item));
+    // The sheet before the Open had no file: neither does it now, so there is nothing to revert to.
+    EXPECT_EQ(title(), "Pavimo v2.1 | ? | 128x128 | RGBA");
+    EXPECT_FALSE(GTK_WIDGET_SENSITIVE(memory.revert_item));
     key(GDK_q, GDK_CONTROL_MASK);
     EXPECT_TRUE(pump_until([] { return quit_dialog && GTK_WIDGET_VISIBLE(quit_dialog); }));
     QUIT_DIALOG_RESPONSE(nullptr, GTK_RESPONSE_REJECT);
@@ -909,9 +910,10 @@ TEST(MemoryFiles, OpenNewAndRevertAskBeforeDiscardingChanges) {
     EXPECT_EQ(document.sheet_undo.count, 3);
 }
 
-// A 256 x 128 file shows as a 256 x 256 sheet: Ctrl+S does not write that over the file but
-// opens Save As with the file's name selected, so that typing a name replaces it.
-TEST(MemoryFiles, FileOfAnotherSizeIsNotOverwrittenAndTheNameIsRetyped) {
+// A 256 x 128 file shows as a 256 x 256 sheet. Save As opens with the file's name selected,
+// so that typing a name replaces it; the new file holds the whole sheet, and Ctrl+S then
+// writes it directly.
+TEST(MemoryFiles, SaveAsOfAPaddedFileRetypesTheNameAndWritesTheWholeSheet) {
     std::string dir = start_with();
     show();
     const std::string path = dir + "/wide.png";
@@ -921,9 +923,8 @@ TEST(MemoryFiles, FileOfAnotherSizeIsNotOverwrittenAndTheNameIsRetyped) {
     ASSERT_EQ(document.sheet.height, 256);
     noise_sheet(48);
     CHANGE_NOTIFY(DOCUMENT_SET_MODIFIED(1));
-    key(GDK_s, GDK_CONTROL_MASK);
+    activate("/File/Save As");
     ASSERT_TRUE(pump_until([] { return GTK_WIDGET_MAPPED(memory.save_dialog); }));
-    EXPECT_EQ(read_file(path), bytes) << "the 256 x 128 file stays as it was";
     EXPECT_STREQ(gtk_file_selection_get_filename(GTK_FILE_SELECTION(memory.save_dialog)), path.c_str());
     GtkWidget* entry = GTK_FILE_SELECTION(memory.save_dialog)->selection_entry;
     gint start = -1, end = -1;
