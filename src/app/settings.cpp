@@ -16,6 +16,9 @@
 #include "tools/tools.h"
 
 static int settings_saved = 0;  // 1 once the file was written in this run
+// 1 while pavimo.conf is a file that reading refused (its Version, not text, unreadable): it is
+// left alone during the run and moved aside before the settings are written over it.
+static int file_refused = 0;
 
 // Every module's bound settings, in turn.
 template <typename Visit>
@@ -38,7 +41,7 @@ int SETTINGS_LOAD() {
     PREFS_FILENAME(name);
     Preferences p;
     collect(&p);  // the modules' defaults stand for every key the file lacks
-    const int result = PREFS_READ_FILE(name, &p);
+    const int result = PREFS_READ_FILE(name, &p, &file_refused);
     each_table([&p](const PrefsBinding* b, size_t n) { PREFS_DISTRIBUTE(b, n, &p); });
     return result;
 }
@@ -53,6 +56,13 @@ int SETTINGS_SAVE() {
     PREFS_FILENAME(name);
     Preferences p;
     collect(&p);
+    // What is written must read back as it is: a captured place that no window could be
+    // moved to again is written as its default, as reading would make it.
+    PREFS_SANITISE(&p);
+    if (file_refused) {
+        if (!PREFS_MOVE_ASIDE(name)) return 0;
+        file_refused = 0;
+    }
     if (!PREFS_WRITE_FILE(name, &p)) return 0;
     settings_saved = 1;
     return 1;

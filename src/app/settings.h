@@ -7,6 +7,8 @@
 int SETTINGS_LOAD();
 // Writes the settings (with the windows' places) once per run: 1 when written; 0 when the
 // write failed or the file was already written in this run (later quit paths write nothing).
+// A file that reading refused is first moved aside to pavimo.conf.bak; when it cannot be,
+// nothing is written over it and 0 is given.
 int SETTINGS_SAVE();
 // Gives the canvases their buffers, places the windows and shows those stored as shown. 1.
 int SETTINGS_APPLY();

@@ -3,6 +3,9 @@
 // the defaults of a key are written down in a single row.
 #include "prefs/prefs_file.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,13 +21,17 @@ static const int32_t PREFS_VERSION = 1;
 // Longest path kept, leaving room for the terminating zero of a 256-byte field.
 static const size_t PATH_MAX_CHARS = 255;
 
+// The X protocol carries window positions as signed 16-bit numbers, so an origin beyond this
+// lands somewhere else (or nowhere) on every screen; GDK refuses window sizes beyond it too.
+static const int32_t X_COORD_MAX = 32767;
+
 // How a key's values are read and written.
 enum PrefsKind {
     KIND_TEXT,       // no key: the format is written as it stands (header, blank lines)
     KIND_VERSION,    // one integer that must be PREFS_VERSION
     KIND_INT,        // one integer
     KIND_PAIR,       // two integers, each stored as read
-    KIND_PAIR_KEPT,  // two integers, stored only when both were read and both are 0 or more
+    KIND_PAIR_KEPT,  // two integers, stored only when both were read and both are 0 up to high
     KIND_COLOUR,     // four integers, each stored as its low 8 bits (R, G, B, A)
     KIND_PATH,       // text between double quotes, at most PATH_MAX_CHARS kept
 };
@@ -65,9 +72,9 @@ static const PrefsKey KEYS[] = {
     {"MemoryGridSize",              KIND_PAIR,      CHECK_RANGE, 1, ANY,   FIELD(memory_grid_size),             {16, 16},             "MemoryGridSize %d %d\n"},
     {"MemoryUpdatedInRealTime",     KIND_INT,       CHECK_FLAG,  0, 0,     FIELD(memory_updated_in_real_time),  {0},                  "MemoryUpdatedInRealTime %d\n"},
     {"MemoryViewMode",              KIND_INT,       CHECK_RANGE, 0, 2,     FIELD(memory_view_mode),             {2},                  "MemoryViewMode %d\n"},
-    {"MemoryWindowOrigin",          KIND_PAIR_KEPT, CHECK_NONE,  0, 0,     FIELD(memory_window_origin),         {40, 40},             "MemoryWindowOrigin %d %d\n"},
+    {"MemoryWindowOrigin",          KIND_PAIR_KEPT, CHECK_RANGE, 0, X_COORD_MAX, FIELD(memory_window_origin),   {40, 40},             "MemoryWindowOrigin %d %d\n"},
     // GTK refuses to resize a window to 0, which reading alone would let through.
-    {"MemoryWindowSize",            KIND_PAIR_KEPT, CHECK_RANGE, 1, ANY,   FIELD(memory_window_size),           {256, 256},           "MemoryWindowSize %d %d\n"},
+    {"MemoryWindowSize",            KIND_PAIR_KEPT, CHECK_RANGE, 1, X_COORD_MAX, FIELD(memory_window_size),     {256, 256},           "MemoryWindowSize %d %d\n"},
     {"MemoryZoom",                  KIND_INT,       CHECK_CLAMP, MEMORY_ZOOM_MIN, MEMORY_ZOOM_MAX, FIELD(memory_zoom),                  {2},                  "MemoryZoom %d\n"},
     {"MemoryUndoStackMaxDepth",     KIND_INT,       CHECK_CLAMP, 1, ANY,   FIELD(memory_undo_depth),            {10},                 "MemoryUndoStackMaxDepth %d\n"},
     {nullptr,                       KIND_TEXT,      CHECK_NONE,  0, 0,     0,                                   {},                   "\n"},
@@ -75,7 +82,7 @@ static const PrefsKey KEYS[] = {
     {"EditorSize",                  KIND_PAIR,      CHECK_TILE,  0, 0,     FIELD(editor_size),                  {16, 16},             "EditorSize %d %d\n"},
     {"EditorToolMode",              KIND_INT,       CHECK_RANGE, 0, 7,     FIELD(editor_tool_mode),             {3},                  "EditorToolMode %d\n"},
     {"EditorViewMode",              KIND_INT,       CHECK_RANGE, 0, 2,     FIELD(editor_view_mode),             {2},                  "EditorViewMode %d\n"},
-    {"EditorWindowOrigin",          KIND_PAIR_KEPT, CHECK_NONE,  0, 0,     FIELD(editor_window_origin),         {70, 70},             "EditorWindowOrigin %d %d\n"},
+    {"EditorWindowOrigin",          KIND_PAIR_KEPT, CHECK_RANGE, 0, X_COORD_MAX, FIELD(editor_window_origin),   {70, 70},             "EditorWindowOrigin %d %d\n"},
     {"EditorZoom",                  KIND_INT,       CHECK_CLAMP, EDITOR_ZOOM_MIN, EDITOR_ZOOM_MAX, FIELD(editor_zoom),                  {10},                 "EditorZoom %d\n"},
     {"EditorShowGrid",              KIND_INT,       CHECK_FLAG,  0, 0,     FIELD(editor_show_grid),             {1},                  "EditorShowGrid %d\n"},
     {"EditorUndoStackMaxDepth",     KIND_INT,       CHECK_CLAMP, 1, ANY,   FIELD(editor_undo_depth),            {100},                "EditorUndoStackMaxDepth %d\n"},
@@ -84,13 +91,13 @@ static const PrefsKey KEYS[] = {
     {"TiledViewUpdatedInRealTime",  KIND_INT,       CHECK_FLAG,  0, 0,     FIELD(tiled_view_updated_in_real_time), {1},               "TiledViewUpdatedInRealTime %d\n"},
     {"TiledViewViewMode",           KIND_INT,       CHECK_RANGE, 0, 2,     FIELD(tiled_view_view_mode),         {2},                  "TiledViewViewMode %d\n"},
     {"TiledViewWindow",             KIND_INT,       CHECK_FLAG,  0, 0,     FIELD(tiled_view_window),            {1},                  "TiledViewWindow %d\n"},
-    {"TiledViewWindowOrigin",       KIND_PAIR_KEPT, CHECK_NONE,  0, 0,     FIELD(tiled_view_window_origin),     {100, 100},           "TiledViewWindowOrigin %d %d\n"},
+    {"TiledViewWindowOrigin",       KIND_PAIR_KEPT, CHECK_RANGE, 0, X_COORD_MAX, FIELD(tiled_view_window_origin), {100, 100},         "TiledViewWindowOrigin %d %d\n"},
     {"TiledViewZoom",               KIND_INT,       CHECK_CLAMP, TILED_ZOOM_MIN, TILED_ZOOM_MAX, FIELD(tiled_view_zoom),              {2},                  "TiledViewZoom %d\n"},
     {nullptr,                       KIND_TEXT,      CHECK_NONE,  0, 0,     0,                                   {},                   "\n"},
     {"PaletteWindow",               KIND_INT,       CHECK_FLAG,  0, 0,     FIELD(palette_window),               {1},                  "PaletteWindow %d\n"},
     {"PaletteWindowBGColor",        KIND_COLOUR,    CHECK_NONE,  0, 0,     FIELD(palette_bg_color),             {255, 255, 255, 255}, "PaletteWindowBGColor %d %d %d %d\n"},
     {"PaletteWindowFGColor",        KIND_COLOUR,    CHECK_NONE,  0, 0,     FIELD(palette_fg_color),             {0, 0, 0, 255},       "PaletteWindowFGColor %d %d %d %d\n"},
-    {"PaletteWindowOrigin",         KIND_PAIR_KEPT, CHECK_NONE,  0, 0,     FIELD(palette_window_origin),        {140, 140},           "PaletteWindowOrigin %d %d\n"},
+    {"PaletteWindowOrigin",         KIND_PAIR_KEPT, CHECK_RANGE, 0, X_COORD_MAX, FIELD(palette_window_origin),  {140, 140},           "PaletteWindowOrigin %d %d\n"},
     {nullptr,                       KIND_TEXT,      CHECK_NONE,  0, 0,     0,                                   {},                   "\n"},
 };
 #undef FIELD
@@ -161,16 +168,30 @@ static int read_number(FILE* file, int32_t* value) {
     return 0;
 }
 
-// Reads a quoted path: everything up to and including the first double quote is skipped, then
-// characters are stored until the next double quote or the end of the file, at most
-// PATH_MAX_CHARS of them. After that many the path ends and the rest is left for the token
-// reader, closing quote included.
+static int is_line_end(int c) { return c == '\n' || c == '\r'; }
+
+// Reads a quoted path. Its value starts at the first non-blank character after the key and
+// never leaves that line, so a path that lost its closing quote cannot swallow the keys below
+// it. Text before the opening quote is skipped; then characters are stored until the next
+// double quote or the end of the line (CR or LF) or of the file, at most PATH_MAX_CHARS of
+// them; after that many the path ends and the rest is left for the token reader, closing
+// quote included. When no opening quote comes within PATH_MAX_CHARS characters on that line,
+// there is no path: it keeps its value and the text is read again as tokens, as after a value
+// that is not a number. (The bound keeps a long line of path keys without quotes from being
+// scanned once per key.)
 static void read_path(FILE* file, char* path) {
+    int c = EOF;
+    if (fscanf(file, " ") == EOF) return;
+    long start = ftell(file);
+    for (size_t skipped = 0; skipped <= PATH_MAX_CHARS; skipped++)
+        if ((c = getc(file)) == EOF || c == '"' || is_line_end(c)) break;
+    if (c != '"') {
+        if (start >= 0) fseek(file, start, SEEK_SET);
+        return;
+    }
     size_t length = 0;
-    int c;
-    while ((c = getc(file)) != EOF && c != '"') {}
-    if (c == '"')
-        while (length < PATH_MAX_CHARS && (c = getc(file)) != EOF && c != '"') path[length++] = (char)c;
+    while (length < PATH_MAX_CHARS && (c = getc(file)) != EOF && c != '"' && !is_line_end(c))
+        path[length++] = (char)c;
     path[length] = 0;
 }
 
@@ -208,7 +229,8 @@ static int read_values(FILE* file, const PrefsKey& key, Preferences* prefs) {
         }
         return 1;
     case KIND_PAIR_KEPT:
-        if (read_number(file, &a) && read_number(file, &b) && a >= 0 && b >= 0) {
+        if (read_number(file, &a) && read_number(file, &b) && a >= 0 && b >= 0 && a <= key.high &&
+            b <= key.high) {
             int_field(key, prefs)[0] = a;
             int_field(key, prefs)[1] = b;
         }
@@ -228,20 +250,31 @@ static int read_values(FILE* file, const PrefsKey& key, Preferences* prefs) {
     return 1;
 }
 
+// A configuration file is text: one holding a zero byte (an image saved under its name, say)
+// or that cannot be read through is not read at all. Leaves a text file's stream at its start.
+static int is_text(FILE* file) {
+    int c;
+    while ((c = getc(file)) != EOF)
+        if (c == 0) return 0;
+    if (ferror(file)) return 0;
+    rewind(file);
+    return 1;
+}
+
 static int is_sheet_side(int32_t side) { return LIMITS_LISTED(side, SHEET_SIZES); }
 
-// A path holding a double quote would end early when read back and leave its tail to be read
-// as keys; it is written as the directory above the quote instead (the longest leading part
+// How much of a stored path can be written so that it reads back the same. A double quote or
+// a line break would end it early when read back and leave its tail to be read as keys; such
+// a path is written as the directory above the first of them (the longest leading part
 // ending in '/'), or empty when there is none.
-static void writable_path(const char* stored, char* out) {
+static size_t writable_length(const char* stored) {
     size_t length = strnlen(stored, PATH_MAX_CHARS);
-    const char* quote = (const char*)memchr(stored, '"', length);
-    if (quote) {
-        length = (size_t)(quote - stored);
+    size_t end = strcspn(stored, "\"\r\n");
+    if (end < length) {
+        length = end;
         while (length > 0 && stored[length - 1] != '/') length--;
     }
-    memcpy(out, stored, length);
-    out[length] = 0;
+    return length;
 }
 
 static int write_keys(FILE* file, void* context) {
@@ -249,7 +282,6 @@ static int write_keys(FILE* file, void* context) {
     for (const PrefsKey& key : KEYS) {
         const int32_t* v = int_field(key, prefs);
         const uint8_t* c = byte_field(key, prefs);
-        char path[PATH_MAX_CHARS + 1];
         switch (key.kind) {
         case KIND_TEXT: fputs(key.format, file); break;
         case KIND_VERSION: fprintf(file, key.format, PREFS_VERSION); break;
@@ -257,10 +289,14 @@ static int write_keys(FILE* file, void* context) {
         case KIND_PAIR:
         case KIND_PAIR_KEPT: fprintf(file, key.format, v[0], v[1]); break;
         case KIND_COLOUR: fprintf(file, key.format, c[0], c[1], c[2], c[3]); break;
-        case KIND_PATH:
-            writable_path((const char*)c, path);
+        case KIND_PATH: {
+            char path[PATH_MAX_CHARS + 1];
+            size_t length = writable_length((const char*)c);
+            memcpy(path, c, length);
+            path[length] = 0;
             fprintf(file, key.format, path);
             break;
+        }
         }
     }
     return !ferror(file);
@@ -304,33 +340,40 @@ void PREFS_SANITISE(Preferences* prefs) {
                 set_default(key, prefs);
             break;
         }
-        if (key.kind == KIND_PATH) byte_field(key, prefs)[PATH_MAX_CHARS] = 0;
+        if (key.kind == KIND_PATH) {
+            char* path = (char*)byte_field(key, prefs);
+            path[PATH_MAX_CHARS] = 0;
+            path[writable_length(path)] = 0;
+        }
     }
 }
 
-int PREFS_READ_FILE(const char* path, Preferences* prefs) {
+int PREFS_READ_FILE(const char* path, Preferences* prefs, int* refused) {
+    if (refused) *refused = 0;
     if (!prefs) return 0;
     for (const PrefsKey& key : KEYS)
         if (key.kind == KIND_PATH) set_default(key, prefs);
     if (!path) return 0;
-    // A missing or unreadable file is no error: the settings stand as they are.
+    // A missing or unreadable file is no error: the settings stand as they are. Only one that
+    // is not there at all may be written over without a trace.
     FILE* file = fopen(path, "rb");
-    if (!file) return 0;
+    if (!file) {
+        if (refused) *refused = errno != ENOENT && errno != ENOTDIR;
+        return 0;
+    }
 
+    int result = is_text(file);
     // Anything that is not a key (the header, comments, stray values) is skipped.
-    int result = 1;
     char token[256];
-    while (read_token(file, token)) {
+    while (result && read_token(file, token)) {
         const PrefsKey* key = find_key(token);
-        if (key && !read_values(file, *key, prefs)) {
-            result = 0;
-            break;
-        }
+        if (key && !read_values(file, *key, prefs)) result = 0;
     }
     // A read error (a directory opens but cannot be read) is not the end of the file.
     if (ferror(file)) result = 0;
     fclose(file);
     PREFS_SANITISE(prefs);
+    if (refused) *refused = !result;
     return result;
 }
 
@@ -338,6 +381,25 @@ int PREFS_WRITE_FILE(const char* path, const Preferences* prefs) {
     if (!path || !prefs) return COMMON_FAIL("PREFS_SAVE: No file name or no settings to write.\n");
     // The writer only reads the record; the cast is for SAFE_WRITE's untyped context.
     return SAFE_WRITE(path, "PREFS_SAVE", write_keys, (void*)prefs);
+}
+
+int PREFS_MOVE_ASIDE(const char* path) {
+    if (!path) return COMMON_FAIL("PREFS_SAVE: No file name to move aside.\n");
+    char aside[4096];
+    if ((size_t)snprintf(aside, sizeof aside, "%s.bak", path) >= sizeof aside)
+        return COMMON_FAIL("PREFS_SAVE: Could not move \"%s\" aside: the name is too long; the settings were not saved.\n", path);
+    struct stat status;
+    // Gone since it was read: there is nothing left to keep.
+    if (lstat(path, &status) != 0 && errno == ENOENT) return 1;
+    // An earlier file moved aside is not replaced by this one.
+    if (lstat(aside, &status) == 0)
+        return COMMON_FAIL("PREFS_SAVE: Could not move \"%s\" aside: \"%s\" already exists; the settings were not saved.\n",
+                           path, aside);
+    if (rename(path, aside) != 0)
+        return COMMON_FAIL("PREFS_SAVE: Could not move \"%s\" aside to \"%s\" (%s); the settings were not saved.\n",
+                           path, aside, strerror(errno));
+    fprintf(stderr, "PREFS_SAVE: Moved \"%s\" aside to \"%s\".\n", path, aside);
+    return 1;
 }
 
 void PREFS_FILENAME(char* buffer) {

@@ -45,22 +45,35 @@ struct Preferences {
 void PREFS_DEFAULTS(Preferences* prefs);
 
 // Reads the file into prefs; keys the file lacks keep the values prefs held (the paths are
-// emptied first). Out-of-range zooms and depths are clamped, negative window origins and sizes
-// ignored, colours cut to their low 8 bits, and PREFS_SANITISE runs on what was read.
+// emptied first). Out-of-range zooms and depths are clamped, window origins and sizes that are
+// negative or beyond the X protocol's 32767 ignored, colours cut to their low 8 bits, and
+// PREFS_SANITISE runs on what was read. A path's value ends at the end of its line.
 // Returns 1 when the file was read to its end; 0 with no message when it cannot be opened or
-// read, 0 with one line when its Version is not 1 (or not a number).
-int PREFS_READ_FILE(const char* path, Preferences* prefs);
+// read or is not text (it holds a zero byte), 0 with one line when its Version is not 1 (or
+// not a number). When refused is given, *refused is 1 when a file is there but gave 0, so that
+// it is kept (PREFS_MOVE_ASIDE) rather than written over; 0 when read or not there at all.
+int PREFS_READ_FILE(const char* path, Preferences* prefs, int* refused = nullptr);
 
 // Puts back the default of every setting that the program's menus could not have produced:
 // a sheet that is not a square of 64 to 2048, a tile that does not fit in the sheet, a grid
-// cell or window size below 1, a view mode outside 0..2, a tool outside 0..7, Tiled View
-// copies outside 1..9; toggles and shown flags other than 0 become 1; zooms and depths are
-// clamped as when read; paths are zero-terminated.
+// cell below 1, a window origin outside 0..32767 or size outside 1..32767, a view mode outside
+// 0..2, a tool outside 0..7, Tiled View copies outside 1..9; toggles and shown flags other than
+// 0 become 1; zooms and depths are clamped as when read; paths are zero-terminated and cut as
+// the writer cuts them. A record it has passed is written by PREFS_WRITE_FILE as a file that
+// PREFS_READ_FILE reads back to the same record.
 void PREFS_SANITISE(Preferences* prefs);
 
 // Writes the whole file through a temporary renamed over path, so a failed write leaves an
-// existing file as it was. Returns 1 when written; 0 with one line "PREFS_SAVE: ..." otherwise.
+// existing file as it was. The values are written as they stand, but a path holding a double
+// quote or a line break is written as the directory above it, so that it reads back as one
+// path. Returns 1 when written; 0 with one line "PREFS_SAVE: ..." otherwise.
 int PREFS_WRITE_FILE(const char* path, const Preferences* prefs);
+
+// Renames the file at path to path + ".bak" before a write would replace it, with one line
+// "PREFS_SAVE: Moved ..." on stderr. Returns 1 when moved or when no file is there any more;
+// 0 with one line when it cannot be moved or the ".bak" name is already taken, in which case
+// the caller must not write over the file.
+int PREFS_MOVE_ASIDE(const char* path);
 
 // Copies the file's name, "pavimo.conf", into a buffer of 256 bytes.
 void PREFS_FILENAME(char* buffer);

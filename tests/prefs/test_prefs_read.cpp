@@ -1,6 +1,9 @@
 // Reading pavimo.conf: what each kind of key does with its values, the read-time checks, the
-// Version refusal, and text that is not where a value should be.
+// Version refusal, text that is not where a value should be, and which files a later write
+// must not replace.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <string>
 
@@ -191,7 +194,8 @@ TEST(PrefsRead, TextThatIsNoKeyOrNoNumber) {
          [](Preferences* p) { p->memory_zoom = 3; }},
         {"keys are case-sensitive", "memoryzoom 3 MEMORYZOOM 3", 1, "", nothing},
         {"keys are matched whole", "MemoryZoomX 3 XMemoryZoom 3 Memory Zoom 3", 1, "", nothing},
-        {"a key with a zero byte inside is no key", "MemoryZoom\0x 3"s, 1, "", nothing},
+        // Not text at all: nothing of it is read, not even the keys before the zero byte.
+        {"a zero byte anywhere: not text", "MemoryZoom 3 EditorZoom\0x 5"s, 0, "", nothing},
         {"a value that is not a number leaves its setting", "MemoryZoom abc EditorZoom 5", 1, "",
          [](Preferences* p) { p->editor_zoom = 5; }},
         {"the text in its place is read as the next token", "MemoryZoom EditorZoom 5", 1, "",
@@ -223,16 +227,17 @@ TEST(PrefsRead, QuotedPaths) {
         {"plain", "MemoryFilePath \"/home/u/tiles/\"", 1, "",
          [](Preferences* p) { set_memory_path(p, "/home/u/tiles/"); }},
         {"empty", "MemoryFilePath \"\" MemoryZoom 3", 1, "", [](Preferences* p) { p->memory_zoom = 3; }},
-        {"spaces and a line break are part of the path", "EditorFilePath \"a b\nc/\" EditorZoom 5", 1, "",
+        {"spaces are part of the path, a line break ends it", "EditorFilePath \"a b\nc/\" EditorZoom 5", 1, "",
          [](Preferences* p) {
-             snprintf(p->editor_file_path, sizeof p->editor_file_path, "a b\nc/");
+             snprintf(p->editor_file_path, sizeof p->editor_file_path, "a b");
              p->editor_zoom = 5;
          }},
         {"text before the opening quote is skipped", "MemoryFilePath junk \"/x/\" MemoryZoom 3", 1, "",
          [](Preferences* p) { set_memory_path(p, "/x/"); p->memory_zoom = 3; }},
-        {"no closing quote: the rest of the file", "MemoryFilePath \"/x/ MemoryZoom 3", 1, "",
-         [](Preferences* p) { set_memory_path(p, "/x/ MemoryZoom 3"); }},
-        {"no quote at all: the rest of the file is skipped", "MemoryFilePath /x/ MemoryZoom 3", 1, "", nothing},
+        {"no closing quote: the rest of its line", "MemoryFilePath \"/x/ MemoryZoom 3\nEditorZoom 5", 1, "",
+         [](Preferences* p) { set_memory_path(p, "/x/ MemoryZoom 3"); p->editor_zoom = 5; }},
+        {"no quote on its line: the line is read as tokens", "MemoryFilePath /x/ MemoryZoom 3\n\"/y/\"", 1, "",
+         [](Preferences* p) { p->memory_zoom = 3; }},
         {"exactly 255 characters", "MemoryFilePath \"" + a255 + "\" MemoryZoom 3", 1, "",
          [](Preferences* p) { set_memory_path(p, long_path); p->memory_zoom = 3; }},
         {"longer than 255: cut, and the rest skipped as tokens",
@@ -247,6 +252,86 @@ TEST(PrefsRead, QuotedPaths) {
          [](Preferences* p) { set_memory_path(p, long_path); p->editor_zoom = 4; }},
     };
     run_cases(cases, sizeof cases / sizeof cases[0]);
+}
+
+void sheet_256(Preferences* p) { p->memory_size[0] = p->memory_size[1] = 256; }
+
+// Files as they are found after a crash, a hand edit or a program that wrote positions the
+// window system cannot take: what cannot be used is absent, and nothing else is lost.
+TEST(PrefsRead, HostileFiles) {
+    const ReadCase cases[] = {
+        // Origins beyond the X protocol's signed 16 bits, sizes that GDK refuses.
+        {"origin x 32768", "MemoryWindowOrigin 32768 10 MemorySize 256 256", 1, "", sheet_256},
+        {"origins 40000", "EditorWindowOrigin 40000 40000\nMemorySize 256 256", 1, "", sheet_256},
+        {"origin y 32768", "TiledViewWindowOrigin 10 32768", 1, "", nothing},
+        {"origin beyond 32 bits", "PaletteWindowOrigin 99999999999 5", 1, "", nothing},
+        {"origin 32767 is the last kept", "PaletteWindowOrigin 32767 32767", 1, "",
+         [](Preferences* p) { p->palette_window_origin[0] = p->palette_window_origin[1] = 32767; }},
+        {"window size 32768 wide", "MemoryWindowSize 32768 300", 1, "", nothing},
+        {"window size 40000 high", "MemoryWindowSize 300 40000", 1, "", nothing},
+        {"window size 32767 is the last kept", "MemoryWindowSize 32767 32767", 1, "",
+         [](Preferences* p) { p->memory_window_size[0] = p->memory_window_size[1] = 32767; }},
+        {"a refused origin keeps the one read before it", "EditorWindowOrigin 5 6 EditorWindowOrigin 40000 6", 1, "",
+         [](Preferences* p) { p->editor_window_origin[0] = 5; p->editor_window_origin[1] = 6; }},
+        // A path that lost its closing quote ends with its line; the keys below are read.
+        {"unterminated path, then more keys",
+         "MemoryFilePath \"/home/u/tiles/\nMemorySize 256 256\nMemoryZoom 3\nEditorFilePath \"/t/\"\n", 1, "",
+         [](Preferences* p) {
+             set_memory_path(p, "/home/u/tiles/");
+             sheet_256(p);
+             p->memory_zoom = 3;
+             snprintf(p->editor_file_path, sizeof p->editor_file_path, "/t/");
+         }},
+        {"unterminated path with CR LF line ends", "EditorFilePath \"/t/\r\nEditorZoom 5\r\n", 1, "",
+         [](Preferences* p) { snprintf(p->editor_file_path, sizeof p->editor_file_path, "/t/"); p->editor_zoom = 5; }},
+        {"unterminated path at the end of the file", "MemoryZoom 3 MemoryFilePath \"/x/", 1, "",
+         [](Preferences* p) { p->memory_zoom = 3; set_memory_path(p, "/x/"); }},
+        {"a path key with nothing after it on its line", "MemoryFilePath\nMemorySize 256 256\n", 1, "", sheet_256},
+        {"the path on the line below its key", "MemoryFilePath\n  \"/x/\"\nMemoryZoom 3", 1, "",
+         [](Preferences* p) { set_memory_path(p, "/x/"); p->memory_zoom = 3; }},
+        {"two path keys without quotes", "MemoryFilePath EditorFilePath MemoryZoom 3", 1, "",
+         [](Preferences* p) { p->memory_zoom = 3; }},
+        // Files refused as a whole.
+        {"bad Version after good lines", "MemorySize 256 256\nVersion 7\nMemoryZoom 3\n", 0,
+         "PREFS_LOAD: Configuration file version 7 is not supported.\n", sheet_256},
+        {"image bytes under the name", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR MemoryZoom 3"s, 0, "", nothing},
+    };
+    run_cases(cases, sizeof cases / sizeof cases[0]);
+}
+
+// Which files a later write must move aside instead of replacing: those that are there but
+// were refused. A file that is not there, or was read to its end, may be written over.
+TEST(PrefsRead, RefusedFilesAreToldApart) {
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string good = dir.file("good.conf"), version = dir.file("version.conf"),
+                      binary = dir.file("binary.conf"), loop = dir.file("loop.conf"), dangling = dir.file("dangling.conf");
+    ASSERT_TRUE(write_bytes(good, "Version 1\nMemoryZoom 3\n"));
+    ASSERT_TRUE(write_bytes(version, "Version 2\nMemoryZoom 3\n"));
+    ASSERT_TRUE(write_bytes(binary, "MemoryZoom 3\0"s));
+    ASSERT_EQ(symlink("loop.conf", loop.c_str()), 0);          // there, but never opens
+    ASSERT_EQ(symlink("nowhere.conf", dangling.c_str()), 0);  // names nothing
+    struct Case { std::string path; int result, refused; };
+    const Case cases[] = {
+        {good, 1, 0},
+        {dir.file("absent.conf"), 0, 0},
+        {dir.file("absent/pavimo.conf"), 0, 0},
+        {good + "/pavimo.conf", 0, 0},  // below a file: not there either
+        {dangling, 0, 0},
+        {version, 0, 1},
+        {binary, 0, 1},
+        {dir.path, 0, 1},  // a directory: opens, but cannot be read
+        {loop, 0, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.path);
+        Preferences p = defaults();
+        int refused = -1;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PREFS_READ_FILE(k.path.c_str(), &p, &refused), k.result);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(refused, k.refused);
+    }
 }
 
 TEST(PrefsRead, PathsAreEmptiedBeforeReading) {

@@ -93,6 +93,22 @@ TEST(PrefsSanitise, Table) {
         {"editor zoom 0", [](Preferences* p) { p->editor_zoom = 0; }, [](Preferences* p) { p->editor_zoom = 1; }},
         {"tiled zoom 11", [](Preferences* p) { p->tiled_view_zoom = 11; }, [](Preferences* p) { p->tiled_view_zoom = 10; }},
         {"editor depth -3", [](Preferences* p) { p->editor_undo_depth = -3; }, [](Preferences* p) { p->editor_undo_depth = 1; }},
+        // Window places the window system cannot take: beyond its signed 16-bit coordinates.
+        {"origin 32767 kept", [](Preferences* p) { p->memory_window_origin[0] = p->memory_window_origin[1] = 32767; },
+         [](Preferences* p) { p->memory_window_origin[0] = p->memory_window_origin[1] = 32767; }},
+        {"origin x 32768", [](Preferences* p) { p->memory_window_origin[0] = 32768; }, nothing},
+        {"origin y 40000", [](Preferences* p) { p->editor_window_origin[1] = 40000; }, nothing},
+        {"origin negative", [](Preferences* p) { p->tiled_view_window_origin[0] = -1; }, nothing},
+        {"origin INT_MAX", [](Preferences* p) { p->palette_window_origin[1] = INT_MAX; }, nothing},
+        {"window size 32768 wide", [](Preferences* p) { p->memory_window_size[0] = 32768; }, nothing},
+        {"window size 32767 kept", [](Preferences* p) { p->memory_window_size[0] = p->memory_window_size[1] = 32767; },
+         [](Preferences* p) { p->memory_window_size[0] = p->memory_window_size[1] = 32767; }},
+        // Paths that could not be read back as they are: cut to the directory above.
+        {"path with a line break", [](Preferences* p) { snprintf(p->memory_file_path, 256, "/a/b\nc/"); },
+         [](Preferences* p) { snprintf(p->memory_file_path, 256, "/a/"); }},
+        {"path with a quote", [](Preferences* p) { snprintf(p->editor_file_path, 256, "/a/b/my\"x/"); },
+         [](Preferences* p) { snprintf(p->editor_file_path, 256, "/a/b/"); }},
+        {"path with a CR and nothing above", [](Preferences* p) { snprintf(p->editor_file_path, 256, "x\ry/"); }, nothing},
         // What has no check is kept.
         {"origins and colours kept",
          [](Preferences* p) { p->editor_window_origin[0] = 9999; p->palette_fg_color[2] = 77; },
@@ -142,7 +158,12 @@ TEST(PrefsSanitise, UnterminatedPathIsCutTo255) {
         return ::testing::AssertionFailure() << "view mode";
     if (!in(p.editor_tool_mode, 0, 7)) return ::testing::AssertionFailure() << "tool";
     if (!in(p.tiled_view_size[0], 1, 9) || !in(p.tiled_view_size[1], 1, 9)) return ::testing::AssertionFailure() << "copies";
-    if (p.memory_window_size[0] < 1 || p.memory_window_size[1] < 1) return ::testing::AssertionFailure() << "window";
+    if (!in(p.memory_window_size[0], 1, 32767) || !in(p.memory_window_size[1], 1, 32767))
+        return ::testing::AssertionFailure() << "window";
+    const int32_t* origins[] = {p.memory_window_origin, p.editor_window_origin, p.tiled_view_window_origin,
+                                p.palette_window_origin};
+    for (const int32_t* o : origins)
+        if (!in(o[0], 0, 32767) || !in(o[1], 0, 32767)) return ::testing::AssertionFailure() << "origin";
     if (!in(p.memory_zoom, 1, 4) || !in(p.editor_zoom, 1, 20) || !in(p.tiled_view_zoom, 1, 10))
         return ::testing::AssertionFailure() << "zoom";
     if (p.memory_undo_depth < 1 || p.editor_undo_depth < 1) return ::testing::AssertionFailure() << "depth";
@@ -168,9 +189,15 @@ TEST(PrefsSanitise, AnyRecordBecomesUsableAndStaysSo) {
             &p.memory_undo_depth, &p.editor_size[0], &p.editor_size[1], &p.editor_tool_mode,
             &p.editor_view_mode, &p.editor_zoom, &p.editor_show_grid, &p.editor_undo_depth,
             &p.tiled_view_size[0], &p.tiled_view_size[1], &p.tiled_view_updated_in_real_time,
-            &p.tiled_view_view_mode, &p.tiled_view_window, &p.tiled_view_zoom, &p.palette_window};
+            &p.tiled_view_view_mode, &p.tiled_view_window, &p.tiled_view_zoom, &p.palette_window,
+            &p.memory_window_origin[0], &p.memory_window_origin[1], &p.editor_window_origin[0],
+            &p.editor_window_origin[1], &p.tiled_view_window_origin[0], &p.tiled_view_window_origin[1],
+            &p.palette_window_origin[0], &p.palette_window_origin[1]};
         for (int32_t* f : fields) *f = coin(random) == 0 ? any(random) : small(random);
         if (coin(random) == 0) p.memory_size[0] = p.memory_size[1] = 64 << (round % 6);
+        // Window places near the window system's limit.
+        if (coin(random) == 0) p.memory_window_origin[round % 2] = 32766 + (round % 4);
+        if (coin(random) == 0) p.memory_window_size[round % 2] = 32766 + (round % 4);
         PREFS_SANITISE(&p);
         ASSERT_TRUE(usable(p)) << "round " << round;
         Preferences again = p;

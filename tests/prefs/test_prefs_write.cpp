@@ -1,9 +1,11 @@
 // Writing pavimo.conf: the exact bytes, write-then-read round trips, paths that cannot be
-// written as they are, and failed writes that must leave the old file alone.
+// written as they are, failed writes that must leave the old file alone, and moving a refused
+// file aside before it is written over.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,7 +186,8 @@ Preferences random_record(std::mt19937& random) {
         int length = pick(0, 255);
         for (int i = 0; i < length; i++) {
             int c = pick(1, 255);
-            field[i] = (char)(c == '"' ? '/' : c);  // any byte but the quote and the zero
+            // Any byte but the quote, the line breaks and the zero.
+            field[i] = (char)(c == '"' || c == '\n' || c == '\r' ? '/' : c);
         }
         field[length] = 0;
     };
@@ -197,9 +200,9 @@ Preferences random_record(std::mt19937& random) {
     p.memory_grid_size[1] = pick(1, 64);
     p.memory_updated_in_real_time = pick(0, 1);
     p.memory_view_mode = pick(0, 2);
-    p.memory_window_origin[0] = pick(0, INT_MAX);
+    p.memory_window_origin[0] = pick(0, 32767);
     p.memory_window_origin[1] = pick(0, 5000);
-    p.memory_window_size[0] = pick(1, INT_MAX);
+    p.memory_window_size[0] = pick(1, 32767);
     p.memory_window_size[1] = pick(1, 5000);
     p.memory_zoom = pick(1, 4);
     p.memory_undo_depth = pick(1, INT_MAX);
@@ -208,7 +211,7 @@ Preferences random_record(std::mt19937& random) {
     p.editor_tool_mode = pick(0, 7);
     p.editor_view_mode = pick(0, 2);
     p.editor_window_origin[0] = pick(0, 5000);
-    p.editor_window_origin[1] = pick(0, INT_MAX);
+    p.editor_window_origin[1] = pick(0, 32767);
     p.editor_zoom = pick(1, 20);
     p.editor_show_grid = pick(0, 1);
     p.editor_undo_depth = pick(1, 1000);
@@ -244,6 +247,145 @@ TEST(PrefsWrite, WriteThenReadGivesBackTheRecord) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         ASSERT_EQ(describe(back), describe(p)) << "round " << round;
     }
+}
+
+// Whatever the record holds when the program quits (raw bytes here: positions beyond any
+// screen, paths with quotes and line breaks, flags of any value), the file written from it
+// after PREFS_SANITISE reads back to that same record, and writing what was read gives the
+// same bytes again: the file does not drift from one run to the next.
+TEST(PrefsWrite, AnyRecordSanitisedIsWrittenAsAFileThatReadsBackTheSame) {
+    ScratchDir dir;
+    std::string path = dir.file("pavimo.conf");
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX), coin(0, 3), edge(32765, 32769);
+    const char awkward[] = {'"', '\n', '\r', '/', ' ', '\t', 'a'};
+    for (int round = 0; round < 1000; round++) {
+        Preferences p;
+        uint8_t* bytes = (uint8_t*)&p;
+        for (size_t i = 0; i < sizeof p; i++) bytes[i] = (uint8_t)any(random);
+        // Paths of the awkward bytes, and window places at the window system's limit.
+        for (char* field : {p.memory_file_path, p.editor_file_path})
+            if (coin(random) != 0)
+                for (size_t i = 0; i < 255; i++) field[i] = awkward[(uint32_t)any(random) % sizeof awkward];
+        int32_t* places[] = {&p.memory_window_origin[0], &p.editor_window_origin[1], &p.memory_window_size[0],
+                             &p.palette_window_origin[0]};
+        for (int32_t* f : places)
+            if (coin(random) == 0) *f = edge(random);
+        PREFS_SANITISE(&p);
+        ASSERT_EQ(PREFS_WRITE_FILE(path.c_str(), &p), 1);
+        const std::string first = read_bytes(path);
+        Preferences back = defaults();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PREFS_READ_FILE(path.c_str(), &back), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_EQ(describe(back), describe(p)) << "round " << round << "\n" << first;
+        ASSERT_EQ(PREFS_WRITE_FILE(path.c_str(), &back), 1);
+        ASSERT_EQ(read_bytes(path), first) << "round " << round;
+    }
+}
+
+// The file that a hand edit left with an unterminated path and an origin off every screen:
+// one read and one write repair it, and from then on it stays byte for byte the same.
+TEST(PrefsWrite, DamagedFileIsRepairedOnceAndThenStaysTheSame) {
+    ScratchDir dir;
+    std::string path = dir.file("pavimo.conf");
+    ASSERT_TRUE(write_bytes(path,
+                            "Version 1\nMemoryFilePath \"/home/u/sheets/\nMemorySize 256 256\n"
+                            "MemoryWindowOrigin 40000 40000\nMemoryWindowSize 32768 300\nEditorZoom 4\n"));
+    Preferences p = defaults();
+    ASSERT_EQ(PREFS_READ_FILE(path.c_str(), &p), 1);
+    ASSERT_EQ(PREFS_WRITE_FILE(path.c_str(), &p), 1);
+    const std::string first = read_bytes(path);
+    EXPECT_NE(first.find("\nMemoryFilePath \"/home/u/sheets/\"\nMemorySize 256 256\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("\nMemoryWindowOrigin 40 40\nMemoryWindowSize 256 256\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("\nEditorZoom 4\n"), std::string::npos) << first;
+    for (int run = 0; run < 2; run++) {
+        Preferences again = defaults();
+        ASSERT_EQ(PREFS_READ_FILE(path.c_str(), &again), 1);
+        ASSERT_EQ(PREFS_WRITE_FILE(path.c_str(), &again), 1);
+        EXPECT_EQ(read_bytes(path), first) << "run " << run;
+    }
+}
+
+// A refused file goes to NAME.bak before the new one is written; when it cannot go, it stays
+// where it is and the caller is told not to write.
+TEST(PrefsMoveAside, Table) {
+    struct Case {
+        const char* name;
+        bool file, bak, directory;  // what is there before: the file (a directory?), NAME.bak
+        int result;
+        const char* error;  // %1 stands for the file's path, %2 for NAME.bak's
+        bool moved;
+    };
+    const Case cases[] = {
+        {"moved", true, false, false, 1, "PREFS_SAVE: Moved \"%1\" aside to \"%2\".\n", true},
+        {"a directory is moved too", true, false, true, 1, "PREFS_SAVE: Moved \"%1\" aside to \"%2\".\n", true},
+        {"nothing there: nothing to keep", false, false, false, 1, "", false},
+        {"an earlier .bak is not replaced", true, true, false, 0,
+         "PREFS_SAVE: Could not move \"%1\" aside: \"%2\" already exists; the settings were not saved.\n", false},
+    };
+    const std::string original = "Version 2\nMemoryZoom 3\n", earlier = "Version 3\n";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScratchDir dir;
+        const std::string path = dir.file("pavimo.conf"), bak = dir.file("pavimo.conf.bak");
+        if (k.file && k.directory) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }
+        if (k.file && !k.directory) { ASSERT_TRUE(write_bytes(path, original)); }
+        if (k.bak) { ASSERT_TRUE(write_bytes(bak, earlier)); }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PREFS_MOVE_ASIDE(path.c_str()), k.result);
+        std::string expected = k.error;
+        for (size_t at; (at = expected.find("%1")) != std::string::npos;) expected.replace(at, 2, path);
+        for (size_t at; (at = expected.find("%2")) != std::string::npos;) expected.replace(at, 2, bak);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+        struct stat status;
+        EXPECT_EQ(lstat(path.c_str(), &status) == 0, k.file && !k.moved) << "the file is where it was unless moved";
+        if (k.moved && !k.directory) { EXPECT_EQ(read_bytes(bak), original); }
+        if (k.moved && k.directory) { EXPECT_TRUE(lstat(bak.c_str(), &status) == 0 && S_ISDIR(status.st_mode)); }
+        if (k.bak) { EXPECT_EQ(read_bytes(bak), earlier); }
+        if (k.file && !k.moved) { EXPECT_EQ(read_bytes(path), original); }
+    }
+}
+
+// The rename itself fails (here: NAME.bak is longer than a file name may be), so the file is
+// left as it was, with the reason in the line.
+TEST(PrefsMoveAside, FailedRenameLeavesTheFile) {
+    ScratchDir dir;
+    const std::string path = dir.file(std::string(252, 'c'));  // + ".bak" is 256 bytes, one too many
+    const std::string original = "Version 2\n";
+    ASSERT_TRUE(write_bytes(path, original));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PREFS_MOVE_ASIDE(path.c_str()), 0);
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error.rfind("PREFS_SAVE: Could not move \"" + path + "\" aside to \"" + path + ".bak\" (", 0), 0u) << error;
+    EXPECT_NE(error.find("); the settings were not saved.\n"), std::string::npos) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
+    EXPECT_EQ(read_bytes(path), original);
+    EXPECT_EQ(dir.entries().size(), 1u);
+}
+
+// What quitting does with a file the reader refused: kept byte for byte as NAME.bak, and the
+// new file in its place reads back.
+TEST(PrefsMoveAside, RefusedFileIsKeptAndTheNewOneReadsBack) {
+    ScratchDir dir;
+    const std::string path = dir.file("pavimo.conf");
+    const std::string original = "; mine\nVersion 2\nMemoryZoom 3\nSomethingNew 1 2 3\n";
+    ASSERT_TRUE(write_bytes(path, original));
+    Preferences p = defaults();
+    int refused = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PREFS_READ_FILE(path.c_str(), &p, &refused), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "PREFS_LOAD: Configuration file version 2 is not supported.\n");
+    ASSERT_EQ(refused, 1);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(PREFS_MOVE_ASIDE(path.c_str()), 1);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(PREFS_WRITE_FILE(path.c_str(), &p), 1);
+    EXPECT_EQ(read_bytes(path + ".bak"), original);
+    Preferences back = defaults();
+    EXPECT_EQ(PREFS_READ_FILE(path.c_str(), &back, &refused), 1);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(describe(back), describe(p));
 }
 
 TEST(PrefsWrite, ReplacesAnOldLongerFileWhole) {
