@@ -6,6 +6,10 @@
 // The temporary is written without a name (O_TMPFILE) where the file system allows it and is
 // named only once it is complete, just before the rename: a process killed while writing
 // leaves nothing behind. Elsewhere it is a named hidden file from the start.
+//
+// A folder that refuses new files can still hold a file that may be written (a shared folder
+// of mode 555 with a configuration file of mode 666). There no temporary can be made, and the
+// existing file is overwritten in place instead; see write_in_place for what that risks.
 #include "formats/safe_write.h"
 
 #include <cerrno>
@@ -117,6 +121,58 @@ static void sync_directory_of(const char* path) {
     close(fd);
 }
 
+// Whether a failure to make the temporary is the folder refusing new files (its permission
+// bits, or a read-only file system under a file mounted writable), rather than a shortage of
+// space, inodes or descriptors that writing in place would run into as well.
+static int folder_refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Writes all of a buffer to a descriptor, through short writes and interruptions.
+static int write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;
+        data += n;
+        size -= (size_t)n;
+    }
+    return 1;
+}
+
+// Overwrites an existing file where it is, for a folder in which no temporary can be made.
+// The file keeps its inode, so its permission bits, owner and other names stay as they were.
+// The new contents are made in memory first, so a callback that fails leaves the file whole;
+// only then is the file cut to nothing and written. What that costs: a write failing after
+// the cut (a full disk, a size limit) leaves the file cut short, its old contents lost, as
+// with any program that always writes its files in place. The failure is reported all the same.
+static int write_in_place(const char* path, const char* given_path, const char* operation,
+                          const char* open_failure_format, int (*fill)(FILE* file, void* context),
+                          void* context) {
+    // No O_CREAT: only the file that is there is written. Should something other than a
+    // regular file have taken its place since the caller's check, O_NONBLOCK keeps the open
+    // from waiting on it (a FIFO) and fstat refuses it.
+    int fd = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    struct stat file_stat;
+    if (fd >= 0 && (fstat(fd, &file_stat) != 0 || !S_ISREG(file_stat.st_mode))) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0) return COMMON_FAIL(open_failure_format, operation, given_path);
+
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&data, &size);
+    int ok = memory != nullptr && fill(memory, context);
+    if (memory && (fflush(memory) != 0 || ferror(memory))) ok = 0;
+    if (memory && fclose(memory) != 0) ok = 0;  // data and size are final once it is closed
+    if (ok && ftruncate(fd, 0) != 0) ok = 0;
+    if (ok && !write_all(fd, data, size)) ok = 0;
+    if (ok && sync_to_disk(fd) != 0) ok = 0;
+    if (close(fd) != 0) ok = 0;
+    free(data);
+    if (!ok) return COMMON_FAIL("%s: Could not write file \"%s\".\n", operation, given_path);
+    return 1;
+}
+
 // Removes the temporary's name, when it has one.
 static void discard_temporary(const Temporary* temporary) {
     if (!temporary->unnamed) unlink(temporary->name.c_str());
@@ -140,7 +196,11 @@ int SAFE_WRITE_FORMAT(const char* given_path, const char* operation, const char*
     if (*path == '\0') return COMMON_FAIL(open_failure_format, operation, given_path);
 
     Temporary temporary;
-    if (!open_temporary(path, &temporary)) return COMMON_FAIL(open_failure_format, operation, given_path);
+    if (!open_temporary(path, &temporary)) {
+        if (exists && folder_refused(errno))
+            return write_in_place(path, given_path, operation, open_failure_format, write, context);
+        return COMMON_FAIL(open_failure_format, operation, given_path);
+    }
     int fd = temporary.fd;
 
     mode_t mode = exists ? (old_stat.st_mode & 07777) : default_mode();

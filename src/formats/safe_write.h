@@ -10,6 +10,9 @@
 // (O_TMPFILE), so a process killed midway leaves nothing; elsewhere it is a hidden
 // ".NAME.XXXXXX" beside the target. On failure removes the temporary, leaves the target as it was, prints one line
 // beginning with `operation` and returns 0.
+// When the directory refuses new files but the target exists and may be written, the target
+// is overwritten in place instead (same file, bits kept); a write failing midway there leaves
+// it cut short, the one case in which a failed save loses the old contents.
 // The write callback returns 1 on success, 0 on failure (it prints no line of its own for an
 // I/O failure: SAFE_WRITE reports it). When the temporary cannot be created the line is
 // "OPERATION: Could not open file \"PATH\" for writing."; other failures print

@@ -3,8 +3,11 @@
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -276,5 +279,135 @@ TEST(SafeWrite, SaveKilledMidwayLeavesOnlyTheOldFile) {
     EXPECT_EQ(1, count_entries(dir.path));
     EXPECT_EQ(old, read_bytes(path));
 }
+
+// A folder that refuses new files, holding a file that may be written. The kernel must really
+// refuse: root (as the tests run in CI) overrides permission bits through CAP_DAC_OVERRIDE, so
+// each case runs in a child that has dropped that capability from its effective and permitted
+// sets (access(2) checks the permitted set for root). An unprivileged user has nothing to drop,
+// and the folder's bits refuse by themselves. The child reports through its exit status and a
+// stderr file kept outside the folder.
+struct RefusedCase {
+    const char* name;
+    mode_t folder_mode;
+    int target_mode;      // -1: no target at first
+    size_t new_size;      // bytes the callback writes
+    int fail_after;       // 1: the callback reports failure after writing
+    rlim_t size_limit;    // 0: none; else write(2) fails with EFBIG past it
+    int result;           // what SAFE_WRITE gives
+    const char* message;  // "" or the stderr line, with %s for the path
+    enum { NEW, OLD, CUT_SHORT, ABSENT } contents;
+    bool same_inode;      // written in place rather than renamed over
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+// Drops CAP_DAC_OVERRIDE from this process, so that permission bits bind it as they bind
+// any user. Dropping a capability needs no privilege.
+bool drop_dac_override() {
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    const unsigned word = CAP_DAC_OVERRIDE / 32, bit = 1u << (CAP_DAC_OVERRIDE % 32);
+    data[word].effective &= ~bit;
+    data[word].permitted &= ~bit;
+    data[word].inheritable &= ~bit;
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+class RefusedFolder : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedFolder, SavesWhereTheFileAllows) {
+    const RefusedCase& c = GetParam();
+    ScratchDir dir;
+    const std::string folder = dir.file("folder"), path = folder + "/pavimo.conf";
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+    Bytes old = payload_bytes(5000);
+    for (auto& b : old) b ^= 0x3C;
+    struct stat before = {};
+    if (c.target_mode >= 0) {
+        ASSERT_TRUE(write_bytes(path, old));
+        ASSERT_EQ(0, chmod(path.c_str(), (mode_t)c.target_mode));
+        ASSERT_EQ(0, stat(path.c_str(), &before));
+    }
+    ASSERT_EQ(0, chmod(folder.c_str(), c.folder_mode));
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!drop_dac_override()) _exit(10);
+        if (!(c.folder_mode & S_IWUSR)) {
+            // The premise: this process cannot make a file in the folder.
+            int probe = open((folder + "/probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (probe >= 0 || errno != EACCES) _exit(11);
+        }
+        if (c.size_limit) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {c.size_limit, c.size_limit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(12);
+        }
+        if (!freopen(dir.file("stderr").c_str(), "w", stderr)) _exit(13);
+        setvbuf(stderr, nullptr, _IONBF, 0);
+        Payload p{c.new_size, c.fail_after};
+        _exit(SAFE_WRITE(path.c_str(), "PREFS_SAVE", write_payload, &p));
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    chmod(folder.c_str(), 0755);  // so that the scratch folder can be removed
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(10, WEXITSTATUS(status)) << "could not drop CAP_DAC_OVERRIDE";
+    ASSERT_NE(11, WEXITSTATUS(status)) << "the folder does not refuse new files";
+    ASSERT_GT(10, WEXITSTATUS(status)) << "the child's set-up failed";
+    EXPECT_EQ(c.result, WEXITSTATUS(status));
+
+    Bytes err = read_bytes(dir.file("stderr"));
+    std::string want;
+    if (*c.message) {
+        char line[4096];
+        snprintf(line, sizeof line, c.message, path.c_str());
+        want = line;
+    }
+    EXPECT_EQ(want, std::string(err.begin(), err.end()));
+
+    struct stat after = {};
+    int exists = stat(path.c_str(), &after) == 0;
+    Bytes got = read_bytes(path);
+    switch (c.contents) {
+    case RefusedCase::NEW: EXPECT_EQ(payload_bytes(c.new_size), got); break;
+    case RefusedCase::OLD: EXPECT_EQ(old, got); break;
+    case RefusedCase::CUT_SHORT:
+        EXPECT_GT(old.size(), got.size());
+        EXPECT_EQ(c.size_limit, got.size());
+        break;
+    case RefusedCase::ABSENT: EXPECT_FALSE(exists); break;
+    }
+    if (c.target_mode >= 0) {
+        ASSERT_TRUE(exists);
+        EXPECT_EQ((mode_t)c.target_mode, after.st_mode & 07777);
+        EXPECT_EQ(c.same_inode, after.st_ino == before.st_ino) << "in place means the same inode";
+    }
+    EXPECT_EQ(c.target_mode >= 0 ? 1 : 0, count_entries(folder)) << "nothing beside the file";
+}
+
+const char OPEN_LINE[] = "PREFS_SAVE: Could not open file \"%s\" for writing.\n";
+const char WRITE_LINE[] = "PREFS_SAVE: Could not write file \"%s\".\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedFolder,
+    testing::Values(
+        // The folder refuses the temporary: the file is written in place, bits and inode kept.
+        RefusedCase{"FileWrittenInPlace", 0555, 0646, 3000, 0, 0, 1, "", RefusedCase::NEW, true},
+        RefusedCase{"LongerFileWrittenInPlace", 0555, 0600, 70000, 0, 0, 1, "", RefusedCase::NEW, true},
+        // A file that does not exist cannot be made there: the open failure, as before.
+        RefusedCase{"MissingFileIsAnOpenFailure", 0555, -1, 3000, 0, 0, 0, OPEN_LINE, RefusedCase::ABSENT, false},
+        // Nor can a file that may not be written.
+        RefusedCase{"ReadOnlyFileIsAnOpenFailure", 0555, 0444, 3000, 0, 0, 0, OPEN_LINE, RefusedCase::OLD, true},
+        // The data is made before the file is cut: a callback that fails leaves it whole.
+        RefusedCase{"CallbackFailureKeepsTheFile", 0555, 0644, 3000, 1, 0, 0, WRITE_LINE, RefusedCase::OLD, true},
+        // A write failing midway in place cuts the file short, and the save says so.
+        RefusedCase{"WriteFailingMidwayIsReported", 0555, 0644, 1 << 20, 0, 2000, 0, WRITE_LINE,
+                    RefusedCase::CUT_SHORT, true},
+        // A writable folder still gets the temporary and the rename: a new inode.
+        RefusedCase{"WritableFolderUsesTheTemporary", 0755, 0646, 3000, 0, 0, 1, "", RefusedCase::NEW, false}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
