@@ -81,11 +81,13 @@ static void question_response(GtkWidget* dialog, gint response) {
     if (answer) answer(given);
 }
 
-void DIALOG_ASK(GtkWidget* parent, const char* text, const char* first, const char* second, void (*answer)(int)) {
+void DIALOG_ASK(GtkWidget* parent, const char* title, const char* text, const char* first, const char* second,
+                void (*answer)(int)) {
     if (question_dialog) return;
     GtkWindow* over = parent ? GTK_WINDOW(parent) : nullptr;
     question_dialog = gtk_message_dialog_new(over, (GtkDialogFlags)(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                              GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", text);
+    gtk_window_set_title(GTK_WINDOW(question_dialog), title);
     GtkDialog* dialog = GTK_DIALOG(question_dialog);
     gtk_dialog_add_button(dialog, "gtk-cancel", ANSWER_CANCEL);
     if (second) gtk_dialog_add_button(dialog, second, ANSWER_SECOND);
@@ -119,7 +121,7 @@ void DIALOG_ASK_REPLACE(GtkWidget* parent, const char* path, const char* detail,
     std::string text = std::string("A file named \"") + (slash ? slash + 1 : path) + "\" already exists. Replace it?";
     if (detail && detail[0]) text += std::string("\n\n") + detail;
     replace_pending = proceed;
-    DIALOG_ASK(parent, text.c_str(), "Replace", nullptr, replace_answered);
+    DIALOG_ASK(parent, "Replace File", text.c_str(), "Replace", nullptr, replace_answered);
 }
 
 void DIALOG_ASK_SIZE(GtkWidget* parent, const FileIdentity& file, const Canvas& canvas, const char* canvas_name,
@@ -131,7 +133,7 @@ void DIALOG_ASK_SIZE(GtkWidget* parent, const FileIdentity& file, const Canvas& 
         slash ? slash + 1 : file.path, file.width, file.height, canvas_name, canvas.width, canvas.height, canvas_name);
     char* keep = g_strdup_printf("Keep %dx%d", file.width, file.height);
     char* whole = g_strdup_printf("Save %dx%d", canvas.width, canvas.height);
-    DIALOG_ASK(parent, text, keep, whole, answer);
+    DIALOG_ASK(parent, "Save Size", text, keep, whole, answer);
     g_free(text);
     g_free(keep);
     g_free(whole);

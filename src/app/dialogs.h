@@ -26,18 +26,21 @@ void DIALOG_SHOW_FAILURE(GtkWidget* parent);
 // everything as it was. One question at a time: a second request while it is asked is
 // ignored.
 void DIALOG_ASK_DISCARD(void (*proceed)());
-// A modal question over parent with the text, a Cancel button and one or two more labelled
-// first and second (second may be null), Cancel the default. answer(the DialogAnswer) runs
+// A modal question titled title over parent with the text, a Cancel button and one or two
+// more labelled first and second (second may be null), Cancel the default. answer(the DialogAnswer) runs
 // once it is answered; closing the dialog answers Cancel. One question at a time: a second
 // request while one is asked is ignored.
-void DIALOG_ASK(GtkWidget* parent, const char* text, const char* first, const char* second, void (*answer)(int));
+void DIALOG_ASK(GtkWidget* parent, const char* title, const char* text, const char* first, const char* second,
+                void (*answer)(int));
 // When path names an existing file (not a folder): asks "A file named "NAME" already exists. Replace it?"
+// (titled "Replace File")
 // (detail, when given, on the lines below) with Cancel and Replace, and runs proceed only
 // after Replace. With no file there, runs proceed at once.
 void DIALOG_ASK_REPLACE(GtkWidget* parent, const char* path, const char* detail, void (*proceed)());
 // Before a direct Save of a canvas ("sheet" or "tile") that holds changes outside its
 // file's area: names both sizes and asks whether to keep the file's (ANSWER_FIRST: the
-// changes outside are not saved) or write the whole canvas (ANSWER_SECOND), or Cancel.
+// changes outside are not saved) or write the whole canvas (ANSWER_SECOND), or Cancel
+// (titled "Save Size").
 void DIALOG_ASK_SIZE(GtkWidget* parent, const FileIdentity& file, const Canvas& canvas, const char* canvas_name,
                      void (*answer)(int));
 // Shows a file selection dialog with the file name in its name field selected and focused,

@@ -150,8 +150,20 @@ def draw_seam_marks(view, vw, rows, columns, copies, zoom, w=16, h=16):
                     put(view, vw, u, cy * h * zoom, dots[u & 1])
                     put(view, vw, u, (cy * h + h) * zoom - 1, dots[u & 1])
 
+# The tile set of the fourth run: 256 x 128, its first tile opaque (the Editor shows it), the
+# rest with alpha of every kind, so that the saved file is compared to the byte.
+SET_W, SET_H = 256, 128
+SET_DOT = (3, 4)
+def set_pixel(x, y):
+    alpha = 255 if x < 16 and y < 16 else (x * 3 + y * 7) % 256
+    return ((7 * x + 3 * y) % 256, (5 * y + 2 * x) % 256, (x * y) % 256, alpha)
+def set_tile():
+    return [set_pixel(x, y) for y in range(16) for x in range(16)]
+
 def model(name):
     s = state()
+    if name == "editor_set":
+        return editor_view(set_tile(), 9, (0, 0))
     if name == "tiled_d":
         return tiled_view(tile_d(s), 5, 3, 0)
     if name == "editor_d":
@@ -318,6 +330,23 @@ def cmd_check_export(path):
     if bad: print("%d exported pixels differ, first %s" % (len(bad), bad[:3]))
     return 1 if bad else 0
 
+def cmd_write_set(path):
+    from pngfile import write_png
+    write_png(path, SET_W, SET_H, set_pixel)
+    return 0
+
+def cmd_check_set(path):
+    """The tile set saved back: its own size, the dot in the foreground colour, every other
+    pixel as it was, alpha included."""
+    w, h, rows = read_png(path)
+    if (w, h) != (SET_W, SET_H):
+        print("the saved tile set is %dx%d, want %dx%d" % (w, h, SET_W, SET_H)); return 1
+    fg = tuple(state()["fg"])
+    bad = [(x, y) for y in range(h) for x in range(w)
+           if tuple(rows[y][x * 4:x * 4 + 4]) != (fg if (x, y) == SET_DOT else set_pixel(x, y))]
+    if bad: print("%d saved pixels differ, first %s" % (len(bad), bad[:3]))
+    return 1 if bad else 0
+
 def cmd_set(key, *values):
     s = state(); s[key] = [int(v) for v in values]; save_state(s)
     return 0
@@ -326,4 +355,5 @@ if __name__ == "__main__":
     cmd = sys.argv[1]
     sys.exit({"check": cmd_check, "swatch": cmd_swatch, "write_bmp": cmd_write_bmp,
               "check_png": cmd_check_png, "check_export": cmd_check_export,
+              "write_set": cmd_write_set, "check_set": cmd_check_set,
               "set": cmd_set}[cmd](*sys.argv[2:]))

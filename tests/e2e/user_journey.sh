@@ -9,7 +9,7 @@
 # save dialog; make one more edit; quit, confirming "Quit without saving?"; start again and
 # find everything restored; start a third time with the saved PNG named on the command line,
 # paint a pen stroke across a copy's edge in the Tiled View, turn on its seam marks and export
-# what it shows.
+# what it shows; start a fourth time with a 256 x 128 tile set, paint a dot and save it back.
 # Checked: the saved PNG's pixels, the titles, pavimo.conf, and each window's drawing area on
 # the screen against the view computed from the known pixels (the rendering rules, zoom, grid
 # and outline). Usage: user_journey.sh PAVIMO_BINARY X_WM_DELETE_BINARY (DISPLAY must be set).
@@ -448,4 +448,25 @@ dialog=$(wait_dialog '^Really quit\?$')
 keys_to "$dialog" Return
 wait_exit
 [ ! -s stderr.txt ] || fail "the third run wrote to stderr: $(head -c 2000 stderr.txt)"
+
+# 21. A fourth run with a 256 x 128 tile set named on the command line: a dot with the Pen in
+# its first tile, and Ctrl+S writes the file back at 256 x 128, with no question, every other
+# pixel as it was, alpha included.
+jv write_set set.png
+${PAVIMO_WRAPPER:-} "$PAVIMO" set.png 2>"$WORK/stderr.txt" &
+PAVIMO_PID=$!
+memory=$(wait_window '^Pavimo v2\.1 \| set\.png \| 256x256 \| RGBA$')
+editor=$(wait_window '^TILE: \? \| 16x16 \| RGBA \| Pen \| Zoom: 900% \| Undo: 0$')
+park_pointer
+pos=$(wait_view editor_set "$editor"); read -r EX EY <<<"$pos"
+move_to $(editor_xy 3 4); xdotool click 1
+park_pointer
+wait_title "$memory" '^Pavimo v2\.1 \| \*set\.png \| 256x256 \| RGBA$'
+keys_to "$memory" ctrl+s
+wait_title "$memory" '^Pavimo v2\.1 \| set\.png \| 256x256 \| RGBA$'
+out=$(jv check_set set.png) || fail "$out"
+step "tile set saved at its own size"
+keys_to "$memory" ctrl+q
+wait_exit
+[ ! -s stderr.txt ] || fail "the fourth run wrote to stderr: $(head -c 2000 stderr.txt)"
 echo "user_journey: ok"
