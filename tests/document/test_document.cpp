@@ -18,6 +18,7 @@
 #include "formats/image.h"
 #include "formats/png.h"
 #include "support/noise.h"
+#include "support/png_pixels.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -776,19 +777,6 @@ TEST_F(DocumentFiles, OpenTileReadsTheTopLeftPartAsAnEdit) {
     }
 }
 
-// The PNG file's pixels, w x h RGBA, or empty when it cannot be read.
-static std::vector<uint8_t> read_png(const std::string& path, int* w, int* h) {
-    int channels = 0;
-    uint8_t* read = nullptr;
-    if (PNG_LOAD(path.c_str(), w, h, &channels, &read) != 1 || channels != 4) {
-        free(read);
-        return {};
-    }
-    std::vector<uint8_t> out(read, read + (size_t)*w * *h * 4);
-    free(read);
-    return out;
-}
-
 // A 48 x 24 file opened into the 64 x 64 sheet: painted inside the file's area it is saved at
 // its own size, every other pixel as it was; painted outside, it no longer fits.
 TEST_F(DocumentFiles, AFileKeepsItsOwnSizeWhileTheSheetHoldsNothingOutsideIt) {
@@ -807,7 +795,7 @@ TEST_F(DocumentFiles, AFileKeepsItsOwnSizeWhileTheSheetHoldsNothingOutsideIt) {
     EXPECT_EQ(document.modified, 0);
     std::vector<uint8_t> expected = image;
     for (int y = 0; y < 16; y++) memset(&expected[(size_t)y * 48 * 4], 0x11, 16 * 4);
-    EXPECT_EQ(read_png(path, &w, &h), expected);
+    EXPECT_EQ(png_pixels(path, &w, &h), expected);
     EXPECT_EQ(w, 48);
     EXPECT_EQ(h, 24);
     EXPECT_EQ(document.sheet_file.width, 48);
@@ -863,8 +851,8 @@ TEST_F(DocumentFiles, TheSheetsFileTravelsWithItsPixelsThroughTheHistory) {
     EXPECT_EQ(document.modified, 1);
     int w = 0, h = 0;
     ASSERT_EQ(DOCUMENT_SAVE_SHEET(document.sheet_file.path, 64, 64, &changes), 1);
-    EXPECT_EQ(read_png(a, &w, &h), edited_a);
-    EXPECT_EQ(read_png(b, &w, &h), noise_image(40, 64, 2));
+    EXPECT_EQ(png_pixels(a, &w, &h), edited_a);
+    EXPECT_EQ(png_pixels(b, &w, &h), noise_image(40, 64, 2));
 
     redo_sheet();
     EXPECT_STREQ(document.sheet_file.path, b.c_str());

@@ -149,12 +149,18 @@ static void press_return(GtkWidget* dialog) {
     drain();
 }
 
-std::string answer_message() {
-    if (!pump_until([] { return message_dialog && GTK_WIDGET_MAPPED(message_dialog); })) return "";
+// A message dialog's text.
+static std::string dialog_text(GtkWidget* dialog) {
     gchar* text = nullptr;
-    g_object_get(message_dialog, "text", &text, nullptr);
+    g_object_get(dialog, "text", &text, nullptr);
     const std::string shown = text ? text : "";
     g_free(text);
+    return shown;
+}
+
+std::string answer_message() {
+    if (!pump_until([] { return message_dialog && GTK_WIDGET_MAPPED(message_dialog); })) return "";
+    const std::string shown = dialog_text(message_dialog);
     GtkWidget* dialog = message_dialog;
     press_return(dialog);
     EXPECT_TRUE(pump_until([] { return message_dialog == nullptr; })) << "OK did not close the message";
@@ -181,9 +187,5 @@ bool answer_question(int response) {
 
 std::string question_text() {
     if (!pump_until([] { return question_dialog && GTK_WIDGET_MAPPED(question_dialog); })) return "";
-    gchar* text = nullptr;
-    g_object_get(question_dialog, "text", &text, nullptr);
-    const std::string shown = text ? text : "";
-    g_free(text);
-    return shown;
+    return dialog_text(question_dialog);
 }

@@ -26,6 +26,7 @@
 #include "memory/memory.h"
 #include "memory/memory_state.h"
 #include "memory/memory_commands.h"
+#include "support/png_pixels.h"
 #include "tiled/tiled.h"
 #include "tiled/tiled_state.h"
 
@@ -222,15 +223,6 @@ void save_as(const std::string& path) {
     }
 }
 
-std::vector<uint8_t> load_png(const std::string& path, int* w, int* h) {
-    int channels = 0;
-    uint8_t* pixels = nullptr;
-    if (!PNG_LOAD(path.c_str(), w, h, &channels, &pixels) || channels != 4) return {};
-    std::vector<uint8_t> out(pixels, pixels + (size_t)*w * *h * 4);
-    free(pixels);
-    return out;
-}
-
 TEST(EditorFiles, OpenLargerAndSmallerImagesIntoTheTile) {
     const std::string dir = start_editor();
     std::vector<uint8_t> big, small;
@@ -292,7 +284,7 @@ TEST(EditorFiles, SaveWritesTheTileAloneWithItsColoursInAlphaView) {
     gtk_widget_hide(editor.save_dialog);
     save_as(dir + "/tile");  // no extension is added
     int w = 0, h = 0;
-    EXPECT_EQ(load_png(dir + "/tile", &w, &h), tile_pixels());
+    EXPECT_EQ(png_pixels(dir + "/tile", &w, &h), tile_pixels());
     EXPECT_EQ(w, 16);
     EXPECT_EQ(h, 16);
     EXPECT_EQ(document.tile_file.save_direct, 1);
@@ -304,7 +296,7 @@ TEST(EditorFiles, SaveWritesTheTileAloneWithItsColoursInAlphaView) {
     pointer_to(8, 8);
     key_tap(XK_s, XK_Control_L);
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(editor.save_dialog));
-    EXPECT_EQ(load_png(dir + "/tile", &w, &h), tile_pixels());
+    EXPECT_EQ(png_pixels(dir + "/tile", &w, &h), tile_pixels());
 }
 
 // Writing the tile, or the Tiled View's repetition of it, over the sheet's own file leaves
@@ -335,7 +327,7 @@ TEST(EditorFiles, WritingOverTheSheetsOwnFileLeavesTheSheetUnsaved) {
     MEMORY_FILE_SAVE(nullptr, 0, nullptr);
     EXPECT_EQ(document.modified, 0);
     int w = 0, h = 0;
-    EXPECT_EQ(load_png(sheet_path, &w, &h), sheet);
+    EXPECT_EQ(png_pixels(sheet_path, &w, &h), sheet);
     EXPECT_EQ(w, 128);
 }
 
@@ -348,7 +340,7 @@ TEST(EditorFiles, OpenedPngIsSavedOverOtherFormatsAskFirst) {
     pointer_to(8, 8);
     key_tap(XK_s, XK_Control_L);
     int w = 0, h = 0;
-    EXPECT_EQ(load_png(dir + "/tile.png", &w, &h), tile_pixels());
+    EXPECT_EQ(png_pixels(dir + "/tile.png", &w, &h), tile_pixels());
 
     // A TGA: opened, but Save asks for a name, starting in its directory.
     const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 24, 0};
@@ -502,13 +494,13 @@ TEST(TileFileOfAnotherSize, ALargerFileIsNotOverwrittenBySave) {
     EXPECT_NE(asked.find("The file is 64x64; the tile holds only its top-left 16x16"), std::string::npos) << asked;
     ASSERT_TRUE(answer_question(ANSWER_FIRST));
     int w = 0, h = 0;
-    EXPECT_EQ(load_png(path, &w, &h), tile_pixels());
+    EXPECT_EQ(png_pixels(path, &w, &h), tile_pixels());
     EXPECT_EQ(w, 16);
     click(5, 5);
     pointer_to(8, 8);
     key_tap(XK_s, XK_Control_L);
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(editor.save_dialog));
-    EXPECT_EQ(load_png(path, &w, &h), tile_pixels());
+    EXPECT_EQ(png_pixels(path, &w, &h), tile_pixels());
 }
 
 // An 8 x 8 file padded into the 16 x 16 tile: painted inside its area, Ctrl+S writes it back
@@ -525,7 +517,7 @@ TEST(TileFileOfAnotherSize, ASmallerFileKeepsItsSize) {
     std::vector<uint8_t> expected = pixels;
     memcpy(&expected[(4 * 8 + 4) * 4], tile_px(4, 4), 4);
     int w = 0, h = 0;
-    EXPECT_EQ(load_png(path, &w, &h), expected);
+    EXPECT_EQ(png_pixels(path, &w, &h), expected);
     EXPECT_EQ(w, 8);
     click(12, 12);
     pointer_to(8, 8);
@@ -534,7 +526,7 @@ TEST(TileFileOfAnotherSize, ASmallerFileKeepsItsSize) {
     EXPECT_NE(asked.find("\"image.png\" is 8x8, and the tile (16x16) holds changes outside it."), std::string::npos)
         << asked;
     ASSERT_TRUE(answer_question(ANSWER_FIRST));
-    EXPECT_EQ(load_png(path, &w, &h), expected);
+    EXPECT_EQ(png_pixels(path, &w, &h), expected);
     EXPECT_EQ(h, 8);
 }
 

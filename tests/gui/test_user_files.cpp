@@ -20,6 +20,7 @@
 #include "formats/png.h"
 #include "memory/memory_state.h"
 #include "support/noise.h"
+#include "support/png_pixels.h"
 #include "tiled/tiled_state.h"
 
 namespace {
@@ -62,20 +63,6 @@ std::vector<uint8_t> noise_png(const std::string& path, int w, int h, uint32_t s
     fill_noise(px.data(), px.size(), seed);
     EXPECT_EQ(PNG_SAVE(path.c_str(), w, h, px.data()), 1);
     return px;
-}
-
-// The PNG file's RGBA pixels and size; empty when it cannot be read.
-std::vector<uint8_t> png_pixels(const std::string& path, int* w, int* h) {
-    int channels = 0;
-    uint8_t* px = nullptr;
-    *w = *h = 0;
-    if (PNG_LOAD(path.c_str(), w, h, &channels, &px) != 1 || channels != 4) {
-        free(px);
-        return {};
-    }
-    std::vector<uint8_t> out(px, px + (size_t)*w * *h * 4);
-    free(px);
-    return out;
 }
 
 std::vector<uint8_t> sheet_pixels() {
