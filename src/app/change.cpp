@@ -9,7 +9,6 @@
 #include "memory/memory.h"
 #include "palette/palette.h"
 #include "tiled/tiled.h"
-#include "tools/tools.h"
 
 void CHANGE_NOTIFY(unsigned changes, const TileRect* damage) {
     if (!changes) return;
@@ -18,7 +17,6 @@ void CHANGE_NOTIFY(unsigned changes, const TileRect* damage) {
         CHANGE_PLAN(changes, damage, tile.width, tile.height, MEMORY_FOLLOWS_STROKES(), TILED_FOLLOWS_STROKES());
     DOCUMENT_SETTLE(plan);
 
-    if (plan.forget_anchor) TOOL_FORGET_ANCHOR();
     if (plan.memory_title) MEMORY_SET_TITLE();
     if (plan.editor_title) EDITOR_SET_TITLE();
 

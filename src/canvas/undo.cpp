@@ -106,6 +106,28 @@ void UNDO_DROP(UndoStack* stack) {
     free_entries(entry, &stack->count);
 }
 
+// Unlinks and frees every entry of the list that does not lie inside width x height.
+static void drop_outside(UndoEntry** head, int32_t* count, int width, int height) {
+    for (UndoEntry** link = head; *link;) {
+        UndoEntry* entry = *link;
+        const bool inside = entry->x >= 0 && entry->y >= 0 && entry->x + entry->width <= width &&
+                            entry->y + entry->height <= height;
+        if (inside) {
+            link = &entry->next;
+            continue;
+        }
+        *link = entry->next;
+        entry->next = nullptr;
+        free_entries(entry, count);
+    }
+}
+
+void UNDO_DROP_OUTSIDE(UndoStack* stack, int width, int height) {
+    if (!stack) return;
+    drop_outside(&stack->head, &stack->count, width, height);
+    drop_outside(&stack->redo, &stack->redo_count, width, height);
+}
+
 void UNDO_TRIM(UndoStack* stack) {
     if (!stack) return;
     trim_list(stack->head, &stack->count, stack->depth);

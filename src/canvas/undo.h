@@ -49,6 +49,9 @@ void UNDO_KEEP_NOTE(UndoStack* stack);
 // Frees the newest snapshot, for a change that was refused after its snapshot was taken;
 // what can be redone stays.
 void UNDO_DROP(UndoStack* stack);
+// Drops the entries, undo and redo alike, whose rectangle (x, y, width, height) does not lie
+// inside a canvas of width x height: states of a child canvas that its parent no longer holds.
+void UNDO_DROP_OUTSIDE(UndoStack* stack, int width, int height);
 // Drops the entries beyond depth, the oldest first, and likewise the redo entries beyond
 // depth, the latest states first.
 void UNDO_TRIM(UndoStack* stack);

@@ -34,7 +34,6 @@ ChangePlan CHANGE_PLAN(unsigned changes, const TileRect* damage, int tile_w, int
     plan.editor_title = (changes & (CHANGE_TILE_PLACE | CHANGE_TILE_SIZE | CHANGE_GRID | CHANGE_EDITOR_STATUS |
                                     CHANGE_SHEET_REPLACED)) != 0;
     plan.editor_size = (changes & CHANGE_TILE_SIZE) != 0;
-    plan.forget_anchor = (changes & (CHANGE_TILE_PLACE | CHANGE_TILE_SIZE)) != 0;
     if (changes & CHANGE_EDITOR_DRAWN) plan.editor_redraw = REDRAW_NONE;
     else if (changes & (TILE_FROM_SHEET | CHANGE_GRID)) plan.editor_redraw = REDRAW_ALL;
     else if (tile_pixels || stroke) plan.editor_redraw = plan.has_damage ? REDRAW_DAMAGE : REDRAW_ALL;

@@ -28,7 +28,6 @@ struct ChangePlan {
     int editor_title;         // the Editor's title and status label
     int editor_size;          // its drawing area and window follow the tile's size
     int editor_redraw;        // ViewRedraw (REDRAW_TILE is not used; REDRAW_MARKS only here)
-    int forget_anchor;        // another tile: no shape joins a point of the one before
     int tiled_redraw;         // ViewRedraw: REDRAW_ALL rebuilds, REDRAW_DAMAGE in every copy
     int tiled_seams;          // the seam meter measures the tile again
     int palette_sync;         // the Palette shows the paint colours again

@@ -133,13 +133,20 @@ int DOCUMENT_PUSH_SHEET_UNDO() {
     return doc.sheet_undo.head != newest;
 }
 
-void DOCUMENT_MARK_SHEET_REPLACED() {
-    UNDO_MARK(&doc.sheet_undo, DOCUMENT_STEP_REPLACES_SHEET);
+void DOCUMENT_MARK_SHEET_STEP(int mark) {
+    UNDO_MARK(&doc.sheet_undo, mark);
     UNDO_KEEP_NOTE(&doc.sheet_undo);
 }
 
+// The tile's states at places a resized sheet no longer holds go; the Editor's undo count
+// may change.
+static unsigned keep_tile_states_inside() {
+    UNDO_DROP_OUTSIDE(&doc.tile_undo, doc.sheet.width, doc.sheet.height);
+    return CHANGE_EDITOR_STATUS;
+}
+
 unsigned DOCUMENT_NEW_SHEET() {
-    if (DOCUMENT_PUSH_SHEET_UNDO()) DOCUMENT_MARK_SHEET_REPLACED();
+    if (DOCUMENT_PUSH_SHEET_UNDO()) DOCUMENT_MARK_SHEET_STEP(DOCUMENT_STEP_REPLACES_SHEET);
     if (doc.sheet.data) {
         // The view mode decides which channels are painted: RGB keeps alpha, Alpha keeps colour.
         COMMON_SET_PLOT_MODE(PLOT_PIXEL);
@@ -171,7 +178,7 @@ unsigned DOCUMENT_STEP_SHEET_HISTORY(int redo) {
     const UndoEntry* step = redo ? doc.sheet_undo.head : doc.sheet_undo.redo;
     changes |= CHANGE_MODIFIED | CHANGE_SHEET_HISTORY_STEP;
     if (step && step->mark == DOCUMENT_STEP_REPLACES_SHEET) changes |= CHANGE_SHEET_REPLACED;
-    if (s.width != old_w || s.height != old_h) changes |= follow_restored_size();
+    if (s.width != old_w || s.height != old_h) changes |= follow_restored_size() | keep_tile_states_inside();
     return changes;
 }
 
@@ -207,9 +214,9 @@ unsigned DOCUMENT_SET_SHEET_SIZE(int size) {
         UNDO_DROP(&doc.sheet_undo);
         return 0;
     }
-    DOCUMENT_MARK_SHEET_REPLACED();
+    DOCUMENT_MARK_SHEET_STEP(DOCUMENT_STEP_RESIZES_SHEET);
     COMMON_SELECT_TILE(0, 0, &s);
-    return CHANGE_SHEET_SIZE | CHANGE_SHEET_PIXELS | CHANGE_TILE_PLACE | CHANGE_MODIFIED | CHANGE_SHEET_REPLACED;
+    return CHANGE_SHEET_SIZE | CHANGE_SHEET_PIXELS | CHANGE_TILE_PLACE | CHANGE_MODIFIED | keep_tile_states_inside();
 }
 
 unsigned DOCUMENT_SET_GRID(int w, int h) {

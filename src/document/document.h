@@ -86,14 +86,16 @@ unsigned DOCUMENT_SET_MODIFIED(int value);
 
 // ---- The sheet's commands
 
-// The history mark of a step after which the sheet is another one (Open, New, Revert, a size
-// change): undoing or redoing it drops the tile's history, taken on the other sheet.
-enum { DOCUMENT_STEP_REPLACES_SHEET = 1 };
+// The history marks of the steps that keep the sheet's file with them. After a step that
+// replaces the sheet (Open, New, Revert) the sheet is another one: undoing or redoing it
+// drops the tile's history, taken on the other sheet. A step that resizes it keeps every
+// pixel where it was: only the tile's states that the sheet no longer holds go.
+enum { DOCUMENT_STEP_REPLACES_SHEET = 1, DOCUMENT_STEP_RESIZES_SHEET = 2 };
 // Snapshots the sheet onto its history; 1 when a snapshot was taken (else one line).
 int DOCUMENT_PUSH_SHEET_UNDO();
-// Marks the newest snapshot as the state before another image replaced the sheet: it keeps
-// the sheet's file identity, which Undo and Redo then restore with the pixels.
-void DOCUMENT_MARK_SHEET_REPLACED();
+// Marks the newest snapshot with one of those marks: it keeps the sheet's file identity, which
+// Undo and Redo then restore with the pixels.
+void DOCUMENT_MARK_SHEET_STEP(int mark);
 
 // File/New: a snapshot (marked as a replaced sheet), the sheet filled with the background in
 // its view mode's channels; the sheet has no file any more.
@@ -131,14 +133,16 @@ int DOCUMENT_SAME_FILE(const char* a, const char* b);
 // counts as unsaved (without being a new change: nothing to redo is forgotten).
 unsigned DOCUMENT_NOTE_FILE_WRITTEN(const char* path);
 // One step back (redo: forward) through the sheet's history. The tile is sent to the
-// top-left cell when the restored sheet no longer holds it. Always at least
+// top-left cell when the restored sheet no longer holds it; across a resize, the tile's
+// history keeps the states the restored sheet holds. Always at least
 // CHANGE_SHEET_PIXELS (the sheet is shown again even when nothing was taken back).
 unsigned DOCUMENT_STEP_SHEET_HISTORY(int redo);
 // /Edit/Scale: a snapshot, then COMMON_SCALE of the sheet by factor.
 unsigned DOCUMENT_SCALE_SHEET(int factor);
-// A new square sheet size (cropped or grown with the background): refused silently (0) when
-// the tile would not fit; with one line (0) when memory for the snapshot or the size is
-// lacking. The sheet and its history then stay as they were.
+// A new square sheet size (cropped or grown with the background); the tile's history keeps
+// every state the new sheet still holds. Refused silently (0) when the tile would not fit;
+// with one line (0) when memory for the snapshot or the size is lacking. The sheet and its
+// history then stay as they were.
 unsigned DOCUMENT_SET_SHEET_SIZE(int size);
 // The grid's cell size; 0 when it is that already.
 unsigned DOCUMENT_SET_GRID(int w, int h);

@@ -113,7 +113,7 @@ int DOCUMENT_OPEN_SHEET(const char* path, int snapshot, unsigned* changes) {
         free(pixels);
         return COMMON_FAIL("MEMORY_LOAD: Out of memory error.\n");
     }
-    if (snapshot && DOCUMENT_PUSH_SHEET_UNDO()) DOCUMENT_MARK_SHEET_REPLACED();
+    if (snapshot && DOCUMENT_PUSH_SHEET_UNDO()) DOCUMENT_MARK_SHEET_STEP(DOCUMENT_STEP_REPLACES_SHEET);
 
     remember_file(&doc.sheet_file, path);
     note_read(&doc.sheet_file, file_w, file_h, readers);

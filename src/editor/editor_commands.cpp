@@ -34,7 +34,6 @@ static void edit_tile(Operation operation) {
 void EDITOR_SET_TOOL(gpointer, guint action, GtkWidget* item) {
     if (MENU_RADIO_LOSING_MARK(item)) return;
     TOOL_CHOOSE((int)action);
-    TOOL_FORGET_ANCHOR();  // the next click starts afresh, it joins nothing from before
     EDITOR_SET_TITLE();
 }
 

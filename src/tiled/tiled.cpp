@@ -300,7 +300,8 @@ gboolean TILED_HIDE(GtkWidget*, GdkEvent*) {
     return TRUE;
 }
 
-int TILED_FOLLOWS_STROKES() { return tiled.real_time == 1; }
+// Its own strokes always show while they are painted; the flag is for the Editor's.
+int TILED_FOLLOWS_STROKES() { return tiled.real_time == 1 || tiled.stroke.active; }
 
 int TILED_SHOWN() { return tiled.shown == 1; }
 

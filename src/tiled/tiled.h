@@ -43,7 +43,8 @@ int TILED_REFRESH();
 // Tile pixels r shown again in every copy (pixels, view and screen); with seams, the seam
 // meter measures the tile again. Nothing while hidden or without buffers.
 void TILED_REDRAW_RECT(TileRect r, int seams);
-// 1 while the window follows each step of a stroke: "Updated in Real-Time" is set.
+// 1 while the window follows each step of a stroke: "Updated in Real-Time" is set, or the
+// stroke is its own.
 int TILED_FOLLOWS_STROKES();
 // 1 while the window is shown.
 int TILED_SHOWN();

@@ -148,7 +148,9 @@ gboolean TILED_BUTTON_RELEASE(GtkWidget*, GdkEventButton* event) {
     tiled.button_down = 0;
     if (!event || !has_buffers()) return FALSE;
     follow_modifiers(event->state);
+    const bool shaping = tiled.stroke.shaping;
     TOOL_RELEASE(TILED_MAP_POINT(event->x, event->y), TILED_TARGET());
+    if (shaping) clear_marks();  // the rubber band of the drag goes from every copy
     show_feedback(false);
     return FALSE;
 }
@@ -161,13 +163,16 @@ gboolean TILED_MOTION(GtkWidget*, GdkEventMotion* event) {
     const TilePoint previous_cell = on_canvas(tiled.pointer) ? TOOL_WRAP_POINT(tiled.pointer, &tile()) : NO_POINT;
     tiled.pointer = p;
     const TilePoint cell = TOOL_WRAP_POINT(p, &tile());
-    const bool band = !tiled.button_down && band_active();
-    // The previous band goes before the table draws the next one into every copy.
+    // A rubber band: from the anchor without a button, from the press point while a shape is
+    // dragged. The previous band goes before the table draws the next one into every copy.
+    const bool shaping = tiled.button_down && tiled.stroke.shaping;
+    const bool band = shaping || (!tiled.button_down && band_active());
     if (band) clear_marks();
     if (tiled.button_down) {
         // Each tile pixel once per visit, as in the Editor: a pen stroke does not paint the
-        // same pixel again, and a blur does not blur it twice over.
-        if (!same(cell, previous_cell)) TOOL_DRAG(p, TILED_TARGET());
+        // same pixel again, and a blur does not blur it twice over. A shape follows every
+        // point of the plane.
+        if (shaping || !same(cell, previous_cell)) TOOL_DRAG(p, TILED_TARGET());
     } else {
         TOOL_HOVER(p, TILED_TARGET());
     }

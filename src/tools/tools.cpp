@@ -213,8 +213,10 @@ static void commit(ToolShape shape, TilePoint p, TilePoint q, const ToolTarget& 
 }
 
 // ---- The table. Press and drag are each tool's own; hover (the marker) and release (the
-// write-back) are the same for all. Pen, Rectangle and Circle draw their shape only with
-// Shift held; Line always. Pen and the blurs join each drag position to the previous one.
+// write-back) are the same for all. A click joins the shape to the last anchor: with Pen,
+// Rectangle and Circle only while Shift is held, with Line always. A drag draws it from the
+// press: with the Pen only while Shift is held. Pen and the blurs join each drag position
+// to the previous one.
 
 const ToolEntry TOOL_TABLE[8] = {
     // menu path               name               shift   press       drag        hover        release     shape         shift joins hint
@@ -222,14 +224,14 @@ const ToolEntry TOOL_TABLE[8] = {
     {"/Tools/Blur/Normal",   "Blur (Normal)",   nullptr, blur_press, blur_drag, move_marker, write_back, nullptr, 0, 1, nullptr},
     {"/Tools/Fill",          "Fill",            nullptr, fill_press, move_marker, move_marker, write_back, nullptr, 0, 0, nullptr},
     {"/Tools/Pen",           "Pen",             "Line",  pen_press,  pen_drag,  move_marker, write_back, draw_line, 1, 1,
-     "Shift+click: line from the last point, Ctrl: straight"},
+     "Shift+click or Shift+drag: line, Ctrl: straight"},
     {"/Tools/Pick",          "Pick",            nullptr, pick_press, pick_drag, move_marker, write_back, nullptr, 0, 0, nullptr},
     {"/Tools/Line",          "Line",            nullptr, nullptr,    nullptr,   move_marker, write_back, draw_line, 0, 0,
-     "Ctrl: straight"},
+     "click or drag: line, Ctrl: straight"},
     {"/Tools/Rectangle",     "Rect",            nullptr, nullptr,    nullptr,   move_marker, write_back, draw_rect, 1, 0,
-     "Shift+click: rectangle, Ctrl: filled"},
+     "drag or Shift+click: rectangle, Ctrl: filled"},
     {"/Tools/Circle",        "Circle",          nullptr, nullptr,    nullptr,   move_marker, write_back, draw_ellipse, 1, 0,
-     "Shift+click: ellipse, Ctrl: filled"},
+     "drag or Shift+click: ellipse, Ctrl: filled"},
 };
 static_assert(sizeof TOOL_TABLE / sizeof TOOL_TABLE[0] == CIRCLE + 1, "one entry per ToolMode");
 
@@ -258,10 +260,6 @@ TilePoint TOOL_WRAP_POINT(TilePoint p, const Canvas* tile) {
     return TilePoint{wrap(p.x, tile->width), wrap(p.y, tile->height)};
 }
 
-void TOOL_FORGET_ANCHOR() {
-    tools.previous_anchor = tools.anchor = TilePoint{-1, -1};
-}
-
 // Calls step for every point of the line from `from` (left out: it was reached before) to
 // `to`, in order, that the target takes, each given as the tile pixel it lands on.
 static void walk_line(TilePoint from, TilePoint to, ToolStep step, const ToolTarget& t) {
@@ -282,22 +280,54 @@ void TOOL_PRESS(TilePoint p, const ToolTarget& target) {
     stroke.last = p;
     stroke.active = 1;
     stroke.damage = stroke.step = TileRect{0, 0, 0, 0};
+    stroke.banded = 0;
     tools.previous_anchor = tools.anchor;
     tools.anchor = p;
-    // A shape is committed from the previous press's anchor (or the last release) to here.
-    if (ToolShape shape = TOOL_ACTIVE_SHAPE(target.shift)) {
-        if (TOOL_VALID(tools.previous_anchor)) commit(shape, tools.previous_anchor, p, target);
-        return;
-    }
+    // A shape waits for the release: a click joins the previous anchor, a drag draws from here.
+    stroke.shaping = TOOL_DRAG_SHAPE(target.shift) != nullptr;
+    stroke.shape_from = p;
+    if (stroke.shaping) return;
     const ToolEntry& tool = TOOL_ENTRY(tools.tool);
     if (tool.press) tool.press(tools.marker, target);
+}
+
+// The rubber band of a pressed shape from its press point to p; on the press point itself
+// none (a release there is a click).
+static void drag_band(TilePoint p, const ToolTarget& t) {
+    Stroke& stroke = *t.stroke;
+    ToolShape shape = TOOL_DRAG_SHAPE(t.shift);
+    if (!t.tile->view) return;
+    COMMON_RENDER_VIEW(t.tile);  // the previous band goes
+    if (shape && !same(p, stroke.shape_from)) {
+        COMMON_SET_PLOT_MODE(PLOT_VIEW_BLOCK);
+        choose_shape_colour(t);
+        shape(stroke.shape_from, p, t);
+        stroke.banded = 1;
+    }
+    show_marks(TILE_RECT_ALL(t.tile->width, t.tile->height), t);
+}
+
+// The release of a pressed shape at p: a click (p is the press pixel) commits the active
+// shape from the previous anchor; a drag commits its shape from the press point to p. A band
+// left on the screen goes when nothing is committed.
+static void release_shape(TilePoint p, const ToolTarget& t) {
+    Stroke& stroke = *t.stroke;
+    stroke.shaping = 0;
+    const bool click = same(p, stroke.shape_from);
+    ToolShape shape = click ? TOOL_ACTIVE_SHAPE(t.shift) : TOOL_DRAG_SHAPE(t.shift);
+    const TilePoint from = click ? tools.previous_anchor : stroke.shape_from;
+    if (shape && TOOL_VALID(from)) commit(shape, from, p, t);
+    else if (stroke.banded && t.tile->view) TOOL_CLEAR_BAND(t);
+    stroke.banded = 0;
 }
 
 void TOOL_DRAG(TilePoint p, const ToolTarget& target) {
     Stroke& stroke = *target.stroke;
     const ToolEntry& tool = TOOL_ENTRY(tools.tool);
     if (stroke.active && same(p, stroke.last)) return;
-    if (tool.drag) {
+    if (stroke.shaping) {
+        drag_band(p, target);
+    } else if (tool.drag) {
         // Motion events come as far apart as the pointer moved: the line between them keeps
         // a fast stroke without gaps.
         if (tool.joins_strokes && stroke.active) walk_line(stroke.last, p, tool.drag, target);
@@ -329,6 +359,7 @@ void TOOL_HOVER(TilePoint p, const ToolTarget& target) {
 
 void TOOL_RELEASE(TilePoint p, const ToolTarget& target) {
     target.stroke->active = 0;
+    if (target.stroke->shaping) release_shape(p, target);
     TOOL_ENTRY(tools.tool).release(p, target);
     tools.previous_anchor = tools.anchor;
     tools.anchor = p;
@@ -367,6 +398,11 @@ void TOOL_CHOOSE(int tool) { tools.tool = tool; }
 ToolShape TOOL_ACTIVE_SHAPE(int shift) {
     const ToolEntry& tool = TOOL_ENTRY(tools.tool);
     return tool.shape_needs_shift && !shift ? nullptr : tool.shape;
+}
+
+ToolShape TOOL_DRAG_SHAPE(int shift) {
+    const ToolEntry& tool = TOOL_ENTRY(tools.tool);
+    return tool.press && !shift ? nullptr : tool.shape;
 }
 
 int TOOL_BAND_ACTIVE(int shift) { return TOOL_ACTIVE_SHAPE(shift) && TOOL_VALID(tools.anchor); }

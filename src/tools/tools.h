@@ -29,6 +29,9 @@ struct Stroke {
     TilePoint last;      // the last point the stroke reached, which the next drag step joins
     TileRect damage;     // the tile pixels the stroke changed so far
     TileRect step;       // those the step being made changed; reported with its notice
+    int32_t shaping;     // the press began a shape: it is drawn at the release
+    TilePoint shape_from;  // where that press was
+    int32_t banded;      // a drag has shown the shape's rubber band since
 };
 
 // Where a tool works, and the stroke it works on. Points are given in the tile plane: the
@@ -87,20 +90,28 @@ void TOOL_DEFAULTS();
 const PrefsBinding* TOOL_SETTINGS(size_t* count);
 // Chooses a tool (ToolMode); the anchors stay.
 void TOOL_CHOOSE(int tool);
-// The active tool's shape while it is active (Shift held where it needs it), else null.
+// The active tool's shape while it is active (Shift held where it needs it), else null: the
+// shape a click joins to the last anchor.
 ToolShape TOOL_ACTIVE_SHAPE(int shift);
+// The shape a drag draws from its press to its release: the Line, Rectangle and Circle tools'
+// always, the Pen's (a line) with Shift held; null for the other tools.
+ToolShape TOOL_DRAG_SHAPE(int shift);
 // Whether the active tool shows a rubber band: a shape is active and has an anchor.
 int TOOL_BAND_ACTIVE(int shift);
-// Forgets where the last shape or click ended, so that the next click only sets the anchor.
-void TOOL_FORGET_ANCHOR();
 
 // The press, drag, hover and release of the active tool at tile-plane point p, keeping the
-// anchors the shapes are drawn from and the stroke's last point and damage. A point outside
+// anchors the shapes are drawn from and the stroke's last point and damage. A press with a
+// drag shape (TOOL_DRAG_SHAPE) draws nothing yet: released on the pixel it was pressed on, it
+// is a click, which commits the active shape from the previous anchor to that pixel (as the
+// press of the click-to-click tools always did); released elsewhere after a drag, which shows
+// the rubber band meanwhile, it commits the drag shape from the press to the release. Either
+// way one undo step, and the release point becomes the anchor. A point outside
 // the tile stands for the tile pixel it lands on modulo the tile's size; the anchors keep it
 // as given. The tile must have pixels. Each step that changed pixels sends one notice with
 // the rectangle it changed.
 void TOOL_PRESS(TilePoint p, const ToolTarget& target);
-// A drag to p: nothing when p is the point the stroke last reached. A tool that joins strokes
+// A drag to p: nothing when p is the point the stroke last reached. While a shape is pressed,
+// its rubber band from the press point to p (none on the press point itself). A tool that joins strokes
 // steps every point of the line from there to p (that point left out) which the target takes
 // (inside the tile, or anywhere when it wraps); any other tool steps p alone when the target
 // takes it. A drag with no press before it starts the stroke at p.

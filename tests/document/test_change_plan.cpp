@@ -20,7 +20,7 @@ constexpr TileRect NONE{0, 0, 0, 0};
 struct Expected {
     int copy, clear_sheet_redo, clear_tile_redo, drop_tile_history, set_modified;
     int memory_title, memory_size, memory_redraw;
-    int editor_title, editor_size, editor_redraw, forget_anchor;
+    int editor_title, editor_size, editor_redraw;
     int tiled_redraw, tiled_seams, palette_sync;
     int has_damage;
     TileRect damage;
@@ -34,7 +34,7 @@ std::string describe(const Expected& e) {
         << " memory_title=" << e.memory_title << " memory_size=" << e.memory_size
         << " memory_redraw=" << e.memory_redraw << " editor_title=" << e.editor_title
         << " editor_size=" << e.editor_size << " editor_redraw=" << e.editor_redraw
-        << " forget_anchor=" << e.forget_anchor << " tiled_redraw=" << e.tiled_redraw
+        << " tiled_redraw=" << e.tiled_redraw
         << " tiled_seams=" << e.tiled_seams << " palette_sync=" << e.palette_sync << " has_damage=" << e.has_damage;
     if (e.has_damage) out << " damage=" << e.damage.x << "," << e.damage.y << " " << e.damage.w << "x" << e.damage.h;
     return out.str();
@@ -43,7 +43,7 @@ std::string describe(const Expected& e) {
 Expected from_plan(const ChangePlan& p) {
     return Expected{p.copy,          p.clear_sheet_redo, p.clear_tile_redo, p.drop_tile_history, p.set_modified,
                     p.memory_title,  p.memory_size,      p.memory_redraw,   p.editor_title,      p.editor_size,
-                    p.editor_redraw, p.forget_anchor,    p.tiled_redraw,    p.tiled_seams,       p.palette_sync,
+                    p.editor_redraw, p.tiled_redraw,     p.tiled_seams,     p.palette_sync,
                     p.has_damage,    p.damage};
 }
 
@@ -73,123 +73,123 @@ constexpr unsigned SHEET_STEP = CHANGE_SHEET_PIXELS | CHANGE_MODIFIED | CHANGE_S
 constexpr unsigned OPEN = CHANGE_SHEET_PIXELS | CHANGE_SHEET_SIZE | CHANGE_SHEET_STATUS | CHANGE_SHEET_REPLACED;
 constexpr unsigned NEW_SHEET = CHANGE_SHEET_PIXELS | CHANGE_MODIFIED | CHANGE_SHEET_STATUS | CHANGE_SHEET_REPLACED;
 constexpr unsigned SHEET_SIZE =
-    CHANGE_SHEET_SIZE | CHANGE_SHEET_PIXELS | CHANGE_TILE_PLACE | CHANGE_MODIFIED | CHANGE_SHEET_REPLACED;
+    CHANGE_SHEET_SIZE | CHANGE_SHEET_PIXELS | CHANGE_TILE_PLACE | CHANGE_MODIFIED | CHANGE_EDITOR_STATUS;
 
 // clang-format off
 const PlanCase cases[] = {
     // name, changes, damage, sheet follows, tiled follows,
     //   {copy, clear sheet redo, clear tile redo, drop tile history, set modified,
-    //    memory title, size, redraw,  editor title, size, redraw, forget anchor,
+    //    memory title, size, redraw,  editor title, size, redraw,
     //    tiled redraw, seams, palette,  has damage, damage}
 
     // Each flag alone.
     {"tile pixels", CHANGE_TILE_PIXELS, nullptr, 0, 0,
-     {IN, 0, 0, 0, 0,  0, 0, T,  0, 0, A, 0,  A, 1, 0,  0, NONE}},
+     {IN, 0, 0, 0, 0,  0, 0, T,  0, 0, A,  A, 1, 0,  0, NONE}},
     {"stroke step, no view follows", CHANGE_TILE_STROKE, nullptr, 0, 0,
-     {NO, 0, 0, 0, 0,  0, 0, N,  0, 0, A, 0,  N, 0, 0,  0, NONE}},
+     {NO, 0, 0, 0, 0,  0, 0, N,  0, 0, A,  N, 0, 0,  0, NONE}},
     {"sheet pixels", CHANGE_SHEET_PIXELS, nullptr, 0, 0,
-     {OUT, 0, 0, 0, 0,  0, 0, A,  0, 0, A, 0,  A, 1, 0,  0, NONE}},
+     {OUT, 0, 0, 0, 0,  0, 0, A,  0, 0, A,  A, 1, 0,  0, NONE}},
     {"tile place", CHANGE_TILE_PLACE, nullptr, 0, 0,
-     {OUT, 0, 0, 0, 0,  0, 0, T,  1, 0, A, 1,  A, 1, 0,  0, NONE}},
+     {OUT, 0, 0, 0, 0,  0, 0, T,  1, 0, A,  A, 1, 0,  0, NONE}},
     {"tile size", CHANGE_TILE_SIZE, nullptr, 0, 0,
-     {OUT, 0, 1, 0, 0,  0, 0, A,  1, 1, A, 1,  A, 1, 0,  0, NONE}},
+     {OUT, 0, 1, 0, 0,  0, 0, A,  1, 1, A,  A, 1, 0,  0, NONE}},
     {"sheet size", CHANGE_SHEET_SIZE, nullptr, 0, 0,
-     {NO, 0, 0, 0, 0,  1, 1, A,  0, 0, N, 0,  N, 0, 0,  0, NONE}},
+     {NO, 0, 0, 0, 0,  1, 1, A,  0, 0, N,  N, 0, 0,  0, NONE}},
     {"grid", CHANGE_GRID, nullptr, 0, 0,
-     {NO, 0, 0, 0, 0,  0, 0, A,  1, 0, A, 0,  N, 0, 0,  0, NONE}},
+     {NO, 0, 0, 0, 0,  0, 0, A,  1, 0, A,  N, 0, 0,  0, NONE}},
     {"modified", CHANGE_MODIFIED, nullptr, 0, 0,
-     {NO, 1, 1, 0, 1,  1, 0, N,  0, 0, N, 0,  N, 0, 0,  0, NONE}},
+     {NO, 1, 1, 0, 1,  1, 0, N,  0, 0, N,  N, 0, 0,  0, NONE}},
     {"editor drawn", CHANGE_EDITOR_DRAWN, nullptr, 0, 0,
-     {NO, 0, 0, 0, 0,  0, 0, N,  0, 0, N, 0,  N, 0, 0,  0, NONE}},
+     {NO, 0, 0, 0, 0,  0, 0, N,  0, 0, N,  N, 0, 0,  0, NONE}},
     {"editor status", CHANGE_EDITOR_STATUS, nullptr, 0, 0,
-     {NO, 0, 0, 0, 0,  0, 0, N,  1, 0, N, 0,  N, 0, 0,  0, NONE}},
+     {NO, 0, 0, 0, 0,  0, 0, N,  1, 0, N,  N, 0, 0,  0, NONE}},
     {"sheet status", CHANGE_SHEET_STATUS, nullptr, 0, 0,
-     {NO, 0, 0, 0, 0,  1, 0, N,  0, 0, N, 0,  N, 0, 0,  0, NONE}},
+     {NO, 0, 0, 0, 0,  1, 0, N,  0, 0, N,  N, 0, 0,  0, NONE}},
     {"sheet history step", CHANGE_SHEET_HISTORY_STEP, nullptr, 0, 0,
-     {NO, 0, 0, 0, 0,  0, 0, N,  0, 0, N, 0,  N, 0, 0,  0, NONE}},
+     {NO, 0, 0, 0, 0,  0, 0, N,  0, 0, N,  N, 0, 0,  0, NONE}},
     {"tile history step", CHANGE_TILE_HISTORY_STEP, nullptr, 0, 0,
-     {NO, 0, 0, 0, 0,  0, 0, N,  0, 0, N, 0,  N, 0, 0,  0, NONE}},
+     {NO, 0, 0, 0, 0,  0, 0, N,  0, 0, N,  N, 0, 0,  0, NONE}},
     {"sheet replaced", CHANGE_SHEET_REPLACED, nullptr, 0, 0,
-     {NO, 0, 0, 1, 0,  0, 0, N,  1, 0, N, 0,  N, 0, 0,  0, NONE}},
+     {NO, 0, 0, 1, 0,  0, 0, N,  1, 0, N,  N, 0, 0,  0, NONE}},
     {"colours", CHANGE_COLOURS, nullptr, 0, 0,
-     {NO, 0, 0, 0, 0,  0, 0, N,  0, 0, N, 0,  N, 0, 1,  0, NONE}},
+     {NO, 0, 0, 0, 0,  0, 0, N,  0, 0, N,  N, 0, 1,  0, NONE}},
 
     // A pen stroke's step (the first one also carries the snapshot's status), with the
     // real-time flags off, on, and each alone.
     {"step, neither follows", STEP, &inner, 0, 0,
-     {NO, 1, 1, 0, 1,  1, 0, N,  0, 0, D, 0,  N, 0, 0,  1, inner}},
+     {NO, 1, 1, 0, 1,  1, 0, N,  0, 0, D,  N, 0, 0,  1, inner}},
     {"first step, neither follows", STEP | CHANGE_EDITOR_STATUS, &inner, 0, 0,
-     {NO, 1, 1, 0, 1,  1, 0, N,  1, 0, D, 0,  N, 0, 0,  1, inner}},
+     {NO, 1, 1, 0, 1,  1, 0, N,  1, 0, D,  N, 0, 0,  1, inner}},
     {"step, both follow", STEP, &inner, 1, 1,
-     {IN, 1, 1, 0, 1,  1, 0, D,  0, 0, D, 0,  D, 0, 0,  1, inner}},
+     {IN, 1, 1, 0, 1,  1, 0, D,  0, 0, D,  D, 0, 0,  1, inner}},
     {"step, the sheet follows", STEP, &inner, 1, 0,
-     {IN, 1, 1, 0, 1,  1, 0, D,  0, 0, D, 0,  N, 0, 0,  1, inner}},
+     {IN, 1, 1, 0, 1,  1, 0, D,  0, 0, D,  N, 0, 0,  1, inner}},
     {"step, the Tiled View follows", STEP, &inner, 0, 1,
-     {NO, 1, 1, 0, 1,  1, 0, N,  0, 0, D, 0,  D, 0, 0,  1, inner}},
+     {NO, 1, 1, 0, 1,  1, 0, N,  0, 0, D,  D, 0, 0,  1, inner}},
     {"step without damage, both follow", STEP, nullptr, 1, 1,
-     {IN, 1, 1, 0, 1,  1, 0, T,  0, 0, A, 0,  A, 1, 0,  0, NONE}},
+     {IN, 1, 1, 0, 1,  1, 0, T,  0, 0, A,  A, 1, 0,  0, NONE}},
     // The seams are measured during a stroke only when the damage holds a border pixel.
     {"step on the left column", STEP, &left_column, 0, 1,
-     {NO, 1, 1, 0, 1,  1, 0, N,  0, 0, D, 0,  D, 1, 0,  1, left_column}},
+     {NO, 1, 1, 0, 1,  1, 0, N,  0, 0, D,  D, 1, 0,  1, left_column}},
     {"step on the right column", STEP, &right_column, 0, 1,
-     {NO, 1, 1, 0, 1,  1, 0, N,  0, 0, D, 0,  D, 1, 0,  1, right_column}},
+     {NO, 1, 1, 0, 1,  1, 0, N,  0, 0, D,  D, 1, 0,  1, right_column}},
     {"step on the top row", STEP, &top_row, 0, 1,
-     {NO, 1, 1, 0, 1,  1, 0, N,  0, 0, D, 0,  D, 1, 0,  1, top_row}},
+     {NO, 1, 1, 0, 1,  1, 0, N,  0, 0, D,  D, 1, 0,  1, top_row}},
     {"step on the bottom row", STEP, &bottom_row, 0, 1,
-     {NO, 1, 1, 0, 1,  1, 0, N,  0, 0, D, 0,  D, 1, 0,  1, bottom_row}},
+     {NO, 1, 1, 0, 1,  1, 0, N,  0, 0, D,  D, 1, 0,  1, bottom_row}},
     {"step on the border, the Tiled View not following", STEP, &left_column, 1, 0,
-     {IN, 1, 1, 0, 1,  1, 0, D,  0, 0, D, 0,  N, 0, 0,  1, left_column}},
+     {IN, 1, 1, 0, 1,  1, 0, D,  0, 0, D,  N, 0, 0,  1, left_column}},
     {"step past the corner, clipped", STEP, &past_corner, 1, 1,
-     {IN, 1, 1, 0, 1,  1, 0, D,  0, 0, D, 0,  D, 1, 0,  1, TileRect{14, 13, 2, 3}}},
+     {IN, 1, 1, 0, 1,  1, 0, D,  0, 0, D,  D, 1, 0,  1, TileRect{14, 13, 2, 3}}},
 
     // The release writes the stroke back; the seams are measured whatever it touched.
     {"release", RELEASE, &inner, 0, 0,
-     {IN, 0, 0, 0, 0,  0, 0, D,  0, 0, N, 0,  D, 1, 0,  1, inner}},
+     {IN, 0, 0, 0, 0,  0, 0, D,  0, 0, N,  D, 1, 0,  1, inner}},
     {"release while both follow", RELEASE, &inner, 1, 1,
-     {IN, 0, 0, 0, 0,  0, 0, D,  0, 0, N, 0,  D, 1, 0,  1, inner}},
+     {IN, 0, 0, 0, 0,  0, 0, D,  0, 0, N,  D, 1, 0,  1, inner}},
     {"release before the origin, clipped", RELEASE, &before_origin, 0, 0,
-     {IN, 0, 0, 0, 0,  0, 0, D,  0, 0, N, 0,  D, 1, 0,  1, TileRect{0, 3, 2, 2}}},
+     {IN, 0, 0, 0, 0,  0, 0, D,  0, 0, N,  D, 1, 0,  1, TileRect{0, 3, 2, 2}}},
     {"release outside the tile", RELEASE, &outside, 0, 0,
-     {IN, 0, 0, 0, 0,  0, 0, D,  0, 0, N, 0,  D, 1, 0,  1, NONE}},
+     {IN, 0, 0, 0, 0,  0, 0, D,  0, 0, N,  D, 1, 0,  1, NONE}},
 
     {"whole-tile edit", TILE_EDIT, nullptr, 0, 0,
-     {IN, 1, 1, 0, 1,  1, 0, T,  1, 0, A, 0,  A, 1, 0,  0, NONE}},
+     {IN, 1, 1, 0, 1,  1, 0, T,  1, 0, A,  A, 1, 0,  0, NONE}},
     {"tile undo step", TILE_STEP, nullptr, 0, 0,
-     {IN, 1, 0, 0, 1,  1, 0, T,  1, 0, A, 0,  A, 1, 0,  0, NONE}},
+     {IN, 1, 0, 0, 1,  1, 0, T,  1, 0, A,  A, 1, 0,  0, NONE}},
     {"tile undo step to another size", TILE_STEP | CHANGE_TILE_SIZE, nullptr, 0, 0,
-     {IN, 1, 0, 0, 1,  1, 0, A,  1, 1, A, 1,  A, 1, 0,  0, NONE}},
+     {IN, 1, 0, 0, 1,  1, 0, A,  1, 1, A,  A, 1, 0,  0, NONE}},
     {"sheet undo step", SHEET_STEP, nullptr, 0, 0,
-     {OUT, 0, 1, 0, 1,  1, 0, A,  0, 0, A, 0,  A, 1, 0,  0, NONE}},
+     {OUT, 0, 1, 0, 1,  1, 0, A,  0, 0, A,  A, 1, 0,  0, NONE}},
     {"sheet undo step across a replaced sheet", SHEET_STEP | CHANGE_SHEET_REPLACED, nullptr, 0, 0,
-     {OUT, 0, 1, 1, 1,  1, 0, A,  1, 0, A, 0,  A, 1, 0,  0, NONE}},
+     {OUT, 0, 1, 1, 1,  1, 0, A,  1, 0, A,  A, 1, 0,  0, NONE}},
     {"sheet undo step across a size change",
      SHEET_STEP | CHANGE_SHEET_REPLACED | CHANGE_SHEET_SIZE | CHANGE_TILE_PLACE, nullptr, 0, 0,
-     {OUT, 0, 1, 1, 1,  1, 1, A,  1, 0, A, 1,  A, 1, 0,  0, NONE}},
+     {OUT, 0, 1, 1, 1,  1, 1, A,  1, 0, A,  A, 1, 0,  0, NONE}},
     {"open", OPEN, nullptr, 0, 0,
-     {OUT, 0, 0, 1, 0,  1, 1, A,  1, 0, A, 0,  A, 1, 0,  0, NONE}},
+     {OUT, 0, 0, 1, 0,  1, 1, A,  1, 0, A,  A, 1, 0,  0, NONE}},
     {"open of another size", OPEN | CHANGE_TILE_PLACE, nullptr, 0, 0,
-     {OUT, 0, 0, 1, 0,  1, 1, A,  1, 0, A, 1,  A, 1, 0,  0, NONE}},
+     {OUT, 0, 0, 1, 0,  1, 1, A,  1, 0, A,  A, 1, 0,  0, NONE}},
     {"new sheet", NEW_SHEET, nullptr, 0, 0,
-     {OUT, 1, 1, 1, 1,  1, 0, A,  1, 0, A, 0,  A, 1, 0,  0, NONE}},
-    {"sheet size", SHEET_SIZE, nullptr, 0, 0,
-     {OUT, 1, 1, 1, 1,  1, 1, A,  1, 0, A, 1,  A, 1, 0,  0, NONE}},
+     {OUT, 1, 1, 1, 1,  1, 0, A,  1, 0, A,  A, 1, 0,  0, NONE}},
+    {"sheet size (the tile's history stays)", SHEET_SIZE, nullptr, 0, 0,
+     {OUT, 1, 1, 0, 1,  1, 1, A,  1, 0, A,  A, 1, 0,  0, NONE}},
     {"snap to grid on", CHANGE_TILE_PLACE, nullptr, 1, 1,
-     {OUT, 0, 0, 0, 0,  0, 0, T,  1, 0, A, 1,  A, 1, 0,  0, NONE}},
+     {OUT, 0, 0, 0, 0,  0, 0, T,  1, 0, A,  A, 1, 0,  0, NONE}},
     {"grid size", CHANGE_GRID | CHANGE_SHEET_STATUS, nullptr, 0, 0,
-     {NO, 0, 0, 0, 0,  1, 0, A,  1, 0, A, 0,  N, 0, 0,  0, NONE}},
+     {NO, 0, 0, 0, 0,  1, 0, A,  1, 0, A,  N, 0, 0,  0, NONE}},
     {"picked colour", CHANGE_COLOURS, nullptr, 1, 1,
-     {NO, 0, 0, 0, 0,  0, 0, N,  0, 0, N, 0,  N, 0, 1,  0, NONE}},
+     {NO, 0, 0, 0, 0,  0, 0, N,  0, 0, N,  N, 0, 1,  0, NONE}},
 
     // A damage given with a change that moves or resizes the tile, or with the grid, describes
     // no pixels of the tile now shown: it is ignored.
     {"damage with a moved tile", CHANGE_TILE_PIXELS | CHANGE_TILE_PLACE, &inner, 1, 1,
-     {IN, 0, 0, 0, 0,  0, 0, T,  1, 0, A, 1,  A, 1, 0,  0, NONE}},
+     {IN, 0, 0, 0, 0,  0, 0, T,  1, 0, A,  A, 1, 0,  0, NONE}},
     {"damage with a resized tile", TILE_STEP | CHANGE_TILE_SIZE, &inner, 1, 1,
-     {IN, 1, 0, 0, 1,  1, 0, A,  1, 1, A, 1,  A, 1, 0,  0, NONE}},
+     {IN, 1, 0, 0, 1,  1, 0, A,  1, 1, A,  A, 1, 0,  0, NONE}},
     {"damage with the sheet's pixels", SHEET_STEP, &inner, 1, 1,
-     {OUT, 0, 1, 0, 1,  1, 0, A,  0, 0, A, 0,  A, 1, 0,  0, NONE}},
+     {OUT, 0, 1, 0, 1,  1, 0, A,  0, 0, A,  A, 1, 0,  0, NONE}},
     {"damage with the grid", CHANGE_GRID, &inner, 1, 1,
-     {NO, 0, 0, 0, 0,  0, 0, A,  1, 0, A, 0,  N, 0, 0,  0, NONE}},
+     {NO, 0, 0, 0, 0,  0, 0, A,  1, 0, A,  N, 0, 0,  0, NONE}},
 };
 // clang-format on
 

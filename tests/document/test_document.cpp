@@ -301,7 +301,6 @@ TEST_F(DocumentHistory, UndoAndRedoAcrossAReplacedSheetDropTheTileHistory) {
              return command(changes);
          },
          64},
-        {"size", [](const ScratchDir&) { return command(DOCUMENT_SET_SHEET_SIZE(128)); }, 128},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -329,6 +328,35 @@ TEST_F(DocumentHistory, UndoAndRedoAcrossAReplacedSheetDropTheTileHistory) {
         EXPECT_EQ(histories(), "sheet 1/0 tile 0/0");
         EXPECT_EQ(document.sheet.width, k.size_after);
     }
+}
+
+// A sheet that grows keeps every pixel where it was, and so the tile's whole history; one that
+// shrinks loses only the tile's states it no longer holds, and so does an Undo back to it.
+TEST_F(DocumentHistory, ASheetSizeChangeKeepsTheTileStatesItStillHolds) {
+    const std::vector<uint8_t> original = pixels(document.tile);
+    paint_tile(0x11);  // the tile at (0, 0)
+    const std::vector<uint8_t> painted = pixels(document.sheet);
+    EXPECT_EQ(command(DOCUMENT_SET_SHEET_SIZE(128)) & CHANGE_SHEET_REPLACED, 0u);
+    EXPECT_EQ(histories(), "sheet 1/0 tile 1/0");
+    place_tile(96, 32);
+    paint_tile(0x22);
+    ASSERT_EQ(histories(), "sheet 1/0 tile 2/0");
+    undo_tile();  // the 0x22 goes; the state at (96, 32) waits on the redo list
+    EXPECT_EQ(histories(), "sheet 1/0 tile 1/1");
+    // Back to 64: the state at (96, 32) lies outside; the one at (0, 0) stays.
+    EXPECT_EQ(undo_sheet() & CHANGE_SHEET_REPLACED, 0u);
+    EXPECT_EQ(document.sheet.width, 64);
+    EXPECT_EQ(histories(), "sheet 0/1 tile 1/0");
+    EXPECT_EQ(pixels(document.sheet), painted);
+    // Redo of the growth keeps the tile's history whole, and its Undo still takes the first
+    // edit back.
+    redo_sheet();
+    EXPECT_EQ(document.sheet.width, 128);
+    EXPECT_EQ(histories(), "sheet 1/0 tile 1/0");
+    undo_tile();
+    EXPECT_EQ(sheet_under_tile(), pixels(document.tile));
+    EXPECT_EQ(document.tile.x, 0);
+    EXPECT_EQ(pixels(document.tile), original);
 }
 
 TEST_F(DocumentHistory, ATileSizeChangeClearsTheTileRedo) {
@@ -952,7 +980,7 @@ TEST_F(DocumentFiles, SaveTileWritesAllFourChannelsAndMakesItTheTilesFile) {
 TEST_F(DocumentCommands, SheetSizeChangesOnlyWhenTheTileFits) {
     struct Case { int sheet, tile, size; unsigned result; };
     const unsigned resized =
-        CHANGE_SHEET_SIZE | CHANGE_SHEET_PIXELS | CHANGE_TILE_PLACE | CHANGE_MODIFIED | CHANGE_SHEET_REPLACED;
+        CHANGE_SHEET_SIZE | CHANGE_SHEET_PIXELS | CHANGE_TILE_PLACE | CHANGE_MODIFIED | CHANGE_EDITOR_STATUS;
     const Case cases[] = {
         {128, 128, 64, 0},  // the tile would not fit
         {128, 64, 64, resized},
@@ -994,7 +1022,7 @@ TEST_F(DocumentCommands, SheetSizeChangesOnlyWhenTheTileFits) {
         place_tile(corner, corner);
         const bool outside = k.size > k.sheet;
         EXPECT_EQ(undo_sheet(), CHANGE_SHEET_PIXELS | CHANGE_MODIFIED | CHANGE_SHEET_HISTORY_STEP |
-                                    CHANGE_SHEET_REPLACED | CHANGE_SHEET_SIZE | (outside ? CHANGE_TILE_PLACE : 0u));
+                                    CHANGE_EDITOR_STATUS | CHANGE_SHEET_SIZE | (outside ? CHANGE_TILE_PLACE : 0u));
         EXPECT_EQ(document.sheet.width, k.sheet);
         EXPECT_EQ(pixels(document.sheet), before.sheet);
         EXPECT_EQ(document.tile.x, outside ? 0 : corner);

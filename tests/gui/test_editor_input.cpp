@@ -196,40 +196,38 @@ TEST(EditorStrokes, ABlurStrokeBlursEachLinePixelOnceInOrder) {
     EXPECT_EQ(document.tile_undo.count, 1);
 }
 
-// ---- The first click after another tool or another tile ----
+// ---- Anchors live through the whole run ----
 
-TEST(EditorAnchor, FirstClickAfterAnotherToolOrTileOnlySetsTheAnchor) {
+// A Pen dab long ago, then the Line tool: its first click draws the line from the dab. A
+// Rectangle click without Shift, another tile (the arrow key), then Shift+click: the rectangle
+// joins the anchor the click left on the other tile.
+TEST(EditorAnchor, AnchorsOutliveToolsAndTiles) {
     start_editor();
-    click(1, 1);  // a Pen dab long ago
+    click(2, 2);  // a Pen dab
     clear_tile();
     key_tap(XK_6, XK_Alt_L);  // Line
     ASSERT_EQ(tools.tool, LINE);
-    click(10, 10);
-    EXPECT_EQ(tile_pixels(), white_reference().pixels()) << "the first Line click joined the old dab";
-    click(10, 4);
+    click(10, 2);
     OwnedCanvas want = white_reference();
     COMMON_SET_PLOT_MODE(PLOT_PIXEL);
-    COMMON_DRAW_LINE(10, 10, 10, 4, BLACK, want.get());
-    EXPECT_EQ(tile_pixels(), want.pixels()) << "the second click draws from the first";
+    COMMON_DRAW_LINE(2, 2, 10, 2, BLACK, want.get());
+    EXPECT_EQ(tile_pixels(), want.pixels()) << "the first Line click joins the Pen's point";
 
-    // Rectangle with Shift: a click, then another tile (the arrow key), then Shift+click.
     key_tap(XK_7, XK_Alt_L);
     ASSERT_EQ(tools.tool, RECTANGLE);
-    click(2, 2);
+    click(2, 3);
     pointer_to(8, 8);
     key_tap(XK_Right);
     ASSERT_EQ(document.tile.x, 16);
     const std::vector<uint8_t> next_tile = tile_pixels();
     key_down(XK_Shift_L);
     click(8, 8);
-    EXPECT_EQ(tile_pixels(), next_tile) << "the Shift+click joined the other tile's anchor";
-    click(12, 12);
     key_up(XK_Shift_L);
     OwnedCanvas rect = white_reference();
     memcpy(rect->data, next_tile.data(), next_tile.size());
     COMMON_SET_PLOT_MODE(PLOT_PIXEL);
-    COMMON_DRAW_RECT(8, 8, 12, 12, BLACK, rect.get(), 0);
-    EXPECT_EQ(tile_pixels(), rect.pixels());
+    COMMON_DRAW_RECT(2, 3, 8, 8, BLACK, rect.get(), 0);
+    EXPECT_EQ(tile_pixels(), rect.pixels()) << "the Shift+click joins the anchor left on the other tile";
 }
 
 // ---- Half-tile shifts by key ----

@@ -171,6 +171,37 @@ TEST(TiledPaint, LineThroughACornerWrapsAndItsBandShowsInEveryCopy) {
     expect_tiled_repeats_tile();
 }
 
+// A drag with the Rectangle tool across a copy's corner: the band follows the pointer in every
+// copy meanwhile, and the release draws the rectangle from the press to the release, wrapped
+// into the tile, as one undo step with no band left on the screen.
+TEST(TiledPaint, ADraggedRectangleWrapsAndItsBandFollowsInEveryCopy) {
+    start_tiled();
+    choose_tool("/Tools/Rectangle");
+    tiled_pointer_to(12, 13);
+    press(1);
+    tiled_pointer_to(16, 17);
+    tiled_pointer_to(19, 20);
+    std::vector<uint8_t> screen = tiled_screen();
+    for (int cy = 0; cy < 3; cy++)
+        for (int cx = 0; cx < 3; cx++)
+            for (const int k : {12, 15, 0, 3}) {
+                // The band's top edge (row 13) and left edge (column 12), wrapped.
+                EXPECT_EQ(block(screen, cx * 16 + k, cy * 16 + 13), flat(BLACK)) << cx << "," << cy << " top " << k;
+                EXPECT_EQ(block(screen, cx * 16 + 12, cy * 16 + (k + 1) % 16), flat(BLACK)) << cx << "," << cy;
+            }
+    EXPECT_EQ(tile_pixels(), white_reference().pixels()) << "the band is not in the pixels";
+    release(1);
+    OwnedCanvas want = white_reference();
+    COMMON_SET_PLOT_MODE(PLOT_PIXEL);
+    COMMON_DRAW_RECT(COMMON_PLOT_WRAP, 12, 13, 19, 20, BLACK, want.get(), 0);
+    EXPECT_EQ(tile_pixels(), want.pixels());
+    EXPECT_EQ(document.tile_undo.count, 1);
+    expect_tiled_repeats_tile();
+    tiled_pointer_to(40, 40);  // the marker moves off the shape
+    pointer_away();
+    EXPECT_EQ(tiled_screen(), plain_view()) << "no band left behind";
+}
+
 // Shift makes the pen draw lines, Control keeps a line to one axis, as in the Editor.
 TEST(TiledPaint, ShiftAndControlMeanWhatTheyMeanInTheEditor) {
     start_tiled();
@@ -251,8 +282,8 @@ TEST(TiledPaint, MarkerShowsInEveryCopyAndLeavesNoTrace) {
     EXPECT_EQ(tiled_screen(), plain_view());
 }
 
-// The sheet and the Tiled View follow a stroke made here under their real-time flags; the
-// release brings both in line.
+// The Memory window's flag decides whether the sheet follows a Tiled View stroke step by step;
+// the Tiled View always shows its own stroke at once. At the release both have it.
 TEST(TiledPaint, RealTimeFlagsDecideWhenTheOtherViewsSeeTheStroke) {
     start_tiled();
     struct Case { int memory_rt, tiled_rt; };
@@ -264,9 +295,11 @@ TEST(TiledPaint, RealTimeFlagsDecideWhenTheOtherViewsSeeTheStroke) {
         tiled_pointer_to(15, 16 + row);
         press(1);
         tiled_pointer_to(16, 16 + row);
+        // The Tiled View shows its own stroke while it is painted, whatever its flag says.
         for (int x : {15, 0}) {
             EXPECT_EQ(memcmp(sheet_px(x, row), BLACK, 4) == 0, k.memory_rt == 1) << "sheet, row " << row << " x " << x;
-            EXPECT_EQ(memcmp(tiled_px(x, row), BLACK, 4) == 0, k.tiled_rt == 1) << "tiled, row " << row << " x " << x;
+            EXPECT_EQ(memcmp(tiled_px(x, row), BLACK, 4), 0) << "tiled, row " << row << " x " << x;
+            EXPECT_EQ(memcmp(tiled_px(32 + x, 32 + row), BLACK, 4), 0) << "another copy, row " << row;
         }
         release(1);
         for (int x : {15, 0}) {
