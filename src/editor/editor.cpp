@@ -309,47 +309,11 @@ gboolean EDITOR_EXPOSE(GtkWidget* widget, GdkEventExpose*) {
     return FALSE;
 }
 
-void EDITOR_WORK_AREA(int* width, int* height) {
-    GdkScreen* screen = gdk_screen_get_default();
-    *width = gdk_screen_get_width(screen);
-    *height = gdk_screen_get_height(screen);
-    GdkAtom type = GDK_NONE;
-    gint format = 0, length = 0;
-    guchar* data = nullptr;
-    // x, y, width and height of the current desktop's work area, when the window manager
-    // publishes it (GDK hands 32-bit items over as longs).
-    if (gdk_property_get(gdk_screen_get_root_window(screen), gdk_atom_intern("_NET_WORKAREA", FALSE),
-                         gdk_atom_intern("CARDINAL", FALSE), 0, 4, FALSE, &type, &format, &length, &data) &&
-        data && format == 32 && length >= (gint)(4 * sizeof(long))) {
-        const long* area = (const long*)data;
-        if (area[2] > 0 && area[2] < *width) *width = (int)area[2];
-        if (area[3] > 0 && area[3] < *height) *height = (int)area[3];
-    }
-    g_free(data);
-}
-
-// The window's size for the whole view without scroll bars, at most the work area less room
-// for the window manager's frame.
-static void fit_window() {
-    if (!editor.window || !editor.scrolled) return;
-    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(editor.scrolled);
-    gtk_scrolled_window_set_policy(scrolled, GTK_POLICY_NEVER, GTK_POLICY_NEVER);
-    GtkRequisition full;
-    gtk_widget_size_request(editor.window, &full);
-    gtk_scrolled_window_set_policy(scrolled, GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
-    static const int FRAME_WIDTH = 16, FRAME_HEIGHT = 40;
-    int width = 0, height = 0;
-    EDITOR_WORK_AREA(&width, &height);
-    width = width - FRAME_WIDTH < full.width ? width - FRAME_WIDTH : full.width;
-    height = height - FRAME_HEIGHT < full.height ? height - FRAME_HEIGHT : full.height;
-    gtk_window_resize(GTK_WINDOW(editor.window), width > 1 ? width : 1, height > 1 ? height : 1);
-}
-
 void EDITOR_REQUEST_SIZE() {
     const Canvas& c = document.tile;
     if (!editor.drawing_area) return;
     gtk_drawing_area_size(GTK_DRAWING_AREA(editor.drawing_area), c.width * c.zoom, c.height * c.zoom);
-    fit_window();
+    VIEW_FIT_WINDOW(editor.window, editor.scrolled);
 }
 
 const PrefsBinding* EDITOR_SETTINGS(size_t* count) {
@@ -367,6 +331,6 @@ void EDITOR_CAPTURE_PLACE() {
 
 void EDITOR_PLACE_AND_SHOW() {
     if (!editor.window) return;
-    gtk_window_move(GTK_WINDOW(editor.window), editor.origin[0], editor.origin[1]);
+    VIEW_PLACE_WINDOW(editor.window, editor.origin);
     gtk_widget_show_all(editor.window);
 }

@@ -52,17 +52,14 @@ void EDITOR_DRAW_GRID();
 // on the screen; nothing before the view exists. FALSE.
 gboolean EDITOR_EXPOSE(GtkWidget* widget, GdkEventExpose* event);
 // Requests the drawing area's size for the tile's size and zoom, and sizes the window to show
-// all of it, but never larger than the screen's work area (the rest scrolls).
+// all of it, but never larger than the screen's work area (the rest scrolls); VIEW_FIT_WINDOW.
 void EDITOR_REQUEST_SIZE();
-// The screen's work area (the part not taken by panels), or the whole screen when the window
-// manager does not say; its width and height.
-void EDITOR_WORK_AREA(int* width, int* height);
 
 // The settings this window keeps in the configuration file, each bound to its value.
 const PrefsBinding* EDITOR_SETTINGS(size_t* count);
 // Keeps the window's place for the configuration file.
 void EDITOR_CAPTURE_PLACE();
-// Moves the window to its stored place and shows it.
+// Moves the window to its stored place (kept on the work area) and shows it.
 void EDITOR_PLACE_AND_SHOW();
 // Marks the menu items that mirror the settings, running their handlers as a user's choice
 // would (the menus must be complete).

@@ -301,7 +301,8 @@ void MEMORY_CAPTURE_PLACE() {
 
 void MEMORY_PLACE_AND_SHOW() {
     if (!memory.window) return;
-    gtk_window_move(GTK_WINDOW(memory.window), memory.origin[0], memory.origin[1]);
+    // Sized first: where the window may go depends on its size.
     gtk_window_resize(GTK_WINDOW(memory.window), memory.size[0], memory.size[1]);
+    VIEW_PLACE_WINDOW(memory.window, memory.origin);
     gtk_widget_show_all(memory.window);
 }

@@ -52,7 +52,7 @@ void MEMORY_MARK_WINDOWS(int tiled_shown, int palette_shown);
 const PrefsBinding* MEMORY_SETTINGS(size_t* count);
 // Keeps the window's place and size for the configuration file.
 void MEMORY_CAPTURE_PLACE();
-// Moves and sizes the window to its stored place and shows it.
+// Sizes the window and moves it to its stored place (kept on the work area), and shows it.
 void MEMORY_PLACE_AND_SHOW();
 // Marks the menu items that mirror the settings, running their handlers as a user's choice
 // would (the menus must be complete).

@@ -230,5 +230,5 @@ void PALETTE_CAPTURE_PLACE() {
 }
 
 void PALETTE_PLACE() {
-    if (palette.window) gtk_window_move(GTK_WINDOW(palette.window), palette.origin[0], palette.origin[1]);
+    VIEW_PLACE_WINDOW(palette.window, palette.origin);
 }

@@ -45,5 +45,5 @@ void PALETTE_SET_SHOWN(int shown);
 const PrefsBinding* PALETTE_SETTINGS(size_t* count);
 // Keeps the window's place for the configuration file, while it is shown.
 void PALETTE_CAPTURE_PLACE();
-// Moves the window to its stored place (shown or not).
+// Moves the window to its stored place (shown or not), kept on the work area.
 void PALETTE_PLACE();

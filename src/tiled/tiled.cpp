@@ -60,10 +60,13 @@ static void render() {
     if (tiled.canvas.data && tiled.canvas.view) COMMON_RENDER_VIEW(&tiled.canvas);
 }
 
-// Asks for a drawing area the size of the view; the window (not resizable) follows it.
+// Asks for a drawing area the size of the view, and sizes the window to show all of it, but
+// never larger than the work area (the rest scrolls).
 static void request_area_size() {
     const Canvas& c = tiled.canvas;
-    if (tiled.drawing_area) gtk_drawing_area_size(GTK_DRAWING_AREA(tiled.drawing_area), c.width * c.zoom, c.height * c.zoom);
+    if (!tiled.drawing_area) return;
+    gtk_drawing_area_size(GTK_DRAWING_AREA(tiled.drawing_area), c.width * c.zoom, c.height * c.zoom);
+    VIEW_FIT_WINDOW(tiled.window, tiled.scrolled);
 }
 
 void TILED_DEFAULTS() {
@@ -92,7 +95,6 @@ int TILED_CREATE() {
                                 &tiled.accel_group, &tiled.menu_factory);
 
     tiled.drawing_area = gtk_drawing_area_new();
-    request_area_size();
     gtk_widget_add_events(tiled.drawing_area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                                   GDK_BUTTON_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK);
 
@@ -100,15 +102,20 @@ int TILED_CREATE() {
     tiled.vbox_inner = VIEW_BOX(true);
     tiled.hbox = VIEW_BOX(false);
 
-    // The inner box and the area are packed without fill, so the area keeps exactly its
-    // requested size and sits in the middle when the menu bar is wider.
+    // The view scrolls inside the window. The inner box and the area are packed without
+    // fill, so the area keeps exactly its requested size and sits in the middle when the
+    // window is larger (a wider menu bar or status line).
+    tiled.scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(tiled.scrolled), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
     gtk_container_add(GTK_CONTAINER(tiled.window), tiled.vbox_outer);
     gtk_box_pack_start(GTK_BOX(tiled.vbox_outer), tiled.menu_bar, FALSE, FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(tiled.vbox_outer), tiled.hbox);
+    gtk_box_pack_start(GTK_BOX(tiled.vbox_outer), tiled.scrolled, TRUE, TRUE, 0);
+    gtk_scrolled_window_add_with_viewport(GTK_SCROLLED_WINDOW(tiled.scrolled), tiled.hbox);
+    gtk_viewport_set_shadow_type(GTK_VIEWPORT(gtk_bin_get_child(GTK_BIN(tiled.scrolled))), GTK_SHADOW_NONE);
     gtk_box_pack_start(GTK_BOX(tiled.hbox), tiled.vbox_inner, TRUE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(tiled.vbox_inner), tiled.drawing_area, TRUE, FALSE, 0);
-    // The status line goes below the area, outside the boxes that centre it: the window's
-    // size request adds the line's height, so the area keeps its full size.
+    // The status line goes below the scrolled view, outside it: it stays on the screen
+    // however much of the view is cut, and the window's size adds the line's height.
     tiled.status_label = gtk_label_new(TILED_SEAM_TEXT(LONGEST_RATIO, LONGEST_RATIO));
     GtkRequisition longest;
     gtk_widget_size_request(tiled.status_label, &longest);
@@ -127,11 +134,17 @@ int TILED_CREATE() {
     VIEW_CONNECT(tiled.window, "destroy", G_CALLBACK(TILED_HIDE));
     // After TILED_HIDE, which still needs the window while it is being destroyed: the widgets
     // are then forgotten, so that later refreshes and title changes touch no freed widget.
-    GtkWidget** widgets[] = {&tiled.window,   &tiled.vbox_outer,   &tiled.vbox_inner,  &tiled.hbox,
-                             &tiled.menu_bar, &tiled.drawing_area, &tiled.status_label};
+    GtkWidget** widgets[] = {&tiled.window,   &tiled.vbox_outer,   &tiled.vbox_inner,   &tiled.hbox,
+                             &tiled.menu_bar, &tiled.drawing_area, &tiled.status_label, &tiled.scrolled};
     for (GtkWidget** w : widgets) MENU_FORGET_ON_DESTROY(w);
 
-    gtk_window_set_resizable(GTK_WINDOW(tiled.window), FALSE);
+    // Resizable, so that the window can be given less than the whole view; its size is set
+    // from the view's (request_area_size).
+    gtk_window_set_resizable(GTK_WINDOW(tiled.window), TRUE);
+    // The contents are visible from now on (the window itself only when shown), so that the
+    // window's size can be computed from them.
+    gtk_widget_show_all(tiled.vbox_outer);
+    request_area_size();
     return 1;
 }
 
@@ -336,9 +349,7 @@ void TILED_CAPTURE_PLACE() {
         gtk_window_get_position(GTK_WINDOW(tiled.window), &tiled.origin[0], &tiled.origin[1]);
 }
 
-void TILED_PLACE() {
-    if (tiled.window) gtk_window_move(GTK_WINDOW(tiled.window), tiled.origin[0], tiled.origin[1]);
-}
+void TILED_PLACE() { VIEW_PLACE_WINDOW(tiled.window, tiled.origin); }
 
 void TILED_MARK_MENUS() {
     MENU_APPLY_TOGGLE(&tiled.real_time, tiled.menu_factory, "/View/Updated in Real-Time");

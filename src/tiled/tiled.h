@@ -56,7 +56,7 @@ void TILED_ALLOCATE();
 const PrefsBinding* TILED_SETTINGS(size_t* count);
 // Keeps the window's place for the configuration file, while it is shown.
 void TILED_CAPTURE_PLACE();
-// Moves the window to its stored place (shown or not).
+// Moves the window to its stored place (shown or not), kept on the work area.
 void TILED_PLACE();
 // Marks the menu items that mirror the settings, running their handlers as a user's choice
 // would (the menus must be complete).

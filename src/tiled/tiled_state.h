@@ -14,6 +14,7 @@ struct TiledView {
     GtkWidget* vbox_outer;
     GtkWidget* vbox_inner;     // holds the drawing area
     GtkWidget* hbox;           // between the two boxes
+    GtkWidget* scrolled;       // holds the view (hbox), so a big view fits on the screen
     GtkWidget* menu_bar;
     GtkWidget* drawing_area;
     GtkWidget* status_label;   // the seam meter, under the drawing area

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/view_widget.h"
 #include "canvas/shared.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
@@ -271,8 +272,8 @@ TEST(EditorWindowSize, ABigTileScrollsInsideTheWorkArea) {
     start_editor("EditorSize 128 128\nMemorySize 256 256\nEditorZoom 10\nEditorWindowOrigin 0 0\n");
     ASSERT_EQ(document.tile.width, 128);
     EXPECT_TRUE(gtk_window_get_resizable(GTK_WINDOW(editor.window)));
-    int work_width = 0, work_height = 0;
-    EDITOR_WORK_AREA(&work_width, &work_height);
+    const GdkRectangle work = VIEW_WORK_AREA();
+    const int work_width = work.width, work_height = work.height;
     EXPECT_EQ(work_width, gdk_screen_width());  // no window manager: the whole screen
     gint wx = 0, wy = 0;
     gdk_window_get_origin(editor.window->window, &wx, &wy);

@@ -108,9 +108,13 @@ gboolean count_expose(GtkWidget*, GdkEventExpose*, gpointer) {
 void expect_screen_equals_view() {
     const Canvas& c = tiled.canvas;
     const int w = c.width * c.zoom, h = c.height * c.zoom;
+    // The area has its size at once; the window that shows all of it follows when the X
+    // server has resized it.
     ASSERT_TRUE(pump_until([&] {
-        return tiled.drawing_area->allocation.width == w && tiled.drawing_area->allocation.height == h;
-    })) << "area " << tiled.drawing_area->allocation.width << "x" << tiled.drawing_area->allocation.height;
+        return tiled.drawing_area->allocation.width == w && tiled.drawing_area->allocation.height == h &&
+               tiled.scrolled->allocation.width >= w && tiled.scrolled->allocation.height >= h;
+    })) << "area " << tiled.drawing_area->allocation.width << "x" << tiled.drawing_area->allocation.height
+        << " in " << tiled.scrolled->allocation.width << "x" << tiled.scrolled->allocation.height;
     gulong id = g_signal_connect_after(tiled.drawing_area, "expose_event", G_CALLBACK(count_expose), nullptr);
     const int before = exposes;
     gtk_widget_queue_draw(tiled.drawing_area);
@@ -147,15 +151,20 @@ TEST(TiledWindow, CreateLeavesWindowHiddenWithoutBuffers) {
     EXPECT_EQ(tiled.canvas.child, nullptr);
     expect_area_request(96, 96);
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(tiled.window));
-    EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(tiled.window)));
+    // Resizable, so that it can be smaller than a view larger than the screen.
+    EXPECT_TRUE(gtk_window_get_resizable(GTK_WINDOW(tiled.window)));
     EXPECT_EQ(title(), "Tiled View | 3x3 | RGBA");
     // Nothing to draw or rebuild yet.
     EXPECT_EQ(TILED_REFRESH(), 0);
     EXPECT_EQ(tiled.canvas.data, nullptr);
-    // The boxes nest so: window > outer box > (menu bar, hbox > inner box > area).
+    // The boxes nest so: window > outer box > (menu bar, scrolled view > viewport > hbox >
+    // inner box > area, status line).
     EXPECT_EQ(gtk_widget_get_parent(tiled.drawing_area), tiled.vbox_inner);
     EXPECT_EQ(gtk_widget_get_parent(tiled.vbox_inner), tiled.hbox);
-    EXPECT_EQ(gtk_widget_get_parent(tiled.hbox), tiled.vbox_outer);
+    EXPECT_TRUE(GTK_IS_VIEWPORT(gtk_widget_get_parent(tiled.hbox)));
+    EXPECT_EQ(gtk_widget_get_parent(gtk_widget_get_parent(tiled.hbox)), tiled.scrolled);
+    EXPECT_EQ(gtk_widget_get_parent(tiled.scrolled), tiled.vbox_outer);
+    EXPECT_EQ(gtk_widget_get_parent(tiled.status_label), tiled.vbox_outer);
     EXPECT_EQ(gtk_widget_get_parent(tiled.menu_bar), tiled.vbox_outer);
     EXPECT_EQ(gtk_widget_get_parent(tiled.vbox_outer), tiled.window);
     for (GtkWidget* box : {tiled.vbox_outer, tiled.vbox_inner, tiled.hbox})
