@@ -16,6 +16,13 @@ GtkWidget* question_dialog = nullptr;
 static void (*pending)() = nullptr;  // what OK in the discard question goes on with
 static void (*answer_pending)(int) = nullptr;  // what the question asked now goes on with
 
+// The name after path's last '/', as GTK text: a name whose bytes are not UTF-8 is shown
+// through GLib's display conversion. Free with g_free.
+static gchar* display_file_name(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return g_filename_display_name(slash ? slash + 1 : path);
+}
+
 void DIALOG_MESSAGE(GtkWidget* parent, const char* text) {
     GtkWindow* over = parent ? GTK_WINDOW(parent) : nullptr;
     // One at a time: a new failure replaces the message still shown.
@@ -28,8 +35,11 @@ void DIALOG_MESSAGE(GtkWidget* parent, const char* text) {
 }
 
 void DIALOG_SHOW_FAILURE(GtkWidget* parent) {
-    const char* line = COMMON_LAST_FAIL();
-    DIALOG_MESSAGE(parent, line[0] ? line : "The operation failed.");
+    const char* line = COMMON_SHOWN_FAIL();
+    // The line may name a path, whose bytes need not be UTF-8: GTK is given its display form.
+    gchar* shown = g_filename_display_name(line[0] ? line : "The operation failed.");
+    DIALOG_MESSAGE(parent, shown);
+    g_free(shown);
 }
 
 static void discard_response(GtkWidget* dialog, gint response) {
@@ -63,6 +73,22 @@ void DIALOG_ASK_DISCARD(void (*proceed)()) {
     if (!discard_dialog) create_discard_dialog();
     pending = proceed;
     gtk_widget_show_all(discard_dialog);
+}
+
+void DIALOG_SET_FILE_NAME(GtkWidget* file_dialog, const char* path) {
+    if (!file_dialog || !path) return;
+    std::string name = path;
+    while (!name.empty()) {
+        if (gchar* utf8 = g_filename_to_utf8(name.c_str(), -1, nullptr, nullptr, nullptr)) {
+            g_free(utf8);
+            gtk_file_selection_set_filename(GTK_FILE_SELECTION(file_dialog), name.c_str());
+            return;
+        }
+        // Up to the folder holding the last part, with its '/'.
+        const size_t slash = name.find_last_of('/', name.size() >= 2 ? name.size() - 2 : 0);
+        if (slash == std::string::npos) return;
+        name.erase(slash + 1);
+    }
 }
 
 void DIALOG_SHOW_FILE(GtkWidget* file_dialog) {
@@ -117,8 +143,9 @@ void DIALOG_ASK_REPLACE(GtkWidget* parent, const char* path, const char* detail,
         return;
     }
     if (question_dialog) return;
-    const char* slash = strrchr(path, '/');
-    std::string text = std::string("A file named \"") + (slash ? slash + 1 : path) + "\" already exists. Replace it?";
+    gchar* name = display_file_name(path);
+    std::string text = std::string("A file named \"") + name + "\" already exists. Replace it?";
+    g_free(name);
     if (detail && detail[0]) text += std::string("\n\n") + detail;
     replace_pending = proceed;
     DIALOG_ASK(parent, "Replace File", text.c_str(), "Replace", nullptr, replace_answered);
@@ -126,11 +153,12 @@ void DIALOG_ASK_REPLACE(GtkWidget* parent, const char* path, const char* detail,
 
 void DIALOG_ASK_SIZE(GtkWidget* parent, const FileIdentity& file, const Canvas& canvas, const char* canvas_name,
                      void (*answer)(int)) {
-    const char* slash = strrchr(file.path, '/');
+    gchar* name = display_file_name(file.path);
     char* text = g_strdup_printf(
         "\"%s\" is %dx%d, and the %s (%dx%d) holds changes outside it.\n\n"
         "Keep the file's size (the changes outside it are not saved), or save the whole %s?",
-        slash ? slash + 1 : file.path, file.width, file.height, canvas_name, canvas.width, canvas.height, canvas_name);
+        name, file.width, file.height, canvas_name, canvas.width, canvas.height, canvas_name);
+    g_free(name);
     char* keep = g_strdup_printf("Keep %dx%d", file.width, file.height);
     char* whole = g_strdup_printf("Save %dx%d", canvas.width, canvas.height);
     DIALOG_ASK(parent, "Save Size", text, keep, whole, answer);

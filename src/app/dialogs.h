@@ -18,8 +18,8 @@ enum DialogAnswer { ANSWER_CANCEL = 0, ANSWER_FIRST = 1, ANSWER_SECOND = 2 };
 
 // A modal message dialog over parent with the text and one OK button, which closes it.
 void DIALOG_MESSAGE(GtkWidget* parent, const char* text);
-// DIALOG_MESSAGE with the last failure line (COMMON_LAST_FAIL): the failure reported on
-// stderr is shown on screen with the same text.
+// DIALOG_MESSAGE with the last failure (COMMON_SHOWN_FAIL): the line reported on stderr, or
+// the sentence that explains it; a path in it is shown through GLib's display conversion.
 void DIALOG_SHOW_FAILURE(GtkWidget* parent);
 // Runs proceed at once when the sheet is unmodified; otherwise asks "Discard unsaved
 // changes?" (Cancel, OK) over the Memory window and runs it only after OK. Cancel leaves
@@ -33,6 +33,7 @@ void DIALOG_ASK_DISCARD(void (*proceed)());
 void DIALOG_ASK(GtkWidget* parent, const char* title, const char* text, const char* first, const char* second,
                 void (*answer)(int));
 // When path names an existing file (not a folder): asks "A file named "NAME" already exists. Replace it?"
+// (NAME: the part after the last '/', in its display form)
 // (titled "Replace File")
 // (detail, when given, on the lines below) with Cancel and Replace, and runs proceed only
 // after Replace. With no file there, runs proceed at once.
@@ -43,6 +44,10 @@ void DIALOG_ASK_REPLACE(GtkWidget* parent, const char* path, const char* detail,
 // (titled "Save Size").
 void DIALOG_ASK_SIZE(GtkWidget* parent, const FileIdentity& file, const Canvas& canvas, const char* canvas_name,
                      void (*answer)(int));
+// Puts path into a file selection dialog's name. GTK's file selection holds only names that
+// convert to UTF-8 (it refuses others with a critical warning): for a path that does not,
+// the nearest folder above it that does is given instead, or nothing.
+void DIALOG_SET_FILE_NAME(GtkWidget* file_dialog, const char* path);
 // Shows a file selection dialog with the file name in its name field selected and focused,
 // so that typing replaces the name while the folder stays.
 void DIALOG_SHOW_FILE(GtkWidget* file_dialog);

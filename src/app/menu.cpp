@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/dialogs.h"
 #include "canvas/canvas.h"
 
 // ---- Building a menu bar in two passes. Menu items are slow to make (a third of the time
@@ -110,6 +111,6 @@ void MENU_MARK(GtkWidget* item) {
 
 void MENU_PRIME_DIALOGS(const char* directory, GtkWidget* save_dialog, GtkWidget* open_dialog) {
     if (!directory[0] || !save_dialog || !open_dialog) return;
-    gtk_file_selection_set_filename(GTK_FILE_SELECTION(save_dialog), directory);
-    gtk_file_selection_set_filename(GTK_FILE_SELECTION(open_dialog), directory);
+    DIALOG_SET_FILE_NAME(save_dialog, directory);
+    DIALOG_SET_FILE_NAME(open_dialog, directory);
 }

@@ -7,7 +7,15 @@
 int COMMON_FAIL(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The last line COMMON_FAIL printed since COMMON_FORGET_FAIL, without its newline; "" when
-// none. A window that shows a failure on screen shows this same text. Valid until the next
-// call of either.
+// none. Valid until the next call of any of these.
 const char* COMMON_LAST_FAIL();
 void COMMON_FORGET_FAIL();
+
+// Gives the failure just reported a sentence for the screen, printing nothing: for a failure
+// whose lines on stderr name causes a user cannot act on (every reader's refusal of a file
+// that none of them can read). The next COMMON_FAIL or COMMON_FORGET_FAIL drops it.
+void COMMON_EXPLAIN_FAIL(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// What a window shows for the last failure: its sentence from COMMON_EXPLAIN_FAIL when it
+// has one, else COMMON_LAST_FAIL.
+const char* COMMON_SHOWN_FAIL();

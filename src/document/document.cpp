@@ -193,7 +193,7 @@ unsigned DOCUMENT_SCALE_SHEET(int factor) {
 static int resize_sheet(int size) {
     Canvas& s = doc.sheet;
     uint8_t* view = (uint8_t*)ALLOC_VIEW(COMMON_VIEW_BYTES(size, size, s.zoom));
-    if (!view) return COMMON_FAIL("MEMORY_SET_SIZE: Out of memory error.\n");
+    if (!view) return COMMON_FAIL("MEMORY_RESIZE_VIEW: Out of memory error.\n");
     COMMON_RESIZE_DATA(size, size, shared.background, &s);
     if (s.width != size || s.height != size) {  // COMMON_RESIZE_DATA has said why
         free(view);

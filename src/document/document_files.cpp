@@ -24,6 +24,15 @@ static int path_fits(const char* operation, const char* path) {
                        sizeof(FileIdentity::path) - 1);
 }
 
+// Only a regular file reaches the readers: a folder or a device would be refused by each of
+// them in terms of its bytes, and opening a FIFO waits for a writer. stat decides before
+// anything is opened. A name that cannot be reached is left to the readers, whose line says so.
+static int is_file(const char* operation, const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0 || S_ISREG(st.st_mode)) return 1;
+    return COMMON_FAIL("%s: \"%s\" is not a file.\n", operation, path);
+}
+
 // The canvas's file becomes path, which fits. A relative name is kept with the working
 // folder in front when that fits too, so that the file's folder is a real one: the dialogs
 // start there, and a later change of folder cannot send a Save elsewhere.
@@ -99,7 +108,7 @@ std::string DOCUMENT_LOSS_IF_REPLACED(const FileIdentity& file, const Canvas& ca
 int DOCUMENT_OPEN_SHEET(const char* path, int snapshot, unsigned* changes) {
     Document& doc = DOCUMENT_MUTABLE();
     *changes = 0;
-    if (!path || !path_fits("MEMORY_LOAD", path)) return 0;
+    if (!path || !path_fits("MEMORY_LOAD", path) || !is_file("MEMORY_LOAD", path)) return 0;
     int width, height, channels, readers;
     uint8_t* pixels = nullptr;
     if (!COMMON_LOAD_IMAGE(path, &width, &height, &channels, &pixels, &readers)) return 0;
@@ -111,7 +120,7 @@ int DOCUMENT_OPEN_SHEET(const char* path, int snapshot, unsigned* changes) {
     uint8_t* view = (uint8_t*)ALLOC_VIEW(COMMON_VIEW_BYTES(width, height, s.zoom));
     if (!view) {
         free(pixels);
-        return COMMON_FAIL("MEMORY_LOAD: Out of memory error.\n");
+        return COMMON_FAIL("MEMORY_RESIZE_VIEW: Out of memory error.\n");
     }
     if (snapshot && DOCUMENT_PUSH_SHEET_UNDO()) DOCUMENT_MARK_SHEET_STEP(DOCUMENT_STEP_REPLACES_SHEET);
 
@@ -176,7 +185,7 @@ int DOCUMENT_OPEN_TILE(const char* path, unsigned* changes) {
     Document& doc = DOCUMENT_MUTABLE();
     Canvas& c = doc.tile;
     *changes = 0;
-    if (!path || !path_fits("EDITOR_OPEN_OK", path)) return 0;
+    if (!path || !path_fits("EDITOR_OPEN_OK", path) || !is_file("EDITOR_OPEN_OK", path)) return 0;
     // Nothing changes until the image is in hand: a failed open takes no snapshot and leaves
     // the sheet unmodified.
     int width = 0, height = 0, channels = 0, readers = 0;

@@ -40,8 +40,7 @@ static void save_whole(const char* name) { save_tile(name, document.tile.width, 
 static void prime_dialogs() {
     const FileIdentity& file = document.tile_file;
     if (!file.folder[0] || !editor.save_dialog) return;
-    gtk_file_selection_set_filename(GTK_FILE_SELECTION(editor.save_dialog),
-                                    file.named == 1 && file.save_direct == 1 ? file.path : file.folder);
+    DIALOG_SET_FILE_NAME(editor.save_dialog, file.named == 1 && file.save_direct == 1 ? file.path : file.folder);
 }
 
 void EDITOR_STEP_HISTORY(int redo) {
@@ -67,8 +66,7 @@ static void save_answered(int answer) {
 void EDITOR_FILE_SAVE(gpointer, guint, GtkWidget*) {
     const FileIdentity& file = document.tile_file;
     if (!DOCUMENT_TILE_SAVES_DIRECTLY()) {
-        if (file.save_direct == 1 && editor.save_dialog)
-            gtk_file_selection_set_filename(GTK_FILE_SELECTION(editor.save_dialog), file.path);
+        if (file.save_direct == 1) DIALOG_SET_FILE_NAME(editor.save_dialog, file.path);
         EDITOR_FILE_SAVE_AS(nullptr, 0, nullptr);
         return;
     }
@@ -99,7 +97,7 @@ static bool chosen_name(GtkWidget* dialog, const char* operation, char* name) {
 static char save_name[NAME_SIZE];
 
 static void save_chosen() {
-    gtk_file_selection_set_filename(GTK_FILE_SELECTION(editor.open_dialog), save_name);
+    DIALOG_SET_FILE_NAME(editor.open_dialog, save_name);
     save_whole(save_name);
 }
 

@@ -1,6 +1,8 @@
 // Image import: reader choice, conversion to sheet-sized RGBA, paste, string helpers.
 #include "formats/image.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +81,14 @@ int COMMON_LOAD_IMAGE(const char* path, int* width, int* height, int* channels, 
             *readers = set;
             return 1;
         }
+    }
+    // A name that chose no reader has had all five say why they refused it, each in its own
+    // terms; on screen one sentence says what the user can act on. A file the readers could
+    // not open keeps their line, which says so.
+    if (set == READER_ALL && access(path, R_OK) == 0) {
+        const char* slash = strrchr(path, '/');
+        COMMON_EXPLAIN_FAIL("\"%s\" is not a PNG, JPEG, BMP, PCX or TGA image Pavimo can read.",
+                            slash ? slash + 1 : path);
     }
     return 0;
 }

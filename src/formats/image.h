@@ -19,6 +19,8 @@ typedef int (*ImageReader)(const char* path, int* width, int* height, int* chann
 int COMMON_READERS_FOR_PATH(const char* path);
 
 // Runs the readers that the extension selects, first success wins; *readers receives the set.
+// When a name that selects all of them fails in every one, their lines stay on stderr and the
+// failure is explained for the screen (COMMON_SHOWN_FAIL): the file is none of the formats.
 int COMMON_LOAD_IMAGE(const char* path, int* width, int* height, int* channels, uint8_t** pixels, int* readers);
 
 // Turns a reader's result into RGBA of a square sheet size (64 ... 2048), margins in

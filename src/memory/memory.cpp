@@ -140,14 +140,16 @@ void MEMORY_CREATE_REST() {
 
 void MEMORY_SET_TITLE() {
     if (!memory.window) return;
-    char title[512];
+    char title[1024];  // a name of 255 bytes shown as up to 765 (each byte as U+FFFD)
     const Canvas& s = document.sheet;
     const int modified = document.modified;
     gboolean can_revert = FALSE;
     if (document.sheet_file.named == 1) {
-        const char* name = file_name_of(document.sheet_file.path);
+        // The name's bytes need not be UTF-8: the title shows its display form.
+        gchar* name = g_filename_display_name(file_name_of(document.sheet_file.path));
         snprintf(title, sizeof title, modified ? "%s | *%s | %dx%d | " : "%s | %s | %dx%d | ",
                  PRODUCT_TITLE, name, s.width, s.height);
+        g_free(name);
         can_revert = modified ? TRUE : FALSE;
     } else {
         snprintf(title, sizeof title, "%s | ? | %dx%d | ", PRODUCT_TITLE, s.width, s.height);

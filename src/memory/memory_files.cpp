@@ -12,17 +12,13 @@
 #include "memory/memory_commands.h"
 #include "memory/memory_state.h"
 
-static void set_dialog_name(GtkWidget* dialog, const char* name) {
-    if (dialog) gtk_file_selection_set_filename(GTK_FILE_SELECTION(dialog), name);
-}
-
 // Save As and Open start in the sheet's file's folder; Save As is primed with the file's
 // name when Save could write it there, else with the folder alone.
 static void prime_dialogs() {
     const FileIdentity& file = document.sheet_file;
     if (!file.folder[0]) return;
-    set_dialog_name(memory.save_dialog, file.named == 1 && file.save_direct == 1 ? file.path : file.folder);
-    set_dialog_name(memory.open_dialog, file.folder);
+    DIALOG_SET_FILE_NAME(memory.save_dialog, file.named == 1 && file.save_direct == 1 ? file.path : file.folder);
+    DIALOG_SET_FILE_NAME(memory.open_dialog, file.folder);
 }
 
 static int open_file(const char* path, int snapshot) {
@@ -43,7 +39,7 @@ static int save_sheet(const char* path, int width, int height, bool shown) {
     COMMON_FORGET_FAIL();
     unsigned changes = 0;
     const int saved = DOCUMENT_SAVE_SHEET(path, width, height, &changes);
-    if (changes) set_dialog_name(memory.open_dialog, document.sheet_file.path);
+    if (changes) DIALOG_SET_FILE_NAME(memory.open_dialog, document.sheet_file.path);
     if (!saved && shown) DIALOG_SHOW_FAILURE(memory.window);
     CHANGE_NOTIFY(changes);
     return saved;
@@ -98,7 +94,7 @@ void MEMORY_FILE_SAVE(gpointer, guint, GtkWidget*) {
     const FileIdentity& file = document.sheet_file;
     if (!DOCUMENT_SHEET_SAVES_DIRECTLY()) {
         // Save As, primed with the file's name when it is one Save could write.
-        if (file.save_direct == 1) set_dialog_name(memory.save_dialog, file.path);
+        if (file.save_direct == 1) DIALOG_SET_FILE_NAME(memory.save_dialog, file.path);
         MEMORY_FILE_SAVE_AS(nullptr, 0, nullptr);
         return;
     }

@@ -575,17 +575,28 @@ TEST_F(DocumentFiles, AFailedOpenChangesNothing) {
         std::string path;
         std::string error;  // the exact line, or empty for any one line
     };
+    const std::string folder = dir.file("folder.png"), fifo = dir.file("fifo");
     const Case cases[] = {
         {"missing sheet", 1, dir.file("missing.png"), ""},
         {"missing tile", 0, dir.file("missing.png"), ""},
         {"not a PNG", 1, dir.file("junk.png"), ""},
         {"long sheet path", 1, long_path(dir, 300), "MEMORY_LOAD: Path too long (300 characters, at most 255).\n"},
         {"long tile path", 0, long_path(dir, 300), "EDITOR_OPEN_OK: Path too long (300 characters, at most 255).\n"},
+        // What is not a regular file is refused before any reader opens it: opening the
+        // FIFO would wait for a writer for ever.
+        {"folder as sheet", 1, folder, "MEMORY_LOAD: \"" + folder + "\" is not a file.\n"},
+        {"folder as tile", 0, folder, "EDITOR_OPEN_OK: \"" + folder + "\" is not a file.\n"},
+        {"FIFO as sheet", 1, fifo, "MEMORY_LOAD: \"" + fifo + "\" is not a file.\n"},
+        {"FIFO as tile", 0, fifo, "EDITOR_OPEN_OK: \"" + fifo + "\" is not a file.\n"},
+        {"device as sheet", 1, "/dev/null", "MEMORY_LOAD: \"/dev/null\" is not a file.\n"},
+        {"device as tile", 0, "/dev/null", "EDITOR_OPEN_OK: \"/dev/null\" is not a file.\n"},
     };
     FILE* junk = fopen(dir.file("junk.png").c_str(), "wb");
     ASSERT_NE(junk, nullptr);
     fputs("not a PNG file", junk);
     fclose(junk);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const Snapshot before = Snapshot::take();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include "canvas/report.h"
 #include "canvas/shared.h"
 #include "formats/image.h"
 #include "formats/jpg.h"
@@ -240,6 +241,43 @@ TEST(ImportHelpers, LoadImageTriesOnlyTheChosenReaders) {
     EXPECT_EQ(5, count_lines(err)) << err;
     for (const char* who : {"PNG_LOAD", "JPG_LOAD", "BMP_LOAD", "PCX_LOAD", "TGA_LOAD"})
         EXPECT_NE(std::string::npos, err.find(who)) << who;
+}
+
+// On screen a failed load shows its last line, except for a file that no extension sent to
+// one reader and that none of the five can read: one sentence names the formats instead,
+// while stderr keeps every reader's line.
+TEST(ImportHelpers, AFileNoReaderCanReadIsExplainedInOneSentence) {
+    ScratchDir dir;
+    const std::string none = " is not a PNG, JPEG, BMP, PCX or TGA image Pavimo can read.";
+    struct { const char* name; bool written; int lines; std::string shown; } cases[] = {
+        {"junk.dat", true, 5, "\"junk.dat\"" + none},
+        {"junk", true, 5, "\"junk\"" + none},
+        {"junk.png", true, 1, ""},  // its reader's line
+        {"junk.TGA", true, 1, ""},
+        {"missing.dat", false, 5, ""},  // the readers' line: the file cannot be opened
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        if (c.written) {
+            ASSERT_TRUE(write_bytes(path, Bytes(40, 0x55)));
+        }
+        int w, h, ch, set;
+        uint8_t* p = nullptr;
+        COMMON_FORGET_FAIL();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(0, COMMON_LOAD_IMAGE(path.c_str(), &w, &h, &ch, &p, &set));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.lines, count_lines(err)) << err;
+        const std::string last_line = err.substr(err.rfind('\n', err.size() - 2) + 1);
+        EXPECT_EQ(std::string(COMMON_LAST_FAIL()) + "\n", last_line);
+        EXPECT_EQ(std::string(COMMON_SHOWN_FAIL()), c.shown.empty() ? COMMON_LAST_FAIL() : c.shown);
+    }
+    // A later failure is shown as itself.
+    testing::internal::CaptureStderr();
+    COMMON_FAIL("TEST: Later.\n");
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(COMMON_SHOWN_FAIL(), "TEST: Later.");
 }
 
 TEST(ImportHelpers, ReformatToSheetSizes) {

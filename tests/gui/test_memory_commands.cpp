@@ -625,7 +625,7 @@ TEST(MemoryCommands, SizeGrowsKeepingImageTopLeftAfterAnUndoSnapshot) {
     EXPECT_EQ(sheet_pixels(), before);
 }
 
-struct OomCase { const char* name; const char* zoom_path; size_t threshold; };
+struct OomCase { const char* name; const char* zoom_path; size_t threshold; const char* error; };
 void PrintTo(const OomCase& c, std::ostream* os) { *os << c.name; }
 class SizeOutOfMemory : public ::testing::TestWithParam<OomCase> {};
 
@@ -645,8 +645,7 @@ TEST_P(SizeOutOfMemory, SheetKeepsPixelsViewAndSizeTogether) {
         FailAllocations fail(c.threshold);
         activate("/Size/256x256");
     }
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Out of memory"), std::string::npos) << err;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error);
     EXPECT_EQ(document.sheet.width, 128);
     EXPECT_EQ(document.sheet.height, 128);
     EXPECT_EQ(document.sheet.view, view);
@@ -660,8 +659,10 @@ TEST_P(SizeOutOfMemory, SheetKeepsPixelsViewAndSizeTogether) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SizeOutOfMemory,
-                         ::testing::Values(OomCase{"ViewFails", "/Zoom/200%", 700000},
-                                           OomCase{"PixelsFail", "/Zoom/100%", 200000}),
+                         ::testing::Values(OomCase{"ViewFails", "/Zoom/200%", 700000,
+                                                   "MEMORY_RESIZE_VIEW: Out of memory error.\n"},
+                                           OomCase{"PixelsFail", "/Zoom/100%", 200000,
+                                                   "COMMON_RESIZE_DATA: Out of memory error.\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MemoryCommands, ScaleHalvesIntoTopLeftAndUndoRestores) {

@@ -55,7 +55,7 @@ TEST(OutOfMemory, OpeningAnImageWhoseViewCannotBeHadKeepsTheSheet) {
     EXPECT_EQ(MEMORY_LOAD(path.c_str()), 0);
     std::string err = testing::internal::GetCapturedStderr();
     ALLOC_SET_HOOK(nullptr);
-    EXPECT_EQ(err, "MEMORY_LOAD: Out of memory error.\n");
+    EXPECT_EQ(err, "MEMORY_RESIZE_VIEW: Out of memory error.\n");
     EXPECT_EQ(document.sheet.width, 128);
     EXPECT_EQ(document.sheet.data, data);
     EXPECT_EQ(document.sheet_file.named, 0);
