@@ -19,13 +19,7 @@ env -u DISPLAY "$PAVIMO" --frobnicate >out.txt 2>err.txt || status=$?
 [ ! -s out.txt ] || fail "an unknown option printed on stdout: $(cat out.txt)"
 grep -q "^Usage: pavimo " err.txt || fail "no usage on stderr: $(cat err.txt)"
 
-# The other windows hidden, so that keys land on the Memory window.
-cat > pavimo.conf <<CONF
-MemoryWindowOrigin 0 0
-EditorWindowOrigin 700 0
-TiledViewWindow 0
-PaletteWindow 0
-CONF
+write_memory_conf
 
 # 2. A 128 x 128 image (a sheet size, so that File/Save may write it back without asking)
 # named relative to the folder Pavimo starts in.

@@ -9,14 +9,7 @@ source "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK/remembered" "$WORK/project"
 cd "$WORK/project"
-cat > pavimo.conf <<CONF
-MemoryFilePath "$WORK/remembered/"
-MemoryWindowOrigin 0 0
-MemoryWindowSize 560 560
-EditorWindowOrigin 700 0
-TiledViewWindow 0
-PaletteWindow 0
-CONF
+write_memory_conf "MemoryFilePath \"$WORK/remembered/\"" "MemoryWindowSize 560 560"
 
 # One colour all over: scaled by half it stays that colour in the top-left quarter.
 python3 - <<'PY' || fail "could not write the tile set"

@@ -8,13 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 [ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set"
 
-# The other windows hidden, so that keys land on the Memory window.
-cat > pavimo.conf <<CONF
-MemoryWindowOrigin 0 0
-EditorWindowOrigin 700 0
-TiledViewWindow 0
-PaletteWindow 0
-CONF
+write_memory_conf
 
 mkdir tiles
 mkfifo pipe

@@ -20,6 +20,14 @@ cd "$WORK"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Writes a pavimo.conf that keeps the other windows out of the way (the Editor beside the
+# Memory window, the Tiled View and the Palette hidden), so that keys land on the Memory
+# window; each argument is one more line.
+write_memory_conf() {
+  printf '%s\n' "MemoryWindowOrigin 0 0" "EditorWindowOrigin 700 0" "TiledViewWindow 0" "PaletteWindow 0" "$@" \
+    >pavimo.conf
+}
+
 start_pavimo() {
   ${PAVIMO_WRAPPER:-} "$PAVIMO" 2>"$WORK/stderr.txt" &
   PAVIMO_PID=$!

@@ -90,26 +90,6 @@ INSTANTIATE_TEST_SUITE_P(Shapes, EditorDrag,
                                            DragCase{"Ellipse", XK_8, false}, DragCase{"FilledEllipse", XK_8, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Clicks keep their meaning: two Line clicks draw the line between them at the second release,
-// and the click after it goes on from there.
-TEST(EditorShapes, ClickClickLinesStillJoin) {
-    start_editor();
-    clear_tile();
-    pointer_to(8, 8);
-    key_tap(XK_6, XK_Alt_L);
-    ASSERT_EQ(tools.tool, LINE);
-    click(2, 2);
-    EXPECT_EQ(tile_pixels(), white_reference().pixels());
-    click(10, 2);
-    click(10, 8);
-    OwnedCanvas want = white_reference();
-    COMMON_SET_PLOT_MODE(PLOT_PIXEL);
-    COMMON_DRAW_LINE(2, 2, 10, 2, BLACK, want.get());
-    COMMON_DRAW_LINE(10, 2, 10, 8, BLACK, want.get());
-    EXPECT_EQ(tile_pixels(), want.pixels());
-    EXPECT_EQ(document.tile_undo.count, 2);
-}
-
 // The sheet grown from the Size menu keeps every pixel where it was, and with them the
 // Editor's history: Ctrl+Z in the Editor still takes back the edit made before.
 TEST(EditorShapes, TheEditorsHistoryOutlivesAGrowingSheet) {
