@@ -1,9 +1,14 @@
-// JPEG reader: drives libjpeg's standard decompression sequence, with libjpeg writing the scan
-// lines straight into one buffer.
+// JPEG reader: drives libjpeg's standard decompression sequence a scan line at a time,
+// keeping only the top-left part that is asked for (formats/image_crop.h).
 //
 // libjpeg reports through the error manager installed here: warnings and trace messages are
 // dropped (a file libjpeg can still decode loads without a word), and a fatal error prints the
 // reader's one line with the library's message and jumps back to decode_jpeg.
+//
+// What a file can cost is bounded before libjpeg works on it: a single-scan file is decoded
+// through one iMCU row of buffers whatever its size, a multi-scan (progressive) file keeps the
+// coefficients of the whole image and is refused when they would pass COEFFICIENT_BUDGET, and
+// no file gets past SCAN_LIMIT scans.
 #include "formats/jpg.h"
 
 #include <algorithm>
@@ -22,6 +27,15 @@ static const char OPERATION[] = "JPG_LOAD";
 // What libjpeg may hold besides whole-image coefficient buffers: tables, the row buffers of
 // one MCU row (at most 16384 pixels wide) and its pools, with room to spare.
 static const size_t WORKING_MEMORY = 32u << 20;
+// The most a multi-scan file may keep as coefficients (128 bytes per 8 x 8 block of each
+// component). An 8000 x 6000 camera photo needs 275 MiB at 4:4:4 and 137 MiB at 4:2:0; this
+// leaves 5 % above the first, and refuses what only a hostile header asks for (16384 x 16384
+// needs 768 MiB at 4:2:0).
+static const size_t COEFFICIENT_BUDGET = (size_t)288 << 20;
+// Scans a file may hold. Encoders write about ten for a progressive image (twenty at most
+// with scan optimisation); a file past this many repeats scans only to make the decoder walk
+// the whole coefficient buffer again and again.
+static const int SCAN_LIMIT = 100;
 
 namespace {
 struct JpegError {
@@ -41,68 +55,146 @@ static void jpeg_error_line(j_common_ptr cinfo) {
 
 static void jpeg_message_dropped(j_common_ptr, int) {}
 
-// The most memory decoding this file legitimately takes: a multi-scan file keeps every
-// component's coefficients for the whole image (one 128-byte block per 8 x 8 samples, rounded
-// up to whole MCUs), a single-scan file only working memory. libjpeg refuses ("Backing store
-// not supported") rather than go past it, so a small file declaring a large image cannot
-// make it allocate more than an honest file of that size would.
-static size_t memory_bound(const jpeg_decompress_struct* cinfo) {
-    size_t bound = WORKING_MEMORY;
+// Called by libjpeg before each step of its input loop: the scan count is checked there, so
+// that the scan past the limit is refused as soon as its header is read.
+static void jpeg_count_scans(j_common_ptr common) {
+    j_decompress_ptr cinfo = (j_decompress_ptr)common;
+    if (cinfo->input_scan_number <= SCAN_LIMIT) return;
+    JpegError* error = (JpegError*)cinfo->err;
+    COMMON_FAIL("%s: File \"%s\": More than %d scans.\n", OPERATION, error->path, SCAN_LIMIT);
+    longjmp(error->jump, 1);
+}
+
+// The coefficients a multi-scan file keeps for the whole image: every component's blocks,
+// rounded up to whole MCUs.
+static size_t coefficient_bytes(const jpeg_decompress_struct* cinfo) {
+    size_t bytes = 0;
     for (int i = 0; i < cinfo->num_components; i++) {
         const jpeg_component_info* component = &cinfo->comp_info[i];
         size_t h_factor = (size_t)std::max(component->h_samp_factor, 1);
         size_t v_factor = (size_t)std::max(component->v_samp_factor, 1);
         size_t columns = ((size_t)component->width_in_blocks + h_factor - 1) / h_factor * h_factor;
         size_t rows = ((size_t)component->height_in_blocks + v_factor - 1) / v_factor * v_factor;
-        bound += ALLOC_PRODUCT(columns, rows, sizeof(JBLOCK));
+        bytes += ALLOC_PRODUCT(columns, rows, sizeof(JBLOCK));
     }
-    return std::min(bound, std::min(ALLOC_LIMIT(), (size_t)LONG_MAX));
+    return bytes;
 }
 
 // The libjpeg calls of a read, after the structures exist; a library failure jumps back to
 // decode_jpeg after printing its line, a refusal of ours returns 0 after printing it.
-static int read_jpeg(jpeg_decompress_struct* cinfo, FILE* file, ReaderImage* image) {
+static int read_jpeg(jpeg_decompress_struct* cinfo, FILE* file, const char* path, ImageCrop crop, ImageData* image,
+                     JSAMPROW* row) {
     jpeg_stdio_src(cinfo, file);
     jpeg_read_header(cinfo, TRUE);
-    // Checked before jpeg_start_decompress, which allocates and reads the whole image.
+    // Checked before jpeg_start_decompress, which allocates and, for a multi-scan file, reads
+    // every scan.
     if (!READER_CHECK_SIZE(OPERATION, (int)cinfo->image_width, (int)cinfo->image_height)) return 0;
-    cinfo->mem->max_memory_to_use = (long)memory_bound(cinfo);
+    // jpeg_read_header has computed the components' sizes in blocks.
+    const size_t coefficients = jpeg_has_multiple_scans(cinfo) ? coefficient_bytes(cinfo) : 0;
+    if (coefficients > COEFFICIENT_BUDGET)
+        return COMMON_FAIL("%s: File \"%s\": A multi-scan image of %u x %u needs %zu MiB, more than %zu MiB.\n",
+                           OPERATION, path, cinfo->image_width, cinfo->image_height,
+                           (coefficients + (1u << 20) - 1) >> 20, COEFFICIENT_BUDGET >> 20);
+    // libjpeg refuses ("Backing store not supported") rather than go past this.
+    cinfo->mem->max_memory_to_use = (long)std::min(WORKING_MEMORY + coefficients, std::min(ALLOC_LIMIT(), (size_t)LONG_MAX));
     // Grey becomes R = G = B; a colour space libjpeg cannot turn into RGB makes
     // jpeg_start_decompress fail with the library's "Unsupported color conversion request".
     cinfo->out_color_space = JCS_RGB;
     jpeg_start_decompress(cinfo);
     if (cinfo->output_components != 3)  // cannot happen with RGB output; kept so the rows stay in bounds
         return COMMON_FAIL("JPG_LOAD: %d output components are not supported.\n", cinfo->output_components);
-    if (!READER_NEW_IMAGE(OPERATION, image, (int)cinfo->output_width, (int)cinfo->output_height, 3)) return 0;
-    // With RGB output a scan line is exactly one row of the buffer, so libjpeg writes the rows
-    // in place: a separate one-row sample array and a copy of each line would add a pass
-    // over the whole image for nothing.
-    size_t stride = (size_t)cinfo->output_width * 3;
-    while (cinfo->output_scanline < cinfo->output_height) {
-        JSAMPROW row = image->pixels + (size_t)cinfo->output_scanline * stride;
-        jpeg_read_scanlines(cinfo, &row, 1);
+    const int width = (int)cinfo->output_width, height = (int)cinfo->output_height;
+    const int kept_w = (int)std::min<int64_t>(width, crop.width), kept_h = (int)std::min<int64_t>(height, crop.height);
+    if (!READER_CHECK_SIZE(OPERATION, width, height)) return 0;
+    image->width = width;
+    image->height = height;
+    image->kept_width = kept_w;
+    image->kept_height = kept_h;
+    image->channels = 3;
+    image->pixels = (uint8_t*)ALLOC_MALLOC(ALLOC_PRODUCT((size_t)kept_w, (size_t)kept_h, 3));
+    if (!image->pixels) return COMMON_FAIL("JPG_LOAD: Out of memory error.\n");
+    // Columns past the kept ones are not transformed (their entropy data must be read
+    // anyway). libjpeg crops at whole iMCU columns and upsamples the crop's last column as an
+    // image edge, so one iMCU column more is decoded: the kept ones then come out exactly as
+    // in a whole decode.
+    const int margin = cinfo->max_h_samp_factor * DCTSIZE;
+    if (kept_w + margin < width) {
+        JDIMENSION left = 0, columns = (JDIMENSION)(kept_w + margin);
+        jpeg_crop_scanline(cinfo, &left, &columns);
     }
+    const size_t stride = (size_t)kept_w * 3;
+    if (cinfo->output_width == (JDIMENSION)kept_w) {
+        // A scan line is exactly one kept row: libjpeg writes it in place.
+        while (cinfo->output_scanline < (JDIMENSION)kept_h) {
+            JSAMPROW line = image->pixels + (size_t)cinfo->output_scanline * stride;
+            jpeg_read_scanlines(cinfo, &line, 1);
+        }
+    } else {
+        *row = (JSAMPROW)ALLOC_MALLOC(ALLOC_PRODUCT((size_t)cinfo->output_width, 3));
+        if (!*row) return COMMON_FAIL("JPG_LOAD: Out of memory error.\n");
+        while (cinfo->output_scanline < (JDIMENSION)kept_h) {
+            const size_t y = cinfo->output_scanline;
+            jpeg_read_scanlines(cinfo, row, 1);
+            memcpy(image->pixels + y * stride, *row, stride);
+        }
+    }
+    // The rows below the kept ones: libjpeg stops there. A multi-scan file has been read
+    // whole by jpeg_start_decompress; a single-scan file's remaining data could only change
+    // rows that are dropped.
+    if (cinfo->output_scanline < cinfo->output_height)
+        jpeg_skip_scanlines(cinfo, cinfo->output_height - cinfo->output_scanline);
     jpeg_finish_decompress(cinfo);
     return 1;
 }
 
-static int decode_jpeg(FILE* file, const char* path, ReaderImage* image) {
+static int decode_jpeg(FILE* file, const char* path, ImageCrop crop, ImageData* image) {
     jpeg_decompress_struct cinfo;
     JpegError error;
+    jpeg_progress_mgr progress;
     memset(&cinfo, 0, sizeof cinfo);
+    memset(&progress, 0, sizeof progress);
     cinfo.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpeg_error_line;
     error.manager.emit_message = jpeg_message_dropped;
     error.path = path;
+    progress.progress_monitor = jpeg_count_scans;
+    // Held through a pointer so that it keeps its value across the jump.
+    JSAMPROW row = nullptr;
+    JSAMPROW* volatile row_slot = &row;
     int ok = 0;
     if (setjmp(error.jump) == 0) {
         jpeg_create_decompress(&cinfo);
-        ok = read_jpeg(&cinfo, file, image);
+        cinfo.progress = &progress;
+        ok = read_jpeg(&cinfo, file, path, crop, image, row_slot);
     }
     jpeg_destroy_decompress(&cinfo);
+    free(*row_slot);
     return ok;
 }
 
+int JPG_READ(const char* path, ImageCrop crop, ImageData* image) {
+    if (!path || !image || crop.width < 1 || crop.height < 1) return 0;
+    FILE* file = fopen(path, "rb");
+    if (!file) return COMMON_FAIL("%s: Can't open file \"%s\"\n", OPERATION, path);
+    ImageData read = {0, 0, 0, 0, 0, nullptr};
+    const int ok = decode_jpeg(file, path, crop, &read);
+    fclose(file);
+    if (!ok) {
+        free(read.pixels);
+        return 0;
+    }
+    *image = read;
+    return 1;
+}
+
 int JPG_LOAD(const char* path, int* width, int* height, int* channels, uint8_t** pixels) {
-    return READER_LOAD_STREAM(path, OPERATION, decode_jpeg, width, height, channels, pixels);
+    if (!path || !width || !height || !channels || !pixels) return 0;
+    *pixels = nullptr;
+    ImageData image = {0, 0, 0, 0, 0, nullptr};
+    if (!JPG_READ(path, IMAGE_WHOLE, &image)) return 0;
+    *width = image.width;
+    *height = image.height;
+    *channels = image.channels;
+    *pixels = image.pixels;
+    return 1;
 }

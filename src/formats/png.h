@@ -5,7 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
-// Reader contract of formats/image.h; channels 3 or 4.
+#include "formats/image_crop.h"
+
+// The cropped reader of formats/image_crop.h; channels 3 or 4. Every row is decoded (a damaged
+// file is refused whatever part is kept), but only the kept part is converted and stored.
+int PNG_READ(const char* path, ImageCrop crop, ImageData* image);
+// Reader contract of formats/image.h: PNG_READ of the whole image.
 int PNG_LOAD(const char* path, int* width, int* height, int* channels, uint8_t** pixels);
 
 // Writes width * height RGBA pixels (rows top first, no padding). 0 with no message for a

@@ -72,3 +72,19 @@ inline Bytes tga_declaring(int width, int height) {
     b.push_back(24); b.push_back(0x20);
     return b;
 }
+
+// The same progressive file with its last scan repeated `extra` more times before the end
+// marker: every copy makes the decoder walk the whole image's coefficients once more.
+inline Bytes jpeg_with_scans(int width, int height, int extra) {
+    Bytes file = jpeg_declaring(width, height, true);
+    size_t last_scan = 0;
+    for (size_t i = 0; i + 1 < file.size(); i++)
+        if (file[i] == 0xFF && file[i + 1] == 0xDA) last_scan = i;
+    const size_t end = file.size() - 2;  // the EOI marker
+    Bytes scan(file.begin() + (long)last_scan, file.begin() + (long)end);
+    Bytes out(file.begin(), file.begin() + (long)end);
+    for (int i = 0; i < extra; i++) out.insert(out.end(), scan.begin(), scan.end());
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
+}

@@ -1,0 +1,400 @@
+// The cropped readers: a crop is exactly the top-left part of the whole image; the whole image
+// is what libpng's own expansion gives; files that declare huge images, zip bombs and scan
+// floods cost the memory of the kept part, or are refused in one line.
+#include <algorithm>
+#include <cstring>
+#include <png.h>
+#include <string>
+
+#include "canvas/alloc.h"
+#include "formats/image.h"
+#include "formats/jpg.h"
+#include "formats/png.h"
+#include "formats_support.h"
+#include "hostile_files.h"
+
+namespace {
+
+// Every allocation request made through ALLOC_MALLOC while alive (refusing none). Their sum
+// bounds what the read held at once, libpng's and zlib's buffers included.
+struct AllocationTotal {
+    static inline size_t total = 0, count = 0;
+    static bool record(size_t size) {
+        total += size;
+        count++;
+        return false;
+    }
+    AllocationTotal() {
+        total = count = 0;
+        ALLOC_SET_HOOK(record);
+    }
+    ~AllocationTotal() { ALLOC_SET_HOOK(nullptr); }
+};
+
+struct PngSpec {
+    int colour, depth, interlace;
+    bool trns;
+};
+
+// A PNG of w x h whose samples follow a pattern of (x, y) that uses every value of the depth,
+// with a palette of up to 13 entries for palette files (4-bit indexes past it included) and,
+// when asked, a tRNS chunk: alpha for the first entries of a palette, a colour that occurs
+// otherwise. A striped file instead repeats the bytes 0x55 and 0xAA on alternate rows (fast
+// to make at any size).
+Bytes make_png(const PngSpec& s, int w, int h, int compression = 6, bool striped = false) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, [](png_structp p, png_bytep data, size_t n) {
+        Bytes* b = (Bytes*)png_get_io_ptr(p);
+        b->insert(b->end(), data, data + n);
+    }, nullptr);
+    png_set_compression_level(png, compression);
+    png_set_check_for_invalid_index(png, 0);  // indexes past the palette are part of the test
+    png_set_IHDR(png, info, w, h, s.depth, s.colour, s.interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[13];
+    for (int i = 0; i < 13; i++) palette[i] = {(png_byte)(i * 19), (png_byte)(255 - i * 7), (png_byte)(i * i)};
+    const int max = (1 << s.depth) - 1;
+    const int entries = std::min(13, max + 1);
+    if (s.colour == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, entries);
+    png_byte alphas[5] = {0, 40, 128, 200, 17};
+    png_color_16 key = {};
+    key.gray = (png_uint_16)(3 & max);
+    key.red = (png_uint_16)(3 & max);
+    key.green = (png_uint_16)(4 & max);
+    key.blue = (png_uint_16)(5 & max);
+    if (s.trns) png_set_tRNS(png, info, alphas, s.colour == PNG_COLOR_TYPE_PALETTE ? std::min(5, entries) : 0, &key);
+    png_write_info(png, info);
+    const int samples = s.colour == PNG_COLOR_TYPE_GRAY || s.colour == PNG_COLOR_TYPE_PALETTE ? 1
+                        : s.colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                        : s.colour == PNG_COLOR_TYPE_RGB ? 3 : 4;
+    Bytes row(((size_t)w * samples * s.depth + 7) / 8 + 8);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; pass++)
+        for (int y = 0; y < h; y++) {
+            std::fill(row.begin(), row.end(), striped ? (y & 1 ? 0xAA : 0x55) : 0);
+            for (int x = 0; x < w && !striped; x++)
+                for (int c = 0; c < samples; c++) {
+                    unsigned v = (unsigned)(x * 3 + y * 5 + c * 7 + (x * y) % 11);
+                    // Every third pixel takes the tRNS colour's samples.
+                    if (x % 3 == 0 && c < 3) v = (unsigned)(3 + c);
+                    v &= max;
+                    if (s.colour == PNG_COLOR_TYPE_PALETTE) v %= std::min(max + 1, 16);  // 13..15 lie past the palette
+                    const size_t bit = ((size_t)x * samples + c) * s.depth;
+                    if (s.depth == 16) {
+                        row[bit / 8] = (png_byte)(v >> 8 ^ y);
+                        row[bit / 8 + 1] = (png_byte)v;
+                    } else {
+                        row[bit / 8] |= (png_byte)(v << (8 - s.depth - bit % 8));
+                    }
+                }
+            png_write_row(png, row.data());
+        }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+// The whole image as libpng's own transformations deliver it: the reference the reader's
+// conversion must equal.
+struct Reference {
+    int w = 0, h = 0, channels = 0;
+    Bytes pixels;
+};
+Reference libpng_reference(const Bytes& file) {
+    Reference r;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return {};
+    }
+    struct Source {
+        const Bytes* bytes;
+        size_t at;
+    } source = {&file, 0};
+    png_set_read_fn(png, &source, [](png_structp p, png_bytep data, size_t n) {
+        Source* s = (Source*)png_get_io_ptr(p);
+        if (s->at + n > s->bytes->size()) png_error(p, "end");
+        memcpy(data, s->bytes->data() + s->at, n);
+        s->at += n;
+    });
+    png_read_info(png, info);
+    int colour = png_get_color_type(png, info);
+    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_expand(png);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_expand(png);
+        png_set_gray_to_rgb(png);
+    }
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_expand(png);
+    if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    r.w = (int)png_get_image_width(png, info);
+    r.h = (int)png_get_image_height(png, info);
+    r.channels = png_get_channels(png, info);
+    r.pixels.resize((size_t)r.w * r.h * r.channels);
+    for (int y = 0; y < r.h; y++) rows.push_back(r.pixels.data() + (size_t)y * r.w * r.channels);
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    return r;
+}
+
+struct Read {
+    int ok = 0;
+    ImageData image = {0, 0, 0, 0, 0, nullptr};
+    std::string err;
+    Read() = default;
+    Read(const Read&) = delete;
+    ~Read() { free(image.pixels); }
+};
+
+void read_file(CroppedImageReader reader, const Bytes& file, ImageCrop crop, Read* out) {
+    ScratchDir dir;
+    std::string path = dir.file("image");
+    ASSERT_TRUE(write_bytes(path, file));
+    testing::internal::CaptureStderr();
+    out->ok = reader(path.c_str(), crop, &out->image);
+    out->err = testing::internal::GetCapturedStderr();
+    if (!out->ok) out->image.pixels = nullptr;
+}
+
+// The crop's pixels are the top-left kept_width x kept_height of the whole image.
+void expect_top_left(const ImageData& whole, const ImageData& crop, ImageCrop asked) {
+    EXPECT_EQ(whole.width, crop.width);
+    EXPECT_EQ(whole.height, crop.height);
+    EXPECT_EQ(std::min(whole.width, asked.width), crop.kept_width);
+    EXPECT_EQ(std::min(whole.height, asked.height), crop.kept_height);
+    EXPECT_EQ(whole.channels, crop.channels);
+    const size_t n = (size_t)crop.channels;
+    for (int y = 0; y < crop.kept_height; y++)
+        ASSERT_EQ(0, memcmp(whole.pixels + (size_t)y * whole.kept_width * n, crop.pixels + (size_t)y * crop.kept_width * n,
+                            (size_t)crop.kept_width * n))
+            << "row " << y;
+}
+
+const ImageCrop CROPS[] = {{1, 1}, {5, 3}, {36, 23}, {37, 1}, {16, 40}, {100, 100}, {2048, 2048}};
+
+TEST(CroppedPng, WholeEqualsLibpngAndCropsAreItsTopLeft) {
+    const PngSpec specs[] = {
+        {PNG_COLOR_TYPE_GRAY, 1, 0, false},       {PNG_COLOR_TYPE_GRAY, 2, 1, false},
+        {PNG_COLOR_TYPE_GRAY, 4, 0, true},        {PNG_COLOR_TYPE_GRAY, 8, 1, true},
+        {PNG_COLOR_TYPE_GRAY, 16, 0, true},       {PNG_COLOR_TYPE_GRAY, 1, 1, true},
+        {PNG_COLOR_TYPE_RGB, 8, 0, false},        {PNG_COLOR_TYPE_RGB, 8, 1, true},
+        {PNG_COLOR_TYPE_RGB, 16, 1, true},        {PNG_COLOR_TYPE_RGB, 16, 0, false},
+        {PNG_COLOR_TYPE_PALETTE, 1, 0, false},    {PNG_COLOR_TYPE_PALETTE, 2, 1, true},
+        {PNG_COLOR_TYPE_PALETTE, 4, 0, true},     {PNG_COLOR_TYPE_PALETTE, 8, 1, false},
+        {PNG_COLOR_TYPE_GRAY_ALPHA, 8, 0, false}, {PNG_COLOR_TYPE_GRAY_ALPHA, 16, 1, false},
+        {PNG_COLOR_TYPE_RGB_ALPHA, 8, 1, false},  {PNG_COLOR_TYPE_RGB_ALPHA, 16, 0, false},
+    };
+    for (const PngSpec& s : specs) {
+        SCOPED_TRACE("colour " + std::to_string(s.colour) + " depth " + std::to_string(s.depth) + " interlace " +
+                     std::to_string(s.interlace) + (s.trns ? " tRNS" : ""));
+        Bytes file = make_png(s, 37, 23);
+        ASSERT_FALSE(file.empty());
+        Reference ref = libpng_reference(file);
+        ASSERT_EQ(37, ref.w);
+        Read whole;
+        read_file(PNG_READ, file, IMAGE_WHOLE, &whole);
+        ASSERT_EQ(1, whole.ok) << whole.err;
+        ASSERT_EQ(ref.channels, whole.image.channels);
+        ASSERT_EQ(37, whole.image.kept_width);
+        ASSERT_EQ(23, whole.image.kept_height);
+        ASSERT_EQ(0, memcmp(ref.pixels.data(), whole.image.pixels, ref.pixels.size()));
+        for (ImageCrop crop : CROPS) {
+            SCOPED_TRACE(std::to_string(crop.width) + " x " + std::to_string(crop.height));
+            Read part;
+            read_file(PNG_READ, file, crop, &part);
+            ASSERT_EQ(1, part.ok) << part.err;
+            expect_top_left(whole.image, part.image, crop);
+        }
+    }
+}
+
+// A 100 x 75 JPEG with the given sampling (1 = 4:4:4, 2 = 4:2:0) or grey.
+Bytes make_jpeg(bool progressive, int sampling, bool grey, int w = 100, int h = 75) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = (JDIMENSION)w;
+    c.image_height = (JDIMENSION)h;
+    c.input_components = grey ? 1 : 3;
+    c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    if (!grey) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = sampling;
+    if (progressive) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    Bytes row((size_t)w * 3);
+    while (c.next_scanline < (JDIMENSION)h) {
+        const int y = (int)c.next_scanline;
+        for (int x = 0; x < w * c.input_components; x++) row[x] = (uint8_t)((x * 7 + y * 13 + (x * y) % 29) & 255);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes file(buffer, buffer + size);
+    free(buffer);
+    return file;
+}
+
+TEST(CroppedJpeg, CropsAreTheTopLeftOfTheWholeDecode) {
+    struct {
+        const char* name;
+        Bytes file;
+    } files[] = {
+        {"baseline 4:2:0", make_jpeg(false, 2, false)},
+        {"baseline 4:4:4", make_jpeg(false, 1, false)},
+        {"baseline grey", make_jpeg(false, 1, true)},
+        {"progressive 4:2:0", make_jpeg(true, 2, false)},
+        {"progressive 4:4:4", make_jpeg(true, 1, false)},
+        {"progressive grey", make_jpeg(true, 1, true)},
+    };
+    const ImageCrop crops[] = {{1, 1}, {5, 3}, {17, 9}, {33, 75}, {99, 74}, {100, 1}, {16, 200}, {2048, 2048}};
+    for (auto& f : files) {
+        SCOPED_TRACE(f.name);
+        Read whole;
+        read_file(JPG_READ, f.file, IMAGE_WHOLE, &whole);
+        ASSERT_EQ(1, whole.ok) << whole.err;
+        ASSERT_EQ(100, whole.image.kept_width);
+        ASSERT_EQ(75, whole.image.kept_height);
+        for (ImageCrop crop : crops) {
+            SCOPED_TRACE(std::to_string(crop.width) + " x " + std::to_string(crop.height));
+            Read part;
+            read_file(JPG_READ, f.file, crop, &part);
+            ASSERT_EQ(1, part.ok) << part.err;
+            expect_top_left(whole.image, part.image, crop);
+        }
+    }
+}
+
+// ---- hostile files, read as the sheet is ----
+
+const ImageCrop SHEET = {2048, 2048};
+// What reading into the sheet may ask for in all: the kept 2048 x 2048 RGB(A) and libpng's
+// and zlib's working buffers.
+const size_t SHEET_READ_BOUND = (size_t)24 << 20;
+
+// An 8-bit RGBA PNG of 16384 x 1024 striped pixels (67 MB of rows from 65 KB), cut in the
+// middle of its image data.
+Bytes truncated_zip_bomb() {
+    Bytes file = make_png({PNG_COLOR_TYPE_RGB_ALPHA, 8, 0, false}, 16384, 1024, 9, true);
+    file.resize(file.size() / 2);
+    return file;
+}
+
+// A PNG whose text chunk's length has had a high bit flipped: it claims 805 MB.
+Bytes flipped_text_length() {
+    Bytes file = make_png({PNG_COLOR_TYPE_RGB, 8, 0, false}, 2, 1);
+    const char text[] = "Title";
+    Bytes chunk = {0x30, 0, 0, 7, 't', 'E', 'X', 't'};
+    chunk.insert(chunk.end(), text, text + 6);
+    chunk.push_back('x');
+    chunk.insert(chunk.end(), {0, 0, 0, 0});  // CRC, never reached
+    file.insert(file.begin() + 33, chunk.begin(), chunk.end());  // after the signature and IHDR
+    return file;
+}
+
+TEST(CroppedHostileFiles, SheetReadsStayWithinTheirBoundOrAreRefusedInOneLine) {
+    struct {
+        const char* name;
+        CroppedImageReader reader;
+        Bytes file;
+        int ok;
+        const char* line;  // the refusal's exact line after the path, or its start
+    } cases[] = {
+        {"16384 x 16384 1-bit PNG", PNG_READ, make_png({PNG_COLOR_TYPE_GRAY, 1, 0, false}, 16384, 16384, 9, true), 1, ""},
+        {"16384 x 16384 interlaced 1-bit PNG", PNG_READ,
+         make_png({PNG_COLOR_TYPE_GRAY, 1, 1, false}, 16384, 16384, 9, true), 1, ""},
+        {"truncated PNG zip bomb", PNG_READ, truncated_zip_bomb(), 0, "PNG_LOAD: File "},
+        {"PNG text chunk claiming 805 MB", PNG_READ, flipped_text_length(), 0, "PNG_LOAD: File "},
+        {"progressive JPEG 16384 x 16384 with 6000 scans", JPG_READ, jpeg_with_scans(16384, 16384, 6000), 0,
+         "A multi-scan image of 16384 x 16384 needs 768 MiB, more than 288 MiB.\n"},
+        {"progressive JPEG 16384 x 16384", JPG_READ, jpeg_declaring(16384, 16384, true), 0,
+         "A multi-scan image of 16384 x 16384 needs 768 MiB, more than 288 MiB.\n"},
+        {"baseline JPEG 16384 x 16384", JPG_READ, jpeg_declaring(16384, 16384, false), 1, ""},
+        {"progressive JPEG 8000 x 6000", JPG_READ, jpeg_declaring(8000, 6000, true), 1, ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.empty());
+        AllocationTotal total;
+        Read read;
+        read_file(c.reader, c.file, SHEET, &read);
+        EXPECT_LE(AllocationTotal::total, SHEET_READ_BOUND);
+        ASSERT_EQ(c.ok, read.ok) << read.err;
+        if (c.ok) {
+            EXPECT_EQ("", read.err);
+            EXPECT_EQ(2048, read.image.kept_width);
+            EXPECT_EQ(std::min(2048, read.image.height), read.image.kept_height);
+        } else {
+            EXPECT_EQ(1, count_lines(read.err)) << read.err;
+            if (strncmp(c.line, "PNG_LOAD", 8) == 0)
+                EXPECT_EQ(0u, read.err.find(c.line)) << read.err;
+            else
+                EXPECT_EQ(read.err.size() - strlen(c.line), read.err.find(c.line)) << read.err;
+        }
+    }
+}
+
+// The kept part of a huge file holds its pixels: 1-bit stripes of 16384 x 16384.
+TEST(CroppedHostileFiles, HugePngKeepsItsTopLeftPixels) {
+    Bytes file = make_png({PNG_COLOR_TYPE_GRAY, 1, 0, false}, 16384, 16384, 9, true);
+    Reference small = libpng_reference(make_png({PNG_COLOR_TYPE_GRAY, 1, 0, false}, 2048, 2048, 9, true));
+    Read read;
+    read_file(PNG_READ, file, SHEET, &read);
+    ASSERT_EQ(1, read.ok) << read.err;
+    EXPECT_EQ(16384, read.image.width);
+    EXPECT_EQ(16384, read.image.height);
+    ASSERT_EQ(small.pixels.size(), (size_t)2048 * 2048 * 3);
+    EXPECT_EQ(0, memcmp(small.pixels.data(), read.image.pixels, small.pixels.size()));
+}
+
+// Every JPEG is refused past 100 scans, whole or cropped, and read with 100.
+TEST(CroppedHostileFiles, JpegScanLimit) {
+    const Bytes at_limit = jpeg_with_scans(64, 64, 100 - 10);  // simple progression writes 10
+    const Bytes past = jpeg_with_scans(64, 64, 100 - 9);
+    for (ImageCrop crop : {IMAGE_WHOLE, ImageCrop{8, 8}}) {
+        Read ok, refused;
+        read_file(JPG_READ, at_limit, crop, &ok);
+        EXPECT_EQ(1, ok.ok) << ok.err;
+        read_file(JPG_READ, past, crop, &refused);
+        EXPECT_EQ(0, refused.ok);
+        const std::string tail = "\": More than 100 scans.\n";
+        EXPECT_EQ(1, count_lines(refused.err)) << refused.err;
+        EXPECT_EQ(0u, refused.err.find("JPG_LOAD: File \"")) << refused.err;
+        EXPECT_EQ(refused.err.size() - tail.size(), refused.err.find(tail)) << refused.err;
+    }
+}
+
+// The budget admits an 8000 x 6000 photo at 4:4:4 and refuses one a little larger.
+TEST(CroppedHostileFiles, ProgressiveCoefficientBudget) {
+    Read photo, larger;
+    // jpeg_declaring writes 4:2:0; patching the sampling factors to 1x1 makes it 4:4:4.
+    auto four_four_four = [](Bytes file) {
+        for (size_t i = 0; i + 10 < file.size(); i++)
+            if (file[i] == 0xFF && file[i + 1] == 0xC2) {
+                file[i + 11] = 0x11;  // the first component's sampling factors
+                break;
+            }
+        return file;
+    };
+    read_file(JPG_READ, four_four_four(jpeg_declaring(8000, 6000, true)), SHEET, &photo);
+    EXPECT_EQ(1, photo.ok) << photo.err;
+    read_file(JPG_READ, four_four_four(jpeg_declaring(8000, 6400, true)), SHEET, &larger);
+    EXPECT_EQ(0, larger.ok);
+    const std::string tail = "\": A multi-scan image of 8000 x 6400 needs 293 MiB, more than 288 MiB.\n";
+    EXPECT_EQ(larger.err.size() - tail.size(), larger.err.find(tail)) << larger.err;
+    EXPECT_EQ(1, count_lines(larger.err)) << larger.err;
+}
+
+}  // namespace
