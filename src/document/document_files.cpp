@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "canvas/alloc.h"
+#include "canvas/limits.h"
 #include "canvas/report.h"
 #include "canvas/shared.h"
 #include "document/document_internal.h"
@@ -109,10 +110,13 @@ int DOCUMENT_OPEN_SHEET(const char* path, int snapshot, unsigned* changes) {
     Document& doc = DOCUMENT_MUTABLE();
     *changes = 0;
     if (!path || !path_fits("MEMORY_LOAD", path) || !is_file("MEMORY_LOAD", path)) return 0;
-    int width, height, channels, readers;
-    uint8_t* pixels = nullptr;
-    if (!COMMON_LOAD_IMAGE(path, &width, &height, &channels, &pixels, &readers)) return 0;
-    const int file_w = width, file_h = height;  // the sheet's size is a padded one
+    // Only what the largest sheet holds is kept; the file's own size is remembered.
+    ImageData read = {0, 0, 0, 0, 0, nullptr};
+    int readers = 0;
+    if (!COMMON_LOAD_IMAGE_CROPPED(path, ImageCrop{LARGEST_SHEET, LARGEST_SHEET}, &read, &readers)) return 0;
+    const int file_w = read.width, file_h = read.height;  // the sheet's size is a padded one
+    int width = read.kept_width, height = read.kept_height, channels = read.channels;
+    uint8_t* pixels = read.pixels;
     // On failure the conversion has freed the buffer and said why.
     if (!COMMON_REFORMAT_IMAGE(&width, &height, &channels, &pixels)) return 0;
     Canvas& s = doc.sheet;
@@ -188,10 +192,14 @@ int DOCUMENT_OPEN_TILE(const char* path, unsigned* changes) {
     if (!path || !path_fits("EDITOR_OPEN_OK", path) || !is_file("EDITOR_OPEN_OK", path)) return 0;
     // Nothing changes until the image is in hand: a failed open takes no snapshot and leaves
     // the sheet unmodified.
-    int width = 0, height = 0, channels = 0, readers = 0;
-    uint8_t* image = nullptr;
-    if (!COMMON_LOAD_IMAGE(path, &width, &height, &channels, &image, &readers)) return 0;
-    const int file_width = width, file_height = height;  // before the padding to a sheet size
+    // Only what lands in the tile is kept; the file's own size is remembered.
+    ImageData read = {0, 0, 0, 0, 0, nullptr};
+    int readers = 0;
+    if (!COMMON_LOAD_IMAGE_CROPPED(path, ImageCrop{std::max(c.width, 1), std::max(c.height, 1)}, &read, &readers))
+        return 0;
+    const int file_width = read.width, file_height = read.height;  // before the padding to a sheet size
+    int width = read.kept_width, height = read.kept_height, channels = read.channels;
+    uint8_t* image = read.pixels;
     // Out of memory here frees the image: the open counts as failed and the tile stays.
     if (!COMMON_REFORMAT_IMAGE(&width, &height, &channels, &image)) return 0;
     const UndoEntry* newest = doc.tile_undo.head;

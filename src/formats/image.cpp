@@ -65,19 +65,38 @@ int COMMON_READERS_FOR_PATH(const char* path) {
     return READER_ALL;
 }
 
-int COMMON_LOAD_IMAGE(const char* path, int* width, int* height, int* channels, uint8_t** pixels, int* readers) {
-    if (!path || !width || !height || !channels || !pixels || !readers) return 0;
-    static const struct { int bit; ImageReader read; } ORDER[] = {
-        {READER_PNG, PNG_LOAD}, {READER_JPEG, JPG_LOAD}, {READER_BMP, BMP_LOAD},
-        {READER_PCX, PCX_LOAD}, {READER_TGA, TGA_LOAD},
+// A whole-image reader in the cropped form: the crop is taken after the read, in place. For
+// the readers that have no cropped form yet; it bounds what is kept, not what the read takes.
+template <ImageReader READ>
+static int read_then_crop(const char* path, ImageCrop crop, ImageData* image) {
+    int w = 0, h = 0, c = 0;
+    uint8_t* p = nullptr;
+    if (crop.width < 1 || crop.height < 1 || !READ(path, &w, &h, &c, &p)) return 0;
+    const int kept_w = w < crop.width ? w : crop.width, kept_h = h < crop.height ? h : crop.height;
+    if (kept_w < w || kept_h < h) {
+        // Row y moves to y * kept_w * c, never past where it was: a forward copy is safe.
+        for (int y = 1; y < kept_h; y++)
+            memmove(p + (size_t)y * kept_w * c, p + (size_t)y * w * c, (size_t)kept_w * c);
+        uint8_t* smaller = (uint8_t*)ALLOC_REALLOC(p, (size_t)kept_w * kept_h * c);
+        if (smaller) p = smaller;  // a refused shrink keeps the larger block, still valid
+    }
+    *image = {w, h, kept_w, kept_h, c, p};
+    return 1;
+}
+
+int COMMON_LOAD_IMAGE_CROPPED(const char* path, ImageCrop crop, ImageData* image, int* readers) {
+    if (!path || !image || !readers) return 0;
+    // One line each switches BMP, PCX and TGA to their cropped forms (BMP_READ, ...).
+    static const struct { int bit; CroppedImageReader read; } ORDER[] = {
+        {READER_PNG, PNG_READ}, {READER_JPEG, JPG_READ}, {READER_BMP, read_then_crop<BMP_LOAD>},
+        {READER_PCX, read_then_crop<PCX_LOAD>}, {READER_TGA, read_then_crop<TGA_LOAD>},
     };
     int set = COMMON_READERS_FOR_PATH(path);
     for (const auto& reader : ORDER) {
         if (!(set & reader.bit)) continue;
-        int w = 0, h = 0, c = 0;
-        uint8_t* p = nullptr;
-        if (reader.read(path, &w, &h, &c, &p)) {
-            *width = w; *height = h; *channels = c; *pixels = p;
+        ImageData read = {0, 0, 0, 0, 0, nullptr};
+        if (reader.read(path, crop, &read)) {
+            *image = read;
             *readers = set;
             return 1;
         }
@@ -91,6 +110,17 @@ int COMMON_LOAD_IMAGE(const char* path, int* width, int* height, int* channels, 
                             slash ? slash + 1 : path);
     }
     return 0;
+}
+
+int COMMON_LOAD_IMAGE(const char* path, int* width, int* height, int* channels, uint8_t** pixels, int* readers) {
+    if (!path || !width || !height || !channels || !pixels || !readers) return 0;
+    ImageData image = {0, 0, 0, 0, 0, nullptr};
+    if (!COMMON_LOAD_IMAGE_CROPPED(path, IMAGE_WHOLE, &image, readers)) return 0;
+    *width = image.width;
+    *height = image.height;
+    *channels = image.channels;
+    *pixels = image.pixels;
+    return 1;
 }
 
 // Fills the destination with the background and copies the source's top-left corner into

@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "formats/image_crop.h"
+
 // The readers an extension selects, tried in this order.
 enum ReaderSet { READER_PNG = 1, READER_JPEG = 2, READER_BMP = 4, READER_PCX = 8, READER_TGA = 16, READER_ALL = 31 };
 
@@ -22,12 +24,17 @@ int COMMON_READERS_FOR_PATH(const char* path);
 // When a name that selects all of them fails in every one, their lines stay on stderr and the
 // failure is explained for the screen (COMMON_SHOWN_FAIL): the file is none of the formats.
 int COMMON_LOAD_IMAGE(const char* path, int* width, int* height, int* channels, uint8_t** pixels, int* readers);
+// The same with the readers' cropped forms: only the top-left crop of the image is kept
+// (formats/image_crop.h), and image->width and height are the file's own size.
+int COMMON_LOAD_IMAGE_CROPPED(const char* path, ImageCrop crop, ImageData* image, int* readers);
 
 // Turns a reader's result into RGBA of a square sheet size (64 ... 2048), margins in
 // shared.background, larger images cropped at 2048. *channels is not rewritten. On failure
 // (out of memory) prints one line, frees the buffer, sets *pixels to null and gives 0: the
 // load then counts as failed and nothing of it can be used.
 int COMMON_REFORMAT_IMAGE(int* width, int* height, int* channels, uint8_t** pixels);
+// Given the kept part of a cropped read (at most 2048 a side), it gives the sheet size that the
+// file's own size gives: every side above 1024 becomes 2048 either way.
 
 // Fills the destination (RGBA) with shared.background and copies the source's top-left
 // corner into it. Always 1.

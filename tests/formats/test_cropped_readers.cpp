@@ -7,6 +7,7 @@
 #include <string>
 
 #include "canvas/alloc.h"
+#include "canvas/shared.h"
 #include "formats/image.h"
 #include "formats/jpg.h"
 #include "formats/png.h"
@@ -395,6 +396,55 @@ TEST(CroppedHostileFiles, ProgressiveCoefficientBudget) {
     const std::string tail = "\": A multi-scan image of 8000 x 6400 needs 293 MiB, more than 288 MiB.\n";
     EXPECT_EQ(larger.err.size() - tail.size(), larger.err.find(tail)) << larger.err;
     EXPECT_EQ(1, count_lines(larger.err)) << larger.err;
+}
+
+// The import as the sheet does it: the cropped load then the padding give the sheet that the
+// whole load gives, for files larger and smaller than the sheet, and the file's own size.
+TEST(CroppedImport, SheetEqualsTheWholeImport) {
+    SHARED_DEFAULTS();
+    const struct {
+        int w, h;
+    } sizes[] = {{3000, 100}, {2049, 2049}, {300, 100}, {16, 16}, {1025, 1}};
+    for (auto size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+        ScratchDir dir;
+        std::string path = dir.file("image.png");
+        ASSERT_TRUE(write_bytes(path, make_png({PNG_COLOR_TYPE_RGB, 8, 0, false}, size.w, size.h, 1, true)));
+        int w = 0, h = 0, c = 0, readers = 0;
+        uint8_t* whole = nullptr;
+        ASSERT_EQ(1, COMMON_LOAD_IMAGE(path.c_str(), &w, &h, &c, &whole, &readers));
+        ASSERT_EQ(1, COMMON_REFORMAT_IMAGE(&w, &h, &c, &whole));
+        ImageData read = {0, 0, 0, 0, 0, nullptr};
+        ASSERT_EQ(1, COMMON_LOAD_IMAGE_CROPPED(path.c_str(), SHEET, &read, &readers));
+        EXPECT_EQ(size.w, read.width);
+        EXPECT_EQ(size.h, read.height);
+        EXPECT_EQ(READER_PNG, readers);
+        int kw = read.kept_width, kh = read.kept_height, kc = read.channels;
+        ASSERT_EQ(1, COMMON_REFORMAT_IMAGE(&kw, &kh, &kc, &read.pixels));
+        EXPECT_EQ(w, kw);
+        EXPECT_EQ(h, kh);
+        EXPECT_EQ(0, memcmp(whole, read.pixels, (size_t)w * h * 4));
+        free(whole);
+        free(read.pixels);
+    }
+}
+
+// Files of the other formats are cropped after their whole read, in place.
+TEST(CroppedImport, OtherFormatsAreCroppedToo) {
+    ScratchDir dir;
+    std::string path = dir.file("image.bmp");
+    ASSERT_TRUE(write_bytes(path, bmp_declaring(3000, 5)));
+    int w = 0, h = 0, c = 0, readers = 0;
+    uint8_t* whole = nullptr;
+    ASSERT_EQ(1, COMMON_LOAD_IMAGE(path.c_str(), &w, &h, &c, &whole, &readers));
+    ImageData read = {0, 0, 0, 0, 0, nullptr};
+    ASSERT_EQ(1, COMMON_LOAD_IMAGE_CROPPED(path.c_str(), ImageCrop{7, 3}, &read, &readers));
+    EXPECT_EQ(3000, read.width);
+    EXPECT_EQ(7, read.kept_width);
+    EXPECT_EQ(3, read.kept_height);
+    for (int y = 0; y < 3; y++) EXPECT_EQ(0, memcmp(whole + (size_t)y * 3000 * c, read.pixels + (size_t)y * 7 * c, 7u * c));
+    free(whole);
+    free(read.pixels);
 }
 
 }  // namespace
