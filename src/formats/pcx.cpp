@@ -70,9 +70,10 @@ static void convert_line(const LineFormat* format, const uint8_t* line, uint8_t*
     }
 }
 
-// Decodes every scan line of length bytes into the image's rows.
-static int read_lines(FileInput* input, size_t length, const LineFormat* format, ReaderImage* image) {
-    size_t w = (size_t)image->width, h = (size_t)image->height;
+// Decodes the scan lines of length bytes down to the last kept row into the kept rows; the
+// lines below are never read.
+static int read_lines(FileInput* input, size_t length, const LineFormat* format, ImageData* image) {
+    size_t w = (size_t)image->kept_width, h = (size_t)image->kept_height;
     uint8_t* line = (uint8_t*)ALLOC_MALLOC(length);
     if (!line) return COMMON_FAIL("%s: Out of memory error.\n", format->name);
     uint8_t last = 0;
@@ -90,7 +91,7 @@ static int read_lines(FileInput* input, size_t length, const LineFormat* format,
     return 1;
 }
 
-static int _PCX_LOAD_8(FileInput* input, size_t length, ReaderImage* image) {
+static int _PCX_LOAD_8(FileInput* input, size_t length, ImageData* image) {
     uint64_t start = INPUT_TELL(input);
     uint64_t size = INPUT_SIZE(input);
     uint8_t marker = 0;
@@ -108,7 +109,7 @@ static int _PCX_LOAD_8(FileInput* input, size_t length, ReaderImage* image) {
     return read_lines(input, length, &format, image);
 }
 
-static int _PCX_LOAD_24(FileInput* input, size_t length, ReaderImage* image) {
+static int _PCX_LOAD_24(FileInput* input, size_t length, ImageData* image) {
     size_t w = (size_t)image->width;
     size_t plane = length / 3;
     if (plane < w)
@@ -117,7 +118,7 @@ static int _PCX_LOAD_24(FileInput* input, size_t length, ReaderImage* image) {
     return read_lines(input, length, &format, image);
 }
 
-static int decode_pcx(FileInput* input, const char* path, ReaderImage* image) {
+static int decode_pcx(FileInput* input, const char* path, ImageCrop crop, ImageData* image) {
     uint8_t manufacturer = 0, encoding = 0, bits = 0, planes = 0;
     INPUT_BYTE(&manufacturer, input);
     INPUT_SKIP(1, input);
@@ -132,7 +133,7 @@ static int decode_pcx(FileInput* input, const char* path, ReaderImage* image) {
     INPUT_U16(&y_max, input);
     int w = (int)x_max - (int)x_min + 1, h = (int)y_max - (int)y_min + 1;
     if (w <= 0 || h <= 0) return COMMON_FAIL("PCX_LOAD: Invalid image size %d x %d.\n", w, h);
-    if (!READER_NEW_IMAGE("PCX_LOAD", image, w, h, 3)) return 0;
+    if (!INPUT_NEW_IMAGE("PCX_LOAD", image, w, h, 3, crop)) return 0;
 
     INPUT_SKIP(4 + 48 + 1, input);  // resolution, 16-colour palette, reserved
     INPUT_BYTE(&planes, input);
@@ -152,6 +153,10 @@ static int decode_pcx(FileInput* input, const char* path, ReaderImage* image) {
     }
 }
 
+int PCX_READ(const char* path, ImageCrop crop, ImageData* image) {
+    return INPUT_READ_IMAGE(path, "PCX_LOAD", decode_pcx, crop, image);
+}
+
 int PCX_LOAD(const char* path, int* width, int* height, int* channels, uint8_t** pixels) {
-    return READER_LOAD_FILE(path, "PCX_LOAD", decode_pcx, width, height, channels, pixels);
+    return INPUT_LOAD_WHOLE(PCX_READ, path, width, height, channels, pixels);
 }

@@ -3,5 +3,11 @@
 #pragma once
 #include <cstdint>
 
-// Reader contract of formats/image.h; channels always 3.
+#include "formats/image_crop.h"
+
+// Cropped reader contract of formats/image_crop.h; channels always 3. Scan lines below the
+// kept rows are not read.
+int PCX_READ(const char* path, ImageCrop crop, ImageData* image);
+
+// Reader contract of formats/image.h: PCX_READ of the whole image; channels always 3.
 int PCX_LOAD(const char* path, int* width, int* height, int* channels, uint8_t** pixels);

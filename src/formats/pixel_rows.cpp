@@ -6,31 +6,84 @@
 
 #include <cstring>
 
-uint8_t* PIXEL_ROWS_ROW(const PixelRows* rows, size_t file_row) {
-    size_t y = rows->top_first ? file_row : rows->height - 1 - file_row;
-    return rows->data + y * rows->width * (size_t)rows->channels;
+void PIXELS_CONVERT_BGR(uint8_t* out, const uint8_t* row, size_t first, size_t count, const void*) {
+    PIXELS_BGR_TO_RGB(out, row + first * 3, count);
 }
 
-void PIXEL_ROWS_FILL_REST(const PixelRows* rows, size_t n, const uint8_t* value) {
-    size_t w = rows->width, c = (size_t)rows->channels;
-    if (n >= w * rows->height) return;
-    size_t r = n / w, x = n % w;
-    uint8_t* row = PIXEL_ROWS_ROW(rows, r);
-    memcpy(row + x * c, value, c);
-    PIXELS_REPEAT(row + x * c, c, (w - x) * c);
-    if (r + 1 < rows->height) {
-        // File rows r + 1 ... height - 1 form one block: after row r going down, or before it going up.
-        uint8_t* block = rows->top_first ? row + w * c : rows->data;
-        memcpy(block, value, c);
-        PIXELS_REPEAT(block, c, (rows->height - r - 1) * w * c);
+void PIXELS_CONVERT_BGRA(uint8_t* out, const uint8_t* row, size_t first, size_t count, const void*) {
+    PIXELS_BGRA_TO_RGBA(out, row + first * 4, count);
+}
+
+void PIXELS_MIRROR(uint8_t* pixels, size_t count, int channels) {
+    const size_t c = (size_t)channels;
+    for (size_t a = 0, b = count; a + 1 < b; a++, b--) {
+        uint8_t t[4];
+        memcpy(t, pixels + a * c, c);
+        memcpy(pixels + a * c, pixels + (b - 1) * c, c);
+        memcpy(pixels + (b - 1) * c, t, c);
     }
 }
 
+void PIXEL_ROWS_BGR(PixelRows* rows, int channels) {
+    rows->channels = channels;
+    rows->bits = 8 * (size_t)channels;
+    rows->convert = channels == 3 ? PIXELS_CONVERT_BGR : PIXELS_CONVERT_BGRA;
+    rows->context = nullptr;
+}
+
+uint8_t* PIXEL_ROWS_KEPT(const PixelRows* rows, size_t file_row) {
+    size_t y = rows->top_first ? file_row : rows->height - 1 - file_row;
+    if (y >= rows->kept_height) return nullptr;
+    return rows->data + y * rows->kept_width * (size_t)rows->channels;
+}
+
+void PIXEL_ROWS_STORE(const PixelRows* rows, size_t file_row, uint8_t* whole_row) {
+    uint8_t* kept = PIXEL_ROWS_KEPT(rows, file_row);
+    if (!kept) return;
+    if (rows->right_to_left) PIXELS_MIRROR(whole_row, rows->width, rows->channels);
+    if (kept != whole_row) memcpy(kept, whole_row, rows->kept_width * (size_t)rows->channels);
+}
+
+// The kept rows of file rows file_row ... height - 1, as one block: they follow each other in
+// the image (after the row of file_row going down, before it going up). 0 rows when none is kept.
+static uint8_t* kept_block_from(const PixelRows* rows, size_t file_row, size_t* count) {
+    *count = 0;
+    if (file_row >= rows->height) return nullptr;
+    const size_t kept_stride = rows->kept_width * (size_t)rows->channels;
+    if (rows->top_first) {
+        if (file_row >= rows->kept_height) return nullptr;
+        *count = rows->kept_height - file_row;
+        return rows->data + file_row * kept_stride;
+    }
+    size_t above = rows->height - file_row;  // image rows 0 ... height - 1 - file_row
+    *count = above < rows->kept_height ? above : rows->kept_height;
+    return rows->data;
+}
+
+void PIXEL_ROWS_FILL_FROM(const PixelRows* rows, size_t file_row, const uint8_t* value) {
+    size_t count;
+    uint8_t* block = kept_block_from(rows, file_row, &count);
+    if (count == 0) return;
+    memcpy(block, value, (size_t)rows->channels);
+    PIXELS_REPEAT(block, (size_t)rows->channels, count * rows->kept_width * (size_t)rows->channels);
+}
+
+// Copies the kept row of file row file_row into the kept rows of every later file row.
+static void repeat_kept_row(const PixelRows* rows, size_t file_row) {
+    const uint8_t* row = PIXEL_ROWS_KEPT(rows, file_row);
+    size_t count;
+    uint8_t* block = kept_block_from(rows, file_row + 1, &count);
+    if (!row || count == 0) return;
+    const size_t kept_stride = rows->kept_width * (size_t)rows->channels;
+    memcpy(block, row, kept_stride);
+    PIXELS_REPEAT(block, kept_stride, count * kept_stride);
+}
+
 // The end-of-file rule on a block of size bytes of which the file gave only got: each byte
-// of a pixel keeps the value last read into it, as if read one by one into the same
-// variables, so the rest of the block repeats the last pixel (or its bytes, when the file
-// stopped inside a pixel). last holds the last pixel read, in file order, and is updated.
-static void fill_after_end(uint8_t* block, size_t got, size_t size, int c, uint8_t* last) {
+// of a unit (a pixel's bytes) keeps the value last read into it, as if read one by one into
+// the same variables, so the rest of the block repeats the last unit (or its bytes, when the
+// file stopped inside one). last holds the last unit read, in file order, and is updated.
+static void fill_after_end(uint8_t* block, size_t got, size_t size, size_t c, uint8_t* last) {
     if (got == size) {
         memcpy(last, block + size - c, c);
         return;
@@ -42,52 +95,91 @@ static void fill_after_end(uint8_t* block, size_t got, size_t size, int c, uint8
     PIXELS_REPEAT(block + whole * c, c, size - whole * c);
 }
 
-// Rows without padding: the whole image is read in one go straight into place (bottom-up
-// rows upwards), then converted in place in one pass: no copy through a buffer. A file that
-// ends early gets the end-of-file rule on its last row and the rest of the image, in file
-// order, before the conversion.
-static void read_whole(const PixelRows* rows, FileInput* input) {
+// The unit of the end-of-file rule: a pixel's bytes, or one byte for pixels of fewer bits.
+static size_t raw_unit(const PixelRows* rows) { return rows->bits >= 8 ? rows->bits / 8 : 1; }
+static size_t raw_stride(const PixelRows* rows) { return (rows->width * rows->bits + 7) / 8; }
+
+// Reads file row file_row (its raw bytes, then padding) and stores its kept pixels. last holds
+// the last unit read.
+static void read_row(const PixelRows* rows, size_t file_row, size_t padding, uint8_t* last, FileInput* input) {
+    const size_t unit = raw_unit(rows), raw = raw_stride(rows);
+    uint8_t* kept = PIXEL_ROWS_KEPT(rows, file_row);
+    const uint8_t* in;
+    uint8_t short_row[1 << 16];  // a whole raw row: widths are at most 16384 pixels of 4 bytes
+    if (INPUT_FILL(raw, input) >= raw) {
+        // The whole row is buffered: convert it in one pass on its way out.
+        in = input->buffer + input->position;
+        memcpy(last, in + raw - unit, unit);
+        input->position += raw;
+    } else {
+        fill_after_end(short_row, INPUT_READ(short_row, raw, input), raw, unit, last);
+        in = short_row;
+    }
+    if (kept) {
+        size_t kw = rows->kept_width;
+        if (!rows->right_to_left) {
+            rows->convert(kept, in, 0, kw, rows->context);
+        } else {  // the kept columns are the file row's last, in reverse
+            rows->convert(kept, in, rows->width - kw, kw, rows->context);
+            PIXELS_MIRROR(kept, kw, rows->channels);
+        }
+    }
+    INPUT_SKIP(padding, input);
+}
+
+// Whole rows of plain B G R (A) without padding: the kept rows, file rows from ... from + count
+// - 1, are read in one go straight into place (bottom-up rows upwards), then converted in place
+// in one pass: no copy through a buffer. A file that ends early gets the end-of-file rule on
+// its last row and the rest of the image, in file order, before the conversion.
+static void read_whole(const PixelRows* rows, size_t from, size_t count, uint8_t* last, FileInput* input) {
     const int c = rows->channels;
     const size_t stride = rows->width * (size_t)c;
-    uint8_t* first = PIXEL_ROWS_ROW(rows, 0);
+    uint8_t* first = PIXEL_ROWS_KEPT(rows, from);
     ptrdiff_t step = rows->top_first ? (ptrdiff_t)stride : -(ptrdiff_t)stride;
-    size_t got = INPUT_READ_ROWS(first, step, stride, rows->height, input);
+    size_t got = INPUT_READ_ROWS(first, step, stride, count, input);
     size_t whole_rows = got / stride;
-    if (whole_rows < rows->height) {
-        uint8_t last[4] = {0, 0, 0, 0};  // the last pixel read, in file order
-        if (whole_rows > 0) memcpy(last, PIXEL_ROWS_ROW(rows, whole_rows - 1) + stride - c, c);
-        fill_after_end(PIXEL_ROWS_ROW(rows, whole_rows), got % stride, stride, c, last);
-        PIXEL_ROWS_FILL_REST(rows, (whole_rows + 1) * rows->width, last);  // converted below with the rest
+    if (whole_rows < count) {
+        if (whole_rows > 0) memcpy(last, PIXEL_ROWS_KEPT(rows, from + whole_rows - 1) + stride - c, c);
+        fill_after_end(PIXEL_ROWS_KEPT(rows, from + whole_rows), got % stride, stride, (size_t)c, last);
+        PIXEL_ROWS_FILL_FROM(rows, from + whole_rows + 1, last);  // converted below with the rest
     }
-    PIXELS_SWAP_RED_BLUE(rows->data, rows->data, rows->width * rows->height, c);
+    PIXELS_SWAP_RED_BLUE(rows->data, rows->data, rows->kept_width * rows->kept_height, c);
 }
 
 void PIXEL_ROWS_READ(const PixelRows* rows, size_t padding, FileInput* input) {
-    if (padding == 0) {
-        read_whole(rows, input);
+    const size_t h = rows->height, kh = rows->kept_height;
+    const size_t file_stride = raw_stride(rows) + padding;
+    // The file rows that hold kept rows: [first, end).
+    const size_t first = rows->top_first ? 0 : h - kh, end = rows->top_first ? kh : h;
+    uint8_t last[4] = {0, 0, 0, 0};  // the last unit read, in file order
+    size_t r = 0;
+    if (first > 1) {
+        // Dropped rows before the kept ones: skipped when the file holds them, all but the
+        // last, which is read for the value that a read past the end would repeat.
+        uint64_t skip = (uint64_t)(first - 1) * file_stride;
+        if (INPUT_TELL(input) + skip <= INPUT_SIZE(input)) {
+            INPUT_SKIP(skip, input);
+            r = first - 1;
+        }
+    }
+    for (; r < first; r++) {
+        if (INPUT_EXHAUSTED(input)) break;  // nothing more to read: last stays as it is
+        read_row(rows, r, padding, last, input);
+    }
+    r = first;
+    const int plain = rows->bits == 8 * (size_t)rows->channels &&
+                      (rows->convert == PIXELS_CONVERT_BGR || rows->convert == PIXELS_CONVERT_BGRA);
+    if (plain && padding == 0 && !rows->right_to_left && rows->kept_width == rows->width) {
+        read_whole(rows, first, end - first, last, input);
         return;
     }
-    const int c = rows->channels;
-    const size_t stride = rows->width * (size_t)c;
-    uint8_t last[4] = {0, 0, 0, 0};  // the last pixel read, in file order
-    for (size_t r = 0; r < rows->height; r++) {
-        uint8_t* row = PIXEL_ROWS_ROW(rows, r);
-        if (INPUT_EXHAUSTED(input)) {
-            uint8_t value[4] = {last[2], last[1], last[0], last[3]};
-            PIXEL_ROWS_FILL_REST(rows, r * rows->width, value);
+    for (; r < end; r++) {
+        int exhausted = INPUT_EXHAUSTED(input);
+        read_row(rows, r, padding, last, input);
+        if (exhausted) {  // this and every later row are the last unit repeated
+            repeat_kept_row(rows, r);
             return;
         }
-        if (INPUT_FILL(stride, input) >= stride) {
-            // The whole row is buffered: convert it in one pass on its way out.
-            const uint8_t* in = input->buffer + input->position;
-            memcpy(last, in + stride - c, c);
-            PIXELS_SWAP_RED_BLUE(row, in, rows->width, c);
-            input->position += stride;
-        } else {
-            fill_after_end(row, INPUT_READ(row, stride, input), stride, c, last);
-            PIXELS_SWAP_RED_BLUE(row, row, rows->width, c);
-        }
-        INPUT_SKIP(padding, input);
     }
 }
 

@@ -1,10 +1,12 @@
 // TGA reader. An 18-byte little-endian header, an optional image ID and colour map, then the
-// pixels (B G R or B G R A), raw or as run-length packets that run across row ends; an
-// optional 26-byte TGA 2.0 footer ends the file.
+// pixels (B G R, B G R A, or 16-bit attribute-R-G-B 1-5-5-5), raw or as run-length packets
+// that run across row ends; an optional 26-byte TGA 2.0 footer ends the file.
 #include "formats/tga.h"
 
+#include <cstdlib>
 #include <cstring>
 
+#include "canvas/alloc.h"
 #include "canvas/report.h"
 #include "formats/file_input.h"
 #include "formats/pixel_rows.h"
@@ -13,25 +15,27 @@
 static const char FOOTER_SIGNATURE[] = "TRUEVISION-XFILE";
 static const int FOOTER_SIZE = 26;
 
-// Reverses the pixel order of every row, for files stored right to left.
-static void mirror_rows(const ReaderImage* image) {
-    int c = image->channels;
-    for (int y = 0; y < image->height; y++) {
-        uint8_t* row = image->pixels + (size_t)y * image->width * c;
-        for (int a = 0, b = image->width - 1; a < b; a++, b--) {
-            uint8_t t[4];
-            memcpy(t, row + (size_t)a * c, c);
-            memcpy(row + (size_t)a * c, row + (size_t)b * c, c);
-            memcpy(row + (size_t)b * c, t, c);
-        }
+// 15- and 16-bit pixels: little-endian 0 R R R R R G G | G G G B B B B B, five bits a colour
+// (the top bit the attribute, read as alpha when the descriptor gives 1 alpha bit). context
+// points to the channel count, 3 or 4.
+static void convert_555(uint8_t* out, const uint8_t* row, size_t first, size_t count, const void* context) {
+    const int c = *(const int*)context;
+    const uint8_t* in = row + first * 2;
+    for (size_t i = 0; i < count; i++, in += 2, out += c) {
+        unsigned v = (unsigned)in[0] | (unsigned)in[1] << 8;
+        unsigned r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+        out[0] = (uint8_t)(r << 3 | r >> 2);  // 5 bits to 8 by bit replication: 31 gives 255
+        out[1] = (uint8_t)(g << 3 | g >> 2);
+        out[2] = (uint8_t)(b << 3 | b >> 2);
+        if (c == 4) out[3] = (v & 0x8000) ? 255 : 0;
     }
 }
 
 // Reads the rest of the header common to both branches (positioned after the image type),
-// checks it, allocates the pixels and moves to the pixel data. name is the branch's, the
+// checks it, allocates the kept pixels and moves to the pixel data. name is the branch's, the
 // prefix of its messages. 0 after printing the refusal.
-static int read_header(FileInput* input, const char* name, int id_length, int map_type, ReaderImage* image,
-                       PixelRows* rows, int* right_to_left) {
+static int read_header(FileInput* input, const char* name, int id_length, int map_type, ImageCrop crop,
+                       ImageData* image, PixelRows* rows, int* channels_context) {
     uint32_t map_length = 0, w = 0, h = 0;
     uint8_t entry_bits = 0, depth = 0, descriptor = 0;
     INPUT_SKIP(2, input);
@@ -44,14 +48,25 @@ static int read_header(FileInput* input, const char* name, int id_length, int ma
     INPUT_BYTE(&descriptor, input);
 
     int alpha_bits = (int)(descriptor & 0x0F);
-    if (alpha_bits != 0 && alpha_bits != 8)
+    int sixteen = depth == 15 || depth == 16;
+    if (alpha_bits != 0 && alpha_bits != 8 && !(alpha_bits == 1 && sixteen))
         return COMMON_FAIL("%s: Alpha channel bits == 8 is the only supported size, not %d.\n", name, alpha_bits);
-    // Only 24 and 32 bits give whole R G B (A) bytes; 15/16-bit and 8-bit pixels would not.
-    if (depth != 24 && depth != 32) return COMMON_FAIL("%s: Pixel depth %d is not supported.\n", name, (int)depth);
+    // Only these depths give whole pixels of known layout; 8-bit true colour is no TGA form.
+    if (depth != 24 && depth != 32 && !sixteen)
+        return COMMON_FAIL("%s: Pixel depth %d is not supported.\n", name, (int)depth);
     if (w == 0 || h == 0) return COMMON_FAIL("%s: Invalid image size %d x %d.\n", name, (int)w, (int)h);
-    if (!READER_NEW_IMAGE(name, image, (int)w, (int)h, depth / 8)) return 0;
-    *rows = {image->pixels, (size_t)w, (size_t)h, image->channels, (descriptor >> 5) & 1};
-    *right_to_left = (descriptor >> 4) & 1;
+    int channels = sixteen ? (alpha_bits == 1 ? 4 : 3) : depth / 8;
+    if (!INPUT_NEW_IMAGE(name, image, (int)w, (int)h, channels, crop)) return 0;
+    *rows = {image->pixels, (size_t)w, (size_t)h, (size_t)image->kept_width, (size_t)image->kept_height,
+             channels, (descriptor >> 5) & 1, (descriptor >> 4) & 1, 0, nullptr, nullptr};
+    if (sixteen) {
+        *channels_context = channels;
+        rows->bits = 16;
+        rows->convert = convert_555;
+        rows->context = channels_context;
+    } else {
+        PIXEL_ROWS_BGR(rows, channels);
+    }
 
     INPUT_SKIP((uint64_t)id_length, input);
     if (map_type == 1) INPUT_SKIP((uint64_t)map_length * (((uint64_t)entry_bits + 7) / 8), input);
@@ -72,53 +87,78 @@ static void fill_run(uint8_t* out, const uint8_t* value, size_t count, int c) {
 
 // Decodes run-length packets: a header byte, then one pixel repeated (top bit set) or that
 // many raw pixels, count = low seven bits + 1. A packet that passes the last pixel is cut.
-static void read_packets(const PixelRows* rows, FileInput* input) {
+// Packets run across row ends, so every row up to the last kept one is decoded: into its kept
+// row when that holds the whole row, else into a row of scratch from which the kept part is
+// stored. 0 after printing the refusal (no memory for that row).
+static int read_packets(const PixelRows* rows, const char* name, FileInput* input) {
     const int c = rows->channels;
+    const size_t unit = rows->bits / 8;
     const size_t w = rows->width;
-    const size_t total = w * rows->height;
+    // Top-first files are done once the last kept row is; bottom-up ones end with it.
+    const size_t rows_needed = rows->top_first ? rows->kept_height : rows->height;
+    const size_t total = w * rows_needed;
+    uint8_t* scratch = nullptr;
+    if (rows->kept_width < w || rows->kept_height < rows->height) {
+        scratch = (uint8_t*)ALLOC_MALLOC(w * (size_t)c);
+        if (!scratch) return COMMON_FAIL("%s: Out of memory error.\n", name);
+    }
+    auto row_for = [&](size_t file_row) {
+        uint8_t* kept = PIXEL_ROWS_KEPT(rows, file_row);
+        return kept && rows->kept_width == w ? kept : scratch;
+    };
     uint8_t pixel[4] = {0, 0, 0, 0};  // the last pixel read, in file order
     uint8_t header = 0;
     size_t n = 0, x = 0, file_row = 0;
-    uint8_t* row = PIXEL_ROWS_ROW(rows, 0);
+    uint8_t* row = row_for(0);
     while (n < total) {
         if (INPUT_EXHAUSTED(input)) {
-            uint8_t value[4] = {pixel[2], pixel[1], pixel[0], pixel[3]};
-            PIXEL_ROWS_FILL_REST(rows, n, value);
-            return;
+            uint8_t value[4];
+            rows->convert(value, pixel, 0, 1, rows->context);
+            fill_run(row + x * c, value, w - x, c);
+            PIXEL_ROWS_STORE(rows, file_row, row);
+            PIXEL_ROWS_FILL_FROM(rows, file_row + 1, value);
+            free(scratch);
+            return 1;
         }
         INPUT_BYTE(&header, input);
         size_t count = (size_t)(header & 0x7F) + 1;
         if (count > total - n) count = total - n;
         int repeated = header & 0x80;
-        if (repeated) INPUT_READ(pixel, (size_t)c, input);
-        uint8_t value[4] = {pixel[2], pixel[1], pixel[0], pixel[3]};
+        if (repeated) INPUT_READ(pixel, unit, input);
+        uint8_t value[4];
+        rows->convert(value, pixel, 0, 1, rows->context);
         while (count > 0) {
             size_t k = w - x < count ? w - x : count;
             uint8_t* out = row + x * c;
             if (repeated) {
                 fill_run(out, value, k, c);
             } else {
-                size_t buffered = (input->length - input->position) / c;
+                size_t buffered = (input->length - input->position) / unit;
                 if (buffered > 0) {
                     // Whole pixels already in the input buffer: convert them in one pass.
                     if (k > buffered) k = buffered;
                     const uint8_t* in = input->buffer + input->position;
-                    PIXELS_SWAP_RED_BLUE(out, in, k, c);
-                    memcpy(pixel, in + (k - 1) * c, c);
-                    input->position += k * c;
+                    rows->convert(out, in, 0, k, rows->context);
+                    memcpy(pixel, in + (k - 1) * unit, unit);
+                    input->position += k * unit;
                 } else {
                     k = 1;
-                    INPUT_READ(pixel, (size_t)c, input);
-                    PIXELS_SWAP_RED_BLUE(out, pixel, 1, c);
+                    INPUT_READ(pixel, unit, input);
+                    rows->convert(out, pixel, 0, 1, rows->context);
                 }
             }
             count -= k; n += k; x += k;
-            if (x == w && n < total) { x = 0; row = PIXEL_ROWS_ROW(rows, ++file_row); }
+            if (x == w) {
+                PIXEL_ROWS_STORE(rows, file_row, row);
+                if (n < total) { x = 0; row = row_for(++file_row); }
+            }
         }
     }
+    free(scratch);
+    return 1;
 }
 
-static int decode_tga(FileInput* input, const char* path, ReaderImage* image) {
+static int decode_tga(FileInput* input, const char* path, ImageCrop crop, ImageData* image) {
     int has_footer = 0;
     uint64_t size = INPUT_SIZE(input);
     if (size >= (uint64_t)FOOTER_SIZE) {
@@ -141,16 +181,20 @@ static int decode_tga(FileInput* input, const char* path, ReaderImage* image) {
     if (type != 2 && type != 10) return COMMON_FAIL("TGA_LOAD: Only true color images are supported.\n");
 
     PixelRows rows;
-    int right_to_left = 0;
-    if (!read_header(input, type == 2 ? "_TGA_LOAD_2" : "_TGA_LOAD_10", id_length, map_type, image, &rows,
-                     &right_to_left))
-        return 0;
-    if (type == 2) PIXEL_ROWS_READ(&rows, 0, input);
-    else read_packets(&rows, input);
-    if (right_to_left) mirror_rows(image);
-    return 1;
+    int channels = 0;  // the 16-bit conversion's context
+    const char* name = type == 2 ? "_TGA_LOAD_2" : "_TGA_LOAD_10";
+    if (!read_header(input, name, id_length, map_type, crop, image, &rows, &channels)) return 0;
+    if (type == 2) {
+        PIXEL_ROWS_READ(&rows, 0, input);
+        return 1;
+    }
+    return read_packets(&rows, name, input);
+}
+
+int TGA_READ(const char* path, ImageCrop crop, ImageData* image) {
+    return INPUT_READ_IMAGE(path, "TGA_LOAD", decode_tga, crop, image);
 }
 
 int TGA_LOAD(const char* path, int* width, int* height, int* channels, uint8_t** pixels) {
-    return READER_LOAD_FILE(path, "TGA_LOAD", decode_tga, width, height, channels, pixels);
+    return INPUT_LOAD_WHOLE(TGA_READ, path, width, height, channels, pixels);
 }

@@ -13,6 +13,7 @@
 
 #include "canvas/limits.h"
 #include "canvas/report.h"
+#include "formats/file_input.h"
 #include "formats/safe_write.h"
 
 // The only version this program reads and writes.
@@ -356,9 +357,13 @@ int PREFS_READ_FILE(const char* path, Preferences* prefs, int* refused) {
     if (!path) return 0;
     // A missing or unreadable file is no error: the settings stand as they are. Only one that
     // is not there at all may be written over without a trace.
-    FILE* file = fopen(path, "rb");
+    // Only a regular file is read, and opening never blocks: a FIFO or a device in its place
+    // would stall the start-up or feed the reader without end. It is refused like a file that
+    // cannot be read (kept, not written over).
+    int not_regular = 0;
+    FILE* file = INPUT_OPEN_REGULAR(path, &not_regular);
     if (!file) {
-        if (refused) *refused = errno != ENOENT && errno != ENOTDIR;
+        if (refused) *refused = not_regular || (errno != ENOENT && errno != ENOTDIR);
         return 0;
     }
 

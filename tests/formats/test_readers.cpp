@@ -134,7 +134,13 @@ TEST(BmpLoad, Refusals) {
     wrong[0] = 'P';
     expect_refusals(BMP_LOAD, {
         {"not BM", wrong, "BMP_LOAD: File \"%s\" is not a BMP image.\n"},
-        {"8-bit", bmp_header(2, 2, 8), "BMP_LOAD: Only 24bit images are supported. File \"%s\" has 8 bits per pixel.\n"},
+        {"2-bit", bmp_header(2, 2, 2), "BMP_LOAD: Only 24bit images are supported. File \"%s\" has 2 bits per pixel.\n"},
+        {"64-bit", bmp_header(2, 2, 64),
+         "BMP_LOAD: Only 24bit images are supported. File \"%s\" has 64 bits per pixel.\n"},
+        {"RLE8", bmp_header(2, 2, 8, 54, 1),
+         "BMP_LOAD: Compressed images are not supported. File \"%s\" has compression 1.\n"},
+        {"bit fields on 24 bits", bmp_header(2, 2, 24, 54, 3),
+         "BMP_LOAD: Compressed images are not supported. File \"%s\" has compression 3.\n"},
         {"RLE24", bmp_header(2, 2, 24, 54, 4),
          "BMP_LOAD: Compressed images are not supported. File \"%s\" has compression 4.\n"},
         {"zero width", bmp_header(0, 2, 24), "BMP_LOAD: Invalid image size 0 x 2 in file \"%s\".\n"},
@@ -288,11 +294,13 @@ TEST(TgaLoad, Refusals) {
     expect_refusals(TGA_LOAD, {
         {"colour map type 5", not_tga, "TGA_LOAD: File \"%s\" is not a TGA image.\n"},
         {"colour-mapped", tga_header(1, 2, 2, 8, 0), "TGA_LOAD: Only true color images are supported.\n"},
-        {"alpha bits 1", tga_header(2, 2, 2, 16, 1),
+        {"alpha bits 1", tga_header(2, 2, 2, 24, 1),
          "_TGA_LOAD_2: Alpha channel bits == 8 is the only supported size, not 1.\n"},
+        {"16-bit alpha bits 2", tga_header(2, 2, 2, 16, 2),
+         "_TGA_LOAD_2: Alpha channel bits == 8 is the only supported size, not 2.\n"},
         {"alpha bits 4 rle", tga_header(10, 2, 2, 32, 4),
          "_TGA_LOAD_10: Alpha channel bits == 8 is the only supported size, not 4.\n"},
-        {"16-bit", tga_header(2, 2, 2, 16, 0), "_TGA_LOAD_2: Pixel depth 16 is not supported.\n"},
+        {"8-bit true colour", tga_header(2, 2, 2, 8, 0), "_TGA_LOAD_2: Pixel depth 8 is not supported.\n"},
         {"zero width", tga_header(10, 0, 2, 24, 0), "_TGA_LOAD_10: Invalid image size 0 x 2.\n"},
         {"too large", tga_header(2, 65535, 65535, 32, 8), "_TGA_LOAD_2: Image too large (65535 x 65535).\n"},
     });
