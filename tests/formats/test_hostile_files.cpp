@@ -8,6 +8,7 @@
 #include "formats/bmp.h"
 #include "formats/image.h"
 #include "formats/jpg.h"
+#include "formats/pcx.h"
 #include "formats/png.h"
 #include "formats/tga.h"
 #include "formats_support.h"
@@ -116,6 +117,78 @@ TEST(HostileFiles, JpegCoefficientBuffersStayUnderTheAllocationBound) {
     EXPECT_EQ(0, out.result);
     EXPECT_EQ(1, count_lines(out.err)) << out.err;
     EXPECT_EQ(0u, out.err.find("JPG_LOAD: ")) << out.err;
+}
+
+// Headers alone, declaring the largest image the readers take, as measured before the readers
+// kept only their crop: an 18-byte TGA of 32 bits (1 GB decoded), a 54-byte BMP and a
+// 128-byte PCX (768 MB each).
+Bytes tga32_declaring(int width, int height) {
+    Bytes b = tga_declaring(width, height);
+    b[16] = 32;
+    b[17] = 0x08;  // bottom-up, 8 alpha bits
+    return b;
+}
+Bytes pcx_declaring(int width, int height) {
+    Bytes b = {10, 5, 1, 8, 0, 0, 0, 0};
+    b.push_back((uint8_t)(width - 1)); b.push_back((uint8_t)((width - 1) >> 8));
+    b.push_back((uint8_t)(height - 1)); b.push_back((uint8_t)((height - 1) >> 8));
+    b.resize(65, 0);
+    b.push_back(3);  // planes: 24 bits, no palette needed
+    b.push_back((uint8_t)width); b.push_back((uint8_t)(width >> 8));
+    b.resize(128, 0);
+    return b;
+}
+
+// A read with the sheet's crop costs the crop's buffer and little more, whatever the header
+// declares; the whole read under a 300 MB limit either refuses in one line or stays within it.
+TEST(HostileFiles, HeaderOnlyFilesCostTheirCropNotTheirDeclaredSize) {
+    struct {
+        const char* name;
+        CroppedImageReader cropped;
+        ImageReader whole;
+        Bytes file;
+    } cases[] = {
+        {"TGA 18 bytes, 16384 x 16384 x 32 bits", TGA_READ, TGA_LOAD, tga32_declaring(16384, 16384)},
+        {"BMP 54 bytes, 16384 x 16384 x 24 bits", BMP_READ, BMP_LOAD, bmp_declaring(16384, 16384)},
+        {"BMP 54 bytes, top down", BMP_READ, BMP_LOAD, bmp_declaring(16384, -16384)},
+        {"PCX 128 bytes, 16384 x 16384 x 24 bits", PCX_READ, PCX_LOAD, pcx_declaring(16384, 16384)},
+    };
+    const size_t crop_bytes = (size_t)2048 * 2048 * 4, slack = (size_t)64 << 20;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        std::string path = dir.file("header");
+        ASSERT_TRUE(write_bytes(path, c.file));
+        {
+            AllocationLog log;
+            ImageData image = {};
+            testing::internal::CaptureStderr();
+            int ok = c.cropped(path.c_str(), {2048, 2048}, &image);
+            std::string err = testing::internal::GetCapturedStderr();
+            ASSERT_EQ(1, ok) << err;
+            EXPECT_EQ(16384, image.width);
+            EXPECT_EQ(2048, image.kept_width);
+            EXPECT_EQ(2048, image.kept_height);
+            size_t total = 0;
+            for (size_t s : log.sizes) total += s;
+            EXPECT_LE(total, crop_bytes + slack);
+            free(image.pixels);
+        }
+        struct Cap {
+            size_t old = ALLOC_LIMIT();
+            Cap() { ALLOC_SET_LIMIT((size_t)300 << 20); }
+            ~Cap() { ALLOC_SET_LIMIT(old); }
+        } cap;
+        AllocationLog log;
+        Outcome out = load_with(c.whole, c.file);
+        size_t total = 0;
+        for (size_t s : log.sizes) total += s;
+        if (out.result) {
+            EXPECT_LE(total, (size_t)300 << 20);
+        } else {
+            EXPECT_EQ(1, count_lines(out.err)) << out.err;
+        }
+    }
 }
 
 // ---- one line per failure ----
