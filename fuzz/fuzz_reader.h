@@ -43,6 +43,39 @@ static int fuzz_one_reader(ImageReader read, const char* suffix, const uint8_t* 
     return 0;
 }
 
+// The import as the sheet does it: the cropped readers the suffix selects, then the padding to
+// a sheet size, under the limit of a single allocation that fuzz/run.sh gives libFuzzer.
+static int fuzz_sheet_import(const char* suffix, const uint8_t* data, size_t size) {
+    const char* path = fuzz_scratch_path(suffix);
+    ALLOC_SET_LIMIT((size_t)300 << 20);
+    FILE* file = fopen(path, "wb");
+    if (!file) return 0;
+    if (size) fwrite(data, 1, size, file);
+    fclose(file);
+    ImageData image = {0, 0, 0, 0, 0, nullptr};
+    int readers = 0;
+    if (COMMON_LOAD_IMAGE_CROPPED(path, ImageCrop{2048, 2048}, &image, &readers)) {
+        // The contract: the kept part of the file's own size, channels 3 or 4.
+        if ((image.channels != 3 && image.channels != 4) || image.kept_width < 1 || image.kept_height < 1 ||
+            image.kept_width > 2048 || image.kept_height > 2048 || image.kept_width > image.width ||
+            image.kept_height > image.height || !image.pixels)
+            abort();
+        int w = image.kept_width, h = image.kept_height, c = image.channels;
+        if (COMMON_REFORMAT_IMAGE(&w, &h, &c, &image.pixels)) {
+            volatile uint8_t sum = 0;
+            sum = sum + image.pixels[0] + image.pixels[(size_t)w * h * 4 - 1];
+        }
+        free(image.pixels);
+    }
+    unlink(path);
+    return 0;
+}
+
+#define PAVIMO_IMPORT_FUZZER(suffix)                                                  \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {         \
+        return fuzz_sheet_import(suffix, data, size);                                 \
+    }
+
 #define PAVIMO_READER_FUZZER(reader, suffix)                                          \
     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {         \
         return fuzz_one_reader(reader, suffix, data, size);                           \

@@ -1,4 +1,4 @@
-// libFuzzer target: JPG_LOAD.
-#include "formats/jpg.h"
+// libFuzzer target: JPEG files opened as the sheet (JPG_READ with the sheet's crop, then the
+// padding to a sheet size).
 #include "fuzz_reader.h"
-PAVIMO_READER_FUZZER(JPG_LOAD, ".jpg")
+PAVIMO_IMPORT_FUZZER(".jpg")

@@ -1,4 +1,4 @@
-// libFuzzer target: PNG_LOAD.
-#include "formats/png.h"
+// libFuzzer target: PNG files opened as the sheet (PNG_READ with the sheet's crop, then the
+// padding to a sheet size).
 #include "fuzz_reader.h"
-PAVIMO_READER_FUZZER(PNG_LOAD, ".png")
+PAVIMO_IMPORT_FUZZER(".png")

@@ -46,8 +46,14 @@ for name in $targets; do
         echo "!! $name: no seed input (fuzz/seeds/$kind, $corpus)"
         continue
     fi
+    # PNG and JPEG files are opened as the sheet is, under the import's promise: no input may
+    # take a second or ask for 300 MB at once. The others keep the limits of their readers.
+    case $kind in
+        png|jpg) limits='-timeout=1 -malloc_limit_mb=300' ;;
+        *) limits='-timeout=10' ;;
+    esac
     echo "== $name: $seconds s from $seeds seeds"
-    if ! "$build/$name" "$work" "$here/crashers" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+    if ! "$build/$name" "$work" "$here/crashers" -max_total_time="$seconds" -max_len=65536 $limits \
             -rss_limit_mb=2048 -close_fd_mask=2 -print_final_stats=1 -seed="${PAVIMO_FUZZ_SEED:-0}" -artifact_prefix="$artifacts/" \
             > "$build/$name.log" 2>&1; then
         status=1
