@@ -1,4 +1,4 @@
-// libFuzzer target: BMP_LOAD.
-#include "formats/bmp.h"
+// libFuzzer target: BMP files opened as the sheet (BMP_READ with the sheet's crop, then the
+// padding to a sheet size).
 #include "fuzz_reader.h"
-PAVIMO_READER_FUZZER(BMP_LOAD, ".bmp")
+PAVIMO_IMPORT_FUZZER(".bmp")

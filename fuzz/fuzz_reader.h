@@ -1,6 +1,6 @@
-// Shared body of the image-reader fuzz targets: the readers take a path, so each input is
-// written to a scratch file first. Allocations are capped so that a header claiming a huge
-// image is refused quickly instead of exhausting the fuzzer's memory limit.
+// Shared body of the image-reader fuzz targets: each input is opened as the sheet opens a
+// file, through the readers' cropped forms. The readers take a path, so each input is written
+// to a scratch file first.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -16,31 +16,8 @@ static const char* fuzz_scratch_path(const char* suffix) {
     if (path.empty()) {
         const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         path = std::string(dir) + "/pavimo_fuzz_" + std::to_string(getpid()) + suffix;
-        ALLOC_SET_LIMIT(64u << 20);
     }
     return path.c_str();
-}
-
-static int fuzz_one_reader(ImageReader read, const char* suffix, const uint8_t* data, size_t size) {
-    const char* path = fuzz_scratch_path(suffix);
-    FILE* file = fopen(path, "wb");
-    if (!file) return 0;
-    if (size) fwrite(data, 1, size, file);
-    fclose(file);
-    int width = 0, height = 0, channels = 0;
-    uint8_t* pixels = nullptr;
-    if (read(path, &width, &height, &channels, &pixels)) {
-        // The contract: channels 3 or 4, and a buffer of exactly width * height * channels.
-        if ((channels != 3 && channels != 4) || width <= 0 || height <= 0 || !pixels) abort();
-        size_t bytes = (size_t)width * height * channels;
-        volatile uint8_t sum = 0;
-        sum = sum + pixels[0] + pixels[bytes - 1];  // both ends must be inside the buffer
-        free(pixels);
-    } else if (pixels) {
-        abort();  // a refusal leaves nothing behind
-    }
-    unlink(path);
-    return 0;
 }
 
 // The import as the sheet does it: the cropped readers the suffix selects, then the padding to
@@ -74,9 +51,4 @@ static int fuzz_sheet_import(const char* suffix, const uint8_t* data, size_t siz
 #define PAVIMO_IMPORT_FUZZER(suffix)                                                  \
     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {         \
         return fuzz_sheet_import(suffix, data, size);                                 \
-    }
-
-#define PAVIMO_READER_FUZZER(reader, suffix)                                          \
-    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {         \
-        return fuzz_one_reader(reader, suffix, data, size);                           \
     }

@@ -1,4 +1,4 @@
-// libFuzzer target: PCX_LOAD.
-#include "formats/pcx.h"
+// libFuzzer target: PCX files opened as the sheet (PCX_READ with the sheet's crop, then the
+// padding to a sheet size).
 #include "fuzz_reader.h"
-PAVIMO_READER_FUZZER(PCX_LOAD, ".pcx")
+PAVIMO_IMPORT_FUZZER(".pcx")

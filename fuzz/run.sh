@@ -46,11 +46,11 @@ for name in $targets; do
         echo "!! $name: no seed input (fuzz/seeds/$kind, $corpus)"
         continue
     fi
-    # PNG and JPEG files are opened as the sheet is, under the import's promise: no input may
-    # take a second or ask for 300 MB at once. The others keep the limits of their readers.
+    # Image files are opened as the sheet is, under the import's promise: no input may take a
+    # second or ask for 300 MB at once. The configuration reader keeps a looser time limit.
     case $kind in
-        png|jpg) limits='-timeout=1 -malloc_limit_mb=300' ;;
-        *) limits='-timeout=10' ;;
+        prefs) limits='-timeout=10' ;;
+        *) limits='-timeout=1 -malloc_limit_mb=300' ;;
     esac
     echo "== $name: $seconds s from $seeds seeds"
     if ! "$build/$name" "$work" "$here/crashers" -max_total_time="$seconds" -max_len=65536 $limits \

@@ -1,4 +1,4 @@
-// libFuzzer target: TGA_LOAD.
-#include "formats/tga.h"
+// libFuzzer target: TGA files opened as the sheet (TGA_READ with the sheet's crop, then the
+// padding to a sheet size).
 #include "fuzz_reader.h"
-PAVIMO_READER_FUZZER(TGA_LOAD, ".tga")
+PAVIMO_IMPORT_FUZZER(".tga")

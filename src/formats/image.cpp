@@ -65,31 +65,11 @@ int COMMON_READERS_FOR_PATH(const char* path) {
     return READER_ALL;
 }
 
-// A whole-image reader in the cropped form: the crop is taken after the read, in place. For
-// the readers that have no cropped form yet; it bounds what is kept, not what the read takes.
-template <ImageReader READ>
-static int read_then_crop(const char* path, ImageCrop crop, ImageData* image) {
-    int w = 0, h = 0, c = 0;
-    uint8_t* p = nullptr;
-    if (crop.width < 1 || crop.height < 1 || !READ(path, &w, &h, &c, &p)) return 0;
-    const int kept_w = w < crop.width ? w : crop.width, kept_h = h < crop.height ? h : crop.height;
-    if (kept_w < w || kept_h < h) {
-        // Row y moves to y * kept_w * c, never past where it was: a forward copy is safe.
-        for (int y = 1; y < kept_h; y++)
-            memmove(p + (size_t)y * kept_w * c, p + (size_t)y * w * c, (size_t)kept_w * c);
-        uint8_t* smaller = (uint8_t*)ALLOC_REALLOC(p, (size_t)kept_w * kept_h * c);
-        if (smaller) p = smaller;  // a refused shrink keeps the larger block, still valid
-    }
-    *image = {w, h, kept_w, kept_h, c, p};
-    return 1;
-}
-
 int COMMON_LOAD_IMAGE_CROPPED(const char* path, ImageCrop crop, ImageData* image, int* readers) {
     if (!path || !image || !readers) return 0;
-    // One line each switches BMP, PCX and TGA to their cropped forms (BMP_READ, ...).
     static const struct { int bit; CroppedImageReader read; } ORDER[] = {
-        {READER_PNG, PNG_READ}, {READER_JPEG, JPG_READ}, {READER_BMP, read_then_crop<BMP_LOAD>},
-        {READER_PCX, read_then_crop<PCX_LOAD>}, {READER_TGA, read_then_crop<TGA_LOAD>},
+        {READER_PNG, PNG_READ}, {READER_JPEG, JPG_READ}, {READER_BMP, BMP_READ},
+        {READER_PCX, PCX_READ}, {READER_TGA, TGA_READ},
     };
     int set = COMMON_READERS_FOR_PATH(path);
     for (const auto& reader : ORDER) {

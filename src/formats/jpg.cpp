@@ -173,28 +173,9 @@ static int decode_jpeg(FILE* file, const char* path, ImageCrop crop, ImageData* 
 }
 
 int JPG_READ(const char* path, ImageCrop crop, ImageData* image) {
-    if (!path || !image || crop.width < 1 || crop.height < 1) return 0;
-    FILE* file = fopen(path, "rb");
-    if (!file) return COMMON_FAIL("%s: Can't open file \"%s\"\n", OPERATION, path);
-    ImageData read = {0, 0, 0, 0, 0, nullptr};
-    const int ok = decode_jpeg(file, path, crop, &read);
-    fclose(file);
-    if (!ok) {
-        free(read.pixels);
-        return 0;
-    }
-    *image = read;
-    return 1;
+    return READER_READ_STREAM(path, OPERATION, decode_jpeg, crop, image);
 }
 
 int JPG_LOAD(const char* path, int* width, int* height, int* channels, uint8_t** pixels) {
-    if (!path || !width || !height || !channels || !pixels) return 0;
-    *pixels = nullptr;
-    ImageData image = {0, 0, 0, 0, 0, nullptr};
-    if (!JPG_READ(path, IMAGE_WHOLE, &image)) return 0;
-    *width = image.width;
-    *height = image.height;
-    *channels = image.channels;
-    *pixels = image.pixels;
-    return 1;
+    return INPUT_LOAD_WHOLE(JPG_READ, path, width, height, channels, pixels);
 }

@@ -230,10 +230,13 @@ static int read_png(PngRead* read, PngReport* report, ImageCrop crop, ImageData*
     read->row = (png_bytep)ALLOC_MALLOC(row_bytes);
     if (!image->pixels || !read->row) return COMMON_FAIL("PNG_LOAD: Out of memory error.\n");
     const size_t out_stride = (size_t)kept_w * n;
+    // A dropped row is decoded into no buffer at all: libpng then skips copying it out, which
+    // for an interlaced image is most of the work of each pass.
     if (passes == 1) {
         for (png_uint_32 y = 0; y < h; y++) {
-            png_read_row(png, read->row, nullptr);
-            if (y < (png_uint_32)kept_h) convert_row(read->row, kept_w, image->pixels + y * out_stride, &layout);
+            const bool kept = y < (png_uint_32)kept_h;
+            png_read_row(png, kept ? read->row : nullptr, nullptr);
+            if (kept) convert_row(read->row, kept_w, image->pixels + y * out_stride, &layout);
         }
     } else {
         const size_t kept_bytes = (bits * (size_t)kept_w + 7) / 8;
@@ -243,7 +246,7 @@ static int read_png(PngRead* read, PngReport* report, ImageCrop crop, ImageData*
         for (int pass = 0; pass < passes; pass++)
             for (png_uint_32 y = 0; y < h; y++) {
                 if (y >= (png_uint_32)kept_h) {
-                    png_read_row(png, read->row, nullptr);
+                    png_read_row(png, nullptr, nullptr);
                     continue;
                 }
                 png_bytep stored = read->kept + y * kept_bytes;
@@ -276,30 +279,11 @@ static int decode_png(FILE* file, const char* path, ImageCrop crop, ImageData* i
 }
 
 int PNG_READ(const char* path, ImageCrop crop, ImageData* image) {
-    if (!path || !image || crop.width < 1 || crop.height < 1) return 0;
-    FILE* file = fopen(path, "rb");
-    if (!file) return COMMON_FAIL("%s: Can't open file \"%s\"\n", OPERATION, path);
-    ImageData read = {0, 0, 0, 0, 0, nullptr};
-    const int ok = decode_png(file, path, crop, &read);
-    fclose(file);
-    if (!ok) {
-        free(read.pixels);
-        return 0;
-    }
-    *image = read;
-    return 1;
+    return READER_READ_STREAM(path, OPERATION, decode_png, crop, image);
 }
 
 int PNG_LOAD(const char* path, int* width, int* height, int* channels, uint8_t** pixels) {
-    if (!path || !width || !height || !channels || !pixels) return 0;
-    *pixels = nullptr;
-    ImageData image = {0, 0, 0, 0, 0, nullptr};
-    if (!PNG_READ(path, IMAGE_WHOLE, &image)) return 0;
-    *width = image.width;
-    *height = image.height;
-    *channels = image.channels;
-    *pixels = image.pixels;
-    return 1;
+    return INPUT_LOAD_WHOLE(PNG_READ, path, width, height, channels, pixels);
 }
 
 namespace {

@@ -1,9 +1,8 @@
-// The readers' common frame and size check.
+// The readers' size check and the frame of the library decoders.
 #include "formats/reader.h"
 
 #include <cstdlib>
 
-#include "canvas/alloc.h"
 #include "canvas/report.h"
 
 int READER_CHECK_SIZE(const char* operation, int width, int height) {
@@ -12,50 +11,20 @@ int READER_CHECK_SIZE(const char* operation, int width, int height) {
     return 1;
 }
 
-int READER_NEW_IMAGE(const char* operation, ReaderImage* image, int width, int height, int channels) {
-    if (!READER_CHECK_SIZE(operation, width, height)) return 0;
-    image->width = width;
-    image->height = height;
-    image->channels = channels;
-    image->pixels = (uint8_t*)ALLOC_MALLOC(ALLOC_PRODUCT((size_t)width, (size_t)height, (size_t)channels));
-    if (!image->pixels) return COMMON_FAIL("%s: Out of memory error.\n", operation);
-    return 1;
-}
-
-// The end of every load: hands the image over, or frees it after a failure.
-static int deliver(int ok, ReaderImage* image, int* width, int* height, int* channels, uint8_t** pixels) {
+int READER_READ_STREAM(const char* path, const char* operation, StreamDecoder decode, ImageCrop crop,
+                       ImageData* image) {
+    if (!path || !image || crop.width < 1 || crop.height < 1) return 0;
+    int not_regular = 0;
+    FILE* file = INPUT_OPEN_REGULAR(path, &not_regular);
+    if (!file)
+        return COMMON_FAIL("%s: Can't open file \"%s\"%s\n", operation, path, not_regular ? ": not a regular file." : "");
+    ImageData read = {0, 0, 0, 0, 0, nullptr};
+    const int ok = decode(file, path, crop, &read);
+    fclose(file);
     if (!ok) {
-        free(image->pixels);
+        free(read.pixels);
         return 0;
     }
-    *width = image->width;
-    *height = image->height;
-    *channels = image->channels;
-    *pixels = image->pixels;
+    *image = read;
     return 1;
-}
-
-int READER_LOAD_FILE(const char* path, const char* operation, InputDecoder decode, int* width, int* height,
-                     int* channels, uint8_t** pixels) {
-    if (!path || !width || !height || !channels || !pixels) return 0;
-    *pixels = nullptr;
-    FileInput input;
-    if (!INPUT_OPEN(path, &input))
-        return COMMON_FAIL("%s: Could not open file \"%s\" for reading.\n", operation, path);
-    ReaderImage image = {0, 0, 0, nullptr};
-    int ok = decode(&input, path, &image);
-    INPUT_CLOSE(&input);
-    return deliver(ok, &image, width, height, channels, pixels);
-}
-
-int READER_LOAD_STREAM(const char* path, const char* operation, StreamDecoder decode, int* width, int* height,
-                       int* channels, uint8_t** pixels) {
-    if (!path || !width || !height || !channels || !pixels) return 0;
-    *pixels = nullptr;
-    FILE* file = fopen(path, "rb");
-    if (!file) return COMMON_FAIL("%s: Can't open file \"%s\"\n", operation, path);
-    ReaderImage image = {0, 0, 0, nullptr};
-    int ok = decode(file, path, &image);
-    fclose(file);
-    return deliver(ok, &image, width, height, channels, pixels);
 }

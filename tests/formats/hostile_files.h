@@ -1,12 +1,16 @@
 // Small files that declare huge images, as a campaign of hostile inputs found them: a few
 // hundred bytes each, whose headers once made the readers allocate gigabytes and work for up
 // to a minute. Made here from a small real picture with the size fields patched; the same
-// bytes seed the fuzz corpora (fuzz/seeds).
+// bytes seed the fuzz corpora (fuzz/seeds). And PNG files of every kind made with libpng, for
+// the readers' tests and the import benchmark.
 #pragma once
+#include <algorithm>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
+#include <png.h>
 #include <vector>
 
 typedef std::vector<uint8_t> Bytes;
@@ -87,4 +91,93 @@ inline Bytes jpeg_with_scans(int width, int height, int extra) {
     out.push_back(0xFF);
     out.push_back(0xD9);
     return out;
+}
+
+// A PNG's kind: its colour type, bit depth and interlace method, and whether it has tRNS.
+struct PngSpec {
+    int colour, depth, interlace;
+    bool trns;
+};
+
+// A PNG of w x h whose samples follow a pattern of (x, y) that uses every value of the depth,
+// with a palette of up to 13 entries for palette files (4-bit indexes past it included) and,
+// when asked, a tRNS chunk: alpha for the first entries of a palette, a colour that occurs
+// otherwise. A striped file instead repeats the bytes 0x55 and 0xAA on alternate rows (fast
+// to make at any size).
+inline Bytes make_png(const PngSpec& s, int w, int h, int compression = 6, bool striped = false) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, [](png_structp p, png_bytep data, size_t n) {
+        Bytes* b = (Bytes*)png_get_io_ptr(p);
+        b->insert(b->end(), data, data + n);
+    }, nullptr);
+    png_set_compression_level(png, compression);
+    png_set_check_for_invalid_index(png, 0);  // indexes past the palette are part of the test
+    png_set_IHDR(png, info, w, h, s.depth, s.colour, s.interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[13];
+    for (int i = 0; i < 13; i++) palette[i] = {(png_byte)(i * 19), (png_byte)(255 - i * 7), (png_byte)(i * i)};
+    const int max = (1 << s.depth) - 1;
+    const int entries = std::min(13, max + 1);
+    if (s.colour == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, entries);
+    png_byte alphas[5] = {0, 40, 128, 200, 17};
+    png_color_16 key = {};
+    key.gray = (png_uint_16)(3 & max);
+    key.red = (png_uint_16)(3 & max);
+    key.green = (png_uint_16)(4 & max);
+    key.blue = (png_uint_16)(5 & max);
+    if (s.trns) png_set_tRNS(png, info, alphas, s.colour == PNG_COLOR_TYPE_PALETTE ? std::min(5, entries) : 0, &key);
+    png_write_info(png, info);
+    const int samples = s.colour == PNG_COLOR_TYPE_GRAY || s.colour == PNG_COLOR_TYPE_PALETTE ? 1
+                        : s.colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                        : s.colour == PNG_COLOR_TYPE_RGB ? 3 : 4;
+    Bytes row(((size_t)w * samples * s.depth + 7) / 8 + 8);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; pass++)
+        for (int y = 0; y < h; y++) {
+            std::fill(row.begin(), row.end(), striped ? (y & 1 ? 0xAA : 0x55) : 0);
+            for (int x = 0; x < w && !striped; x++)
+                for (int c = 0; c < samples; c++) {
+                    unsigned v = (unsigned)(x * 3 + y * 5 + c * 7 + (x * y) % 11);
+                    // Every third pixel takes the tRNS colour's samples.
+                    if (x % 3 == 0 && c < 3) v = (unsigned)(3 + c);
+                    v &= max;
+                    if (s.colour == PNG_COLOR_TYPE_PALETTE) v %= std::min(max + 1, 16);  // 13..15 lie past the palette
+                    const size_t bit = ((size_t)x * samples + c) * s.depth;
+                    if (s.depth == 16) {
+                        row[bit / 8] = (png_byte)(v >> 8 ^ y);
+                        row[bit / 8 + 1] = (png_byte)v;
+                    } else {
+                        row[bit / 8] |= (png_byte)(v << (8 - s.depth - bit % 8));
+                    }
+                }
+            png_write_row(png, row.data());
+        }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// An 8-bit RGBA PNG of 16384 x 1024 striped pixels (67 MB of rows from 65 KB), cut in the
+// middle of its image data.
+inline Bytes truncated_zip_bomb() {
+    Bytes file = make_png({PNG_COLOR_TYPE_RGB_ALPHA, 8, 0, false}, 16384, 1024, 9, true);
+    file.resize(file.size() / 2);
+    return file;
+}
+
+// A PNG whose text chunk's length has had a high bit flipped: it claims 805 MB.
+inline Bytes flipped_text_length() {
+    Bytes file = make_png({PNG_COLOR_TYPE_RGB, 8, 0, false}, 2, 1);
+    const char text[] = "Title";
+    Bytes chunk = {0x30, 0, 0, 7, 't', 'E', 'X', 't'};
+    chunk.insert(chunk.end(), text, text + 6);
+    chunk.push_back('x');
+    chunk.insert(chunk.end(), {0, 0, 0, 0});  // CRC, never reached
+    file.insert(file.begin() + 33, chunk.begin(), chunk.end());  // after the signature and IHDR
+    return file;
 }

@@ -14,6 +14,8 @@
 #include "formats/file_input.h"
 #include "formats/image.h"
 #include "formats/pcx.h"
+#include "formats/png.h"
+#include "formats/jpg.h"
 #include "formats/tga.h"
 #include "formats_support.h"
 #include "prefs/prefs_file.h"
@@ -343,17 +345,29 @@ TEST(NotRegularFiles, AFifoAndAFolderAreRefusedInOneLineWithoutBlocking) {
     std::string fifo = dir.file("pipe.bmp"), folder = dir.file("folder.tga");
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
-    for (const char* reader : {"bmp", "tga", "pcx"}) {
+    // Each reader in its own words: the file readers' open failure, and the library readers'.
+    const struct {
+        ImageReader read;
+        const char* operation;
+        const char* before;
+        const char* after;
+    } readers[] = {
+        {BMP_LOAD, "BMP_LOAD", ": Could not open file \"", "\" for reading: not a regular file.\n"},
+        {TGA_LOAD, "TGA_LOAD", ": Could not open file \"", "\" for reading: not a regular file.\n"},
+        {PCX_LOAD, "PCX_LOAD", ": Could not open file \"", "\" for reading: not a regular file.\n"},
+        {PNG_LOAD, "PNG_LOAD", ": Can't open file \"", "\": not a regular file.\n"},
+        {JPG_LOAD, "JPG_LOAD", ": Can't open file \"", "\": not a regular file.\n"},
+    };
+    for (const auto& reader : readers) {
         for (const std::string& path : {fifo, folder, std::string("/dev/zero")}) {
-            SCOPED_TRACE(std::string(reader) + " on " + path);
-            std::string operation = std::string(reader) == "bmp" ? "BMP_LOAD" : std::string(reader) == "tga" ? "TGA_LOAD" : "PCX_LOAD";
-            std::string expect = operation + ": Could not open file \"" + path + "\" for reading: not a regular file.\n";
+            SCOPED_TRACE(std::string(reader.operation) + " on " + path);
+            const std::string expect = reader.operation + std::string(reader.before) + path + reader.after;
             std::string err_path = dir.file("err.txt");
             int status = in_child([&] {
                 if (!freopen(err_path.c_str(), "w", stderr)) return 3;
                 int w, h, c;
                 uint8_t* p = nullptr;
-                int ok = whole_reader(reader)(path.c_str(), &w, &h, &c, &p);
+                int ok = reader.read(path.c_str(), &w, &h, &c, &p);
                 fflush(stderr);
                 return ok || p ? 1 : 0;
             });
