@@ -80,6 +80,15 @@ static size_t coefficient_bytes(const jpeg_decompress_struct* cinfo) {
     return bytes;
 }
 
+// CMYK samples (libjpeg's output for CMYK and YCCK files) to RGB: each colour is what its ink
+// and the black leave of the light. CMYK JPEG files hold the inks inverted (255: no ink), as
+// Adobe's programs write them; the other readers of such files take every one that way, with
+// Adobe's marker or without it, and so does this one.
+static void cmyk_to_rgb(const uint8_t* cmyk, int count, uint8_t* rgb) {
+    for (int i = 0; i < count; i++, cmyk += 4, rgb += 3)
+        for (int c = 0; c < 3; c++) rgb[c] = (uint8_t)((cmyk[c] * cmyk[3] + 127u) / 255u);
+}
+
 // The libjpeg calls of a read, after the structures exist; a library failure jumps back to
 // decode_jpeg after printing its line, a refusal of ours returns 0 after printing it.
 static int read_jpeg(jpeg_decompress_struct* cinfo, FILE* file, const char* path, ImageCrop crop, ImageData* image,
@@ -97,11 +106,14 @@ static int read_jpeg(jpeg_decompress_struct* cinfo, FILE* file, const char* path
                            (coefficients + (1u << 20) - 1) >> 20, COEFFICIENT_BUDGET >> 20);
     // libjpeg refuses ("Backing store not supported") rather than go past this.
     cinfo->mem->max_memory_to_use = (long)std::min(WORKING_MEMORY + coefficients, std::min(ALLOC_LIMIT(), (size_t)LONG_MAX));
-    // Grey becomes R = G = B; a colour space libjpeg cannot turn into RGB makes
-    // jpeg_start_decompress fail with the library's "Unsupported color conversion request".
-    cinfo->out_color_space = JCS_RGB;
+    // Grey becomes R = G = B; CMYK and YCCK come out as CMYK, turned into RGB here; any other
+    // colour space libjpeg cannot turn into RGB makes jpeg_start_decompress fail with the
+    // library's "Unsupported color conversion request".
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(cinfo);
-    if (cinfo->output_components != 3)  // cannot happen with RGB output; kept so the rows stay in bounds
+    const int components = cmyk ? 4 : 3;
+    if (cinfo->output_components != components)  // kept so that the rows stay in bounds
         return COMMON_FAIL("JPG_LOAD: %d output components are not supported.\n", cinfo->output_components);
     const int width = (int)cinfo->output_width, height = (int)cinfo->output_height;
     const int kept_w = (int)std::min<int64_t>(width, crop.width), kept_h = (int)std::min<int64_t>(height, crop.height);
@@ -123,19 +135,20 @@ static int read_jpeg(jpeg_decompress_struct* cinfo, FILE* file, const char* path
         jpeg_crop_scanline(cinfo, &left, &columns);
     }
     const size_t stride = (size_t)kept_w * 3;
-    if (cinfo->output_width == (JDIMENSION)kept_w) {
+    if (cinfo->output_width == (JDIMENSION)kept_w && !cmyk) {
         // A scan line is exactly one kept row: libjpeg writes it in place.
         while (cinfo->output_scanline < (JDIMENSION)kept_h) {
             JSAMPROW line = image->pixels + (size_t)cinfo->output_scanline * stride;
             jpeg_read_scanlines(cinfo, &line, 1);
         }
     } else {
-        *row = (JSAMPROW)ALLOC_MALLOC(ALLOC_PRODUCT((size_t)cinfo->output_width, 3));
+        *row = (JSAMPROW)ALLOC_MALLOC(ALLOC_PRODUCT((size_t)cinfo->output_width, (size_t)components));
         if (!*row) return COMMON_FAIL("JPG_LOAD: Out of memory error.\n");
         while (cinfo->output_scanline < (JDIMENSION)kept_h) {
             const size_t y = cinfo->output_scanline;
             jpeg_read_scanlines(cinfo, row, 1);
-            memcpy(image->pixels + y * stride, *row, stride);
+            if (cmyk) cmyk_to_rgb(*row, kept_w, image->pixels + y * stride);
+            else memcpy(image->pixels + y * stride, *row, stride);
         }
     }
     // The rows below the kept ones: libjpeg stops there. A multi-scan file has been read

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <jpeglib.h>
 
 #include "formats/bmp.h"
 #include "formats/file_input.h"
@@ -116,7 +117,7 @@ Bytes pcx_file(int planes, int width, int height, const Bytes& lines_raw, int by
 // indices both occur.
 struct Kind {
     const char* name;
-    const char* reader;  // "bmp", "tga", "pcx"
+    const char* reader;  // "bmp", "tga", "pcx", "jpg"
     int channels;        // what the reader gives
     int tolerance;       // largest difference allowed against ImageMagick (5-bit fields)
     Bytes (*make)(std::mt19937& random, int width, int height);
@@ -160,6 +161,39 @@ Bytes tga16(std::mt19937& random, int width, int height, int type, int descripto
     return tga_file(type, width, height, 16, descriptor, pixels);
 }
 
+// A CMYK JPEG of random inks, with Adobe's marker (kept as CMYK or turned into YCCK) or
+// without it.
+enum CmykForm { ADOBE_CMYK, ADOBE_YCCK, PLAIN_CMYK };
+Bytes cmyk_jpeg(std::mt19937& random, int width, int height, CmykForm form) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = (JDIMENSION)width;
+    c.image_height = (JDIMENSION)height;
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_colorspace(&c, form == ADOBE_YCCK ? JCS_YCCK : JCS_CMYK);
+    c.write_Adobe_marker = form != PLAIN_CMYK;
+    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    Bytes row((size_t)width * 4);
+    while (c.next_scanline < c.image_height) {
+        for (uint8_t& v : row) v = pick(random, 40);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes out(buffer, buffer + size);
+    free(buffer);
+    return out;
+}
+
 const Kind KINDS[] = {
     {"OS/2 core header, 24 bits", "bmp", 3, 0, [](std::mt19937& r, int w, int h) { return random_rows_bmp(r, w, h, CORE_24, 0); }},
     {"OS/2 core header, 8-bit palette", "bmp", 3, 0, [](std::mt19937& r, int w, int h) { return random_rows_bmp(r, w, h, CORE_8, 256); }},
@@ -174,13 +208,16 @@ const Kind KINDS[] = {
     {"TGA 16 bits, attribute as alpha", "tga", 4, 1, [](std::mt19937& r, int w, int h) { return tga16(r, w, h, 2, 0x21); }},
     {"TGA 16 bits run-length, bottom up", "tga", 4, 1, [](std::mt19937& r, int w, int h) { return tga16(r, w, h, 10, 0x01); }},
     {"TGA 16 bits without alpha", "tga", 3, 1, [](std::mt19937& r, int w, int h) { return tga16(r, w, h, 10, 0x20); }},
+    {"JPEG CMYK, Adobe", "jpg", 3, 1, [](std::mt19937& r, int w, int h) { return cmyk_jpeg(r, w, h, ADOBE_CMYK); }},
+    {"JPEG YCCK, Adobe", "jpg", 3, 1, [](std::mt19937& r, int w, int h) { return cmyk_jpeg(r, w, h, ADOBE_YCCK); }},
+    {"JPEG CMYK without the Adobe marker", "jpg", 3, 1, [](std::mt19937& r, int w, int h) { return cmyk_jpeg(r, w, h, PLAIN_CMYK); }},
 };
 
 ImageReader whole_reader(const std::string& name) {
-    return name == "bmp" ? BMP_LOAD : name == "tga" ? TGA_LOAD : PCX_LOAD;
+    return name == "bmp" ? BMP_LOAD : name == "tga" ? TGA_LOAD : name == "jpg" ? JPG_LOAD : PCX_LOAD;
 }
 CroppedImageReader cropped_reader(const std::string& name) {
-    return name == "bmp" ? BMP_READ : name == "tga" ? TGA_READ : PCX_READ;
+    return name == "bmp" ? BMP_READ : name == "tga" ? TGA_READ : name == "jpg" ? JPG_READ : PCX_READ;
 }
 
 std::string convert_path() {
@@ -282,6 +319,7 @@ std::vector<Sample> samples() {
             Sample cut = out[i];
             cut.name += ", cut to " + std::to_string(keep) + " bytes";
             if (std::string(cut.reader) == "pcx" && cut.file.size() > 900) continue;  // the palette is at the end
+            if (std::string(cut.reader) == "jpg") continue;  // a JPEG cut short is refused, whole or cropped
             cut.file.resize(keep);
             out.push_back(cut);
         }
