@@ -4,10 +4,14 @@
 // from which the percentile is read without sorting.
 #include "ops/seams.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "canvas/alloc.h"
+#include "canvas/report.h"
 #include "ops/channels.h"
 
 #if defined(__SSE2__)
@@ -106,6 +110,53 @@ bool has_pixels(const Canvas* canvas) {
     return canvas && canvas->data && canvas->width > 0 && canvas->height > 0;
 }
 
+// The sums of the pixel differences across every line: columns[x] over the pairs (x, y),
+// (x + 1, y), rows[y] over (x, y), (x, y + 1), both wrapping.
+void line_sums(const Canvas* canvas, uint32_t mask, std::vector<uint64_t>& columns, std::vector<uint64_t>& rows) {
+    const int w = canvas->width, h = canvas->height;
+    const size_t stride = (size_t)w * 4;
+    columns.assign((size_t)w, 0);
+    rows.assign((size_t)h, 0);
+    // Per row the column sums stay below 2^32 for any tile up to 4 million pixels high.
+    std::vector<uint32_t> across((size_t)w, 0);
+    for (int y = 0; y < h; y++) {
+        const uint8_t* row = canvas->data + (size_t)y * stride;
+        for (int x = 0; x + 1 < w; x++) across[(size_t)x] += (uint32_t)pixel_difference(row + x * 4, row + x * 4 + 4, mask);
+        across[(size_t)w - 1] += (uint32_t)pixel_difference(row + stride - 4, row, mask);
+        const uint8_t* next = y + 1 < h ? row + stride : canvas->data;
+        rows[(size_t)y] = difference_sum(row, next, (size_t)w, mask);
+        // Flushed every 4096 rows, before a sum of 4096 * 1020 could pass 2^32.
+        if ((y & 4095) == 4095 || y + 1 == h)
+            for (int x = 0; x < w; x++) {
+                columns[(size_t)x] += across[(size_t)x];
+                across[(size_t)x] = 0;
+            }
+    }
+}
+
+// Each sum over the median of all of them, into ratios (n entries); the smallest and the
+// largest with where it lies.
+void line_ratios(const std::vector<uint64_t>& sums, double* ratios, double* smallest, double* largest, int* at) {
+    std::vector<uint64_t> sorted(sums);
+    const size_t n = sorted.size();
+    std::nth_element(sorted.begin(), sorted.begin() + (ptrdiff_t)(n / 2), sorted.end());
+    double median = (double)sorted[n / 2];
+    // An even count takes the mean of the two middle sums.
+    if (n % 2 == 0) median = (median + (double)*std::max_element(sorted.begin(), sorted.begin() + (ptrdiff_t)(n / 2))) / 2;
+    *smallest = SEAM_RATIO_MAX;
+    *largest = -1;
+    for (size_t i = 0; i < n; i++) {
+        double r = median > 0 ? (double)sums[i] / median : sums[i] ? SEAM_RATIO_MAX : 1.0;
+        if (r > SEAM_RATIO_MAX) r = SEAM_RATIO_MAX;
+        if (ratios) ratios[i] = r;
+        if (r < *smallest) *smallest = r;
+        if (r > *largest) {
+            *largest = r;
+            *at = (int)i;
+        }
+    }
+}
+
 }  // namespace
 
 SeamRatios COMMON_SEAM_RATIOS(const Canvas* canvas, int view_mode) {
@@ -162,4 +213,80 @@ int COMMON_SEAM_MARKS(const Canvas* canvas, int view_mode, uint8_t* vertical, ui
         }
     }
     return marks;
+}
+
+SeamLines COMMON_SEAM_LINES(const Canvas* canvas, int view_mode, double* columns, double* rows) {
+    SeamLines lines{1.0, 1, 0, 1.0, 0};
+    if (!has_pixels(canvas)) {
+        if (columns) std::fill(columns, columns + (canvas ? std::max(canvas->width, 0) : 0), 1.0);
+        if (rows) std::fill(rows, rows + (canvas ? std::max(canvas->height, 0) : 0), 1.0);
+        return lines;
+    }
+    std::vector<uint64_t> column_sums, row_sums;
+    line_sums(canvas, COMMON_CHANNEL_MASK(view_mode), column_sums, row_sums);
+    double low_v, high_v, low_h, high_h;
+    int at_v = 0, at_h = 0;
+    line_ratios(column_sums, columns, &low_v, &high_v, &at_v);
+    line_ratios(row_sums, rows, &low_h, &high_h, &at_h);
+    lines.worst_vertical = high_v >= high_h;
+    lines.worst = lines.worst_vertical ? high_v : high_h;
+    lines.worst_at = lines.worst_vertical ? at_v : at_h;
+    lines.smoothest = std::min(low_v, low_h);
+    lines.over_smoothed = lines.smoothest < SEAM_OVER_SMOOTHED;
+    return lines;
+}
+
+int COMMON_SEAM_LINE_MARKS(const Canvas* canvas, int view_mode, uint8_t* across, uint8_t* down) {
+    if (!has_pixels(canvas)) return 1;
+    const int w = canvas->width, h = canvas->height;
+    const size_t stride = (size_t)w * 4;
+    const uint32_t mask = COMMON_CHANNEL_MASK(view_mode);
+    Histogram* inside = (Histogram*)ALLOC_MALLOC(sizeof(Histogram));
+    double* columns = (double*)ALLOC_MALLOC(sizeof(double) * (size_t)w);
+    double* rows = (double*)ALLOC_MALLOC(sizeof(double) * (size_t)h);
+    if (!inside || !columns || !rows) {
+        free(inside);
+        free(columns);
+        free(rows);
+        return COMMON_FAIL("COMMON_SEAM_LINE_MARKS: Out of memory error.\n");
+    }
+    COMMON_SEAM_LINES(canvas, view_mode, columns, rows);
+    const uint8_t* data = canvas->data;
+    if (across) {
+        memset(across, 0, (size_t)w * h);
+        inside->clear();
+        for (int y = 0; y < h; y++) {
+            const uint8_t* row = data + (size_t)y * stride;
+            inside->add(row, row + 4, (size_t)w - 1, mask);
+            inside->add(row + stride - 4, row, 1, mask);
+        }
+        const int limit = inside->percentile_95();
+        for (int x = 0; x < w; x++) {
+            if (columns[x] <= SEAM_LINE_STANDS_OUT) continue;
+            const int next = x + 1 < w ? x + 1 : 0;
+            for (int y = 0; y < h; y++) {
+                const uint8_t* row = data + (size_t)y * stride;
+                across[(size_t)y * w + x] = pixel_difference(row + x * 4, row + next * 4, mask) > limit;
+            }
+        }
+    }
+    if (down) {
+        memset(down, 0, (size_t)w * h);
+        inside->clear();
+        for (int y = 0; y < h; y++) {
+            const uint8_t* row = data + (size_t)y * stride;
+            inside->add(row, y + 1 < h ? row + stride : data, (size_t)w, mask);
+        }
+        const int limit = inside->percentile_95();
+        for (int y = 0; y < h; y++) {
+            if (rows[y] <= SEAM_LINE_STANDS_OUT) continue;
+            const uint8_t* row = data + (size_t)y * stride;
+            const uint8_t* next = y + 1 < h ? row + stride : data;
+            for (int x = 0; x < w; x++) down[(size_t)y * w + x] = pixel_difference(row + x * 4, next + x * 4, mask) > limit;
+        }
+    }
+    free(inside);
+    free(columns);
+    free(rows);
+    return 1;
 }

@@ -41,3 +41,42 @@ SeamRatios COMMON_SEAM_RATIOS(const Canvas* canvas, int view_mode);
 // vertical[y] (height entries) and horizontal[x] (width entries) are set to 1 for a marked
 // pair and 0 otherwise; either may be null to skip that seam. Returns the number of marks.
 int COMMON_SEAM_MARKS(const Canvas* canvas, int view_mode, uint8_t* vertical, uint8_t* horizontal);
+
+// ---- Every line of the tile, not only the wrap
+
+// A line is the boundary between two neighbouring columns (rows) of the repeated tile; its
+// difference is the mean, over the tile's height (width), of the pixel differences across
+// it. A tile has w column lines, the last one (after column w - 1) being the wrap, and h row
+// lines. Each line is measured against the median line of its direction, so a seam moved into
+// the middle (a half shift) shows as much as one at the wrap.
+
+// Above this a line stands out: it changes half as much again as the tile's typical line.
+constexpr double SEAM_LINE_STANDS_OUT = 1.5;
+// Below this a line changes less than half as much as a typical one: the tile was smoothed
+// over there (a mirror makes two lines of equal columns, a blur or a blend flattens a band).
+// A photograph's lines seldom fall below 0.7 of their median.
+constexpr double SEAM_OVER_SMOOTHED = 0.5;
+
+struct SeamLines {
+    double worst;        // the largest line over the median of its direction, both directions
+    int worst_vertical;  // 1 when the worst line lies between two columns, 0 between two rows
+    int worst_at;        // it lies after column (row) worst_at, before worst_at + 1 wrapping
+    double smoothest;    // the smallest line over its median
+    int over_smoothed;   // 1 when smoothest is below SEAM_OVER_SMOOTHED
+};
+
+// Every line's ratio to the median line of its direction, in the channels `view_mode`
+// selects: columns[x] (width entries) for the line after column x, rows[y] (height entries)
+// after row y; either may be null. A median of 0 gives 1 for lines of 0 and SEAM_RATIO_MAX
+// for the others; ratios are capped at SEAM_RATIO_MAX. A tile one pixel wide has one column
+// line, a pixel against itself, of ratio 1 (likewise high). Returns the summary; a canvas
+// without pixels gives all ratios 1, worst at column 0.
+SeamLines COMMON_SEAM_LINES(const Canvas* canvas, int view_mode, double* columns, double* rows);
+
+// The pixels along the lines that stand out, wherever they are: across[y * width + x] is set
+// to 1 when the line after column x stands out (COMMON_SEAM_LINES above
+// SEAM_LINE_STANDS_OUT) and the pair (x, y), (x + 1, y) (wrapping) differs by more than the
+// 95th percentile of all such pairs of the tile (nearest rank, as COMMON_SEAM_MARKS); down[]
+// likewise for the pair (x, y), (x, y + 1) on the row lines. Others are set to 0; either map
+// may be null. 0 when the scratch memory is missing (one line, maps untouched), else 1.
+int COMMON_SEAM_LINE_MARKS(const Canvas* canvas, int view_mode, uint8_t* across, uint8_t* down);

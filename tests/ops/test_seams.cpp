@@ -234,3 +234,138 @@ TEST(SeamMarks, EqualsSortingTheInsideDifferences) {
                 ASSERT_EQ(horizontal, want_h) << w << "x" << h << " mode " << mode << " round " << round;
             }
 }
+
+namespace {
+
+// Noise blurred with wrap-around three times: a texture that repeats seamlessly.
+void periodic_texture(OwnedCanvas& c, uint32_t seed) {
+    c.noise(seed);
+    for (int i = 0; i < 3; i++) ASSERT_EQ(COMMON_EDITOR_FILTER_3X3(COMMON_KERNEL_NORMAL, c.get()), 1);
+}
+
+// The top-left w x h of a texture twice as large: cut where it does not repeat.
+void cut_texture(OwnedCanvas& c, uint32_t seed) {
+    OwnedCanvas big(2 * c->width, 2 * c->height, 1, RGBA, 0);
+    periodic_texture(big, seed);
+    for (int y = 0; y < c->height; y++) memcpy(c.px(0, y), big.px(0, y), (size_t)c->width * 4);
+}
+
+}  // namespace
+
+TEST(SeamLines, EveryLineAgainstTheMedianLine) {
+    // Each tile is 64 x 48. The half shifts move the wrap seam to the line after column 31
+    // (row 23), where the wrap ratios no longer see it; the worst line does.
+    struct Case {
+        const char* name;
+        std::function<void(OwnedCanvas&)> make;
+        double worst_above, worst_below;  // worst line within (above, below)
+        int worst_vertical, worst_at;     // -1: anywhere
+        bool over_smoothed;
+    };
+    const Case cases[] = {
+        {"a ramp shifted by half its width", [](OwnedCanvas& c) { paint(c, [](int x, int) { return 4 * ((x + 32) % 64); }); },
+         40, 80, 1, 31, false},
+        {"cut noise shifted by half both ways", [](OwnedCanvas& c) {
+             cut_texture(c, 7);
+             COMMON_SHIFT_HALF_WIDTH(c.get());
+             COMMON_SHIFT_HALF_HEIGHT(c.get());
+         }, 2.0, SEAM_RATIO_MAX + 1, -1, -1, false},
+        {"seamless noise: no line stands out", [](OwnedCanvas& c) { periodic_texture(c, 9); }, 1.0, SEAM_LINE_STANDS_OUT, -1, -1, false},
+        {"the same noise mirrored: over-smoothed", [](OwnedCanvas& c) {
+             periodic_texture(c, 9);
+             COMMON_MIRROR_LEFT_RIGHT(c.get());
+         }, 1.0, SEAM_LINE_STANDS_OUT, -1, -1, true},
+    };
+    for (const auto& k : cases) {
+        OwnedCanvas c(64, 48, 1, RGBA, 0);
+        k.make(c);
+        std::vector<double> columns(64), rows(48);
+        const SeamLines lines = COMMON_SEAM_LINES(c.get(), RGBA, columns.data(), rows.data());
+        EXPECT_GT(lines.worst, k.worst_above) << k.name;
+        EXPECT_LT(lines.worst, k.worst_below) << k.name;
+        if (k.worst_at >= 0) {
+            EXPECT_EQ(lines.worst_vertical, k.worst_vertical) << k.name;
+            EXPECT_EQ(lines.worst_at, k.worst_at) << k.name;
+        }
+        EXPECT_EQ(lines.over_smoothed, k.over_smoothed) << k.name << " smoothest " << lines.smoothest;
+        // The summary agrees with the lines it was made from.
+        const std::vector<double>& worst_dir = lines.worst_vertical ? columns : rows;
+        EXPECT_DOUBLE_EQ(worst_dir[(size_t)lines.worst_at], lines.worst) << k.name;
+        EXPECT_DOUBLE_EQ(std::min(*std::min_element(columns.begin(), columns.end()), *std::min_element(rows.begin(), rows.end())),
+                         lines.smoothest) << k.name;
+    }
+}
+
+TEST(SeamLines, MirrorMakesTwoLinesOfNothing) {
+    // Mirroring copies column w - 1 - x from x: the wrap and the middle line join equal
+    // columns, and their ratios are 0, while the wrap ratio to the inside mean only shows low.
+    OwnedCanvas c(64, 48, 1, RGBA, 0);
+    periodic_texture(c, 11);
+    COMMON_MIRROR_LEFT_RIGHT(c.get());
+    std::vector<double> columns(64);
+    COMMON_SEAM_LINES(c.get(), RGBA, columns.data(), nullptr);
+    EXPECT_EQ(columns[63], 0);
+    EXPECT_EQ(columns[31], 0);
+    EXPECT_GT(columns[10], SEAM_OVER_SMOOTHED);
+}
+
+TEST(SeamLines, MedianAndDegenerateTiles) {
+    struct Case {
+        const char* name;
+        int w, h;
+        std::function<int(int, int)> f;
+        std::vector<double> columns;
+    };
+    const Case cases[] = {
+        // Steps 1, 1, 1, 3 (the wrap, 3 - 0): the median of an even count is the mean of the
+        // two middle sums, 1.
+        {"ramp of four", 4, 2, [](int x, int) { return x; }, {1, 1, 1, 3}},
+        // Steps 0, 0, 0, 0, 5: median 0; lines of 0 read 1, the others the cap.
+        {"one step in five", 5, 1, [](int x, int) { return x == 4 ? 5 : 0; }, {1, 1, 1, SEAM_RATIO_MAX, SEAM_RATIO_MAX}},
+        {"flat", 3, 3, [](int, int) { return 77; }, {1, 1, 1}},
+        {"one pixel wide", 1, 4, [](int, int y) { return 50 * y; }, {1}},
+    };
+    for (const auto& k : cases) {
+        OwnedCanvas c(k.w, k.h, 1, RGBA, 0);
+        paint(c, k.f);
+        std::vector<double> columns((size_t)k.w);
+        COMMON_SEAM_LINES(c.get(), RGB, columns.data(), nullptr);
+        EXPECT_EQ(columns, k.columns) << k.name;
+        // ALPHA sees a flat tile.
+        COMMON_SEAM_LINES(c.get(), ALPHA, columns.data(), nullptr);
+        EXPECT_EQ(columns, std::vector<double>((size_t)k.w, 1.0)) << k.name;
+    }
+    Canvas empty{};
+    const SeamLines lines = COMMON_SEAM_LINES(&empty, RGBA, nullptr, nullptr);
+    EXPECT_EQ(lines.worst, 1);
+    EXPECT_EQ(lines.over_smoothed, 0);
+}
+
+TEST(SeamLineMarks, OnlyOnTheLinesThatStandOut) {
+    // Cut noise shifted by half: the seam lies after column 31 and after row 23. Marks fall
+    // on those lines only, on most of their pixels; a seamless tile gets none.
+    struct Case { const char* name; bool shifted; };
+    for (const Case& k : {Case{"shifted cut noise", true}, Case{"seamless noise", false}}) {
+        OwnedCanvas c(64, 48, 1, RGBA, 0);
+        if (k.shifted) {
+            cut_texture(c, 5);
+            COMMON_SHIFT_HALF_WIDTH(c.get());
+            COMMON_SHIFT_HALF_HEIGHT(c.get());
+        } else {
+            periodic_texture(c, 5);
+        }
+        std::vector<uint8_t> across(64 * 48, 9), down(64 * 48, 9);
+        ASSERT_EQ(COMMON_SEAM_LINE_MARKS(c.get(), RGBA, across.data(), down.data()), 1);
+        int on_lines = 0, elsewhere = 0;
+        for (int y = 0; y < 48; y++)
+            for (int x = 0; x < 64; x++) {
+                ASSERT_LE(across[y * 64 + x], 1);
+                ASSERT_LE(down[y * 64 + x], 1);
+                (x == 31 ? on_lines : elsewhere) += across[y * 64 + x];
+                (y == 23 ? on_lines : elsewhere) += down[y * 64 + x];
+            }
+        EXPECT_EQ(elsewhere, 0) << k.name;
+        if (k.shifted) EXPECT_GT(on_lines, (48 + 64) / 4) << k.name;
+        else EXPECT_EQ(on_lines, 0) << k.name;
+    }
+}

@@ -1,0 +1,221 @@
+// Make Seamless, in three steps per seam: the band of replacement material for each line
+// across the seam (the sheet beyond the tile, or the tile's own middle), the cuts through the
+// band found by dynamic programming over the lines, and the colour shift of what is put in.
+// The seam between the last and the first column is done on a work image; the other seam is
+// the same step on the work image transposed.
+#include "ops/seamless.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "canvas/report.h"
+#include "ops/seams.h"
+
+namespace {
+
+// A work image of 4 floats a pixel, with the tile in its top-left w x h and any material
+// beyond the tile's right and bottom edges after it.
+struct Work {
+    int width = 0, height = 0;
+    std::vector<float> px;
+    float* at(int x, int y) { return &px[((size_t)y * width + x) * 4]; }
+};
+
+// The work image with rows and columns exchanged.
+void transpose(Work& work) {
+    Work t;
+    t.width = work.height;
+    t.height = work.width;
+    t.px.resize(work.px.size());
+    for (int y = 0; y < work.height; y++)
+        for (int x = 0; x < work.width; x++) memcpy(t.at(y, x), work.at(x, y), 4 * sizeof(float));
+    work = std::move(t);
+}
+
+// The band's width for a tile w wide: an eighth, as wide as most texture features that a cut
+// must go around, and narrow enough to leave the middle of the tile alone.
+int band_of(int w) { return w / 8; }
+
+// The squared difference of two pixels in the channels [first, end).
+float error(const float* a, const float* b, int first, int end) {
+    float e = 0;
+    for (int c = first; c < end; c++) e += (a[c] - b[c]) * (a[c] - b[c]);
+    return e;
+}
+
+// The path of least total cost down the rows of cost (rows x n), moving at most one column a
+// row: path[y] in 0 .. n - 1.
+std::vector<int> cheapest_path(const std::vector<float>& cost, int rows, int n) {
+    std::vector<float> total(cost);
+    for (int y = 1; y < rows; y++)
+        for (int k = 0; k < n; k++) {
+            float best = total[(size_t)(y - 1) * n + k];
+            if (k > 0) best = std::min(best, total[(size_t)(y - 1) * n + k - 1]);
+            if (k + 1 < n) best = std::min(best, total[(size_t)(y - 1) * n + k + 1]);
+            total[(size_t)y * n + k] += best;
+        }
+    std::vector<int> path((size_t)rows);
+    const float* last = &total[(size_t)(rows - 1) * n];
+    path[(size_t)rows - 1] = (int)(std::min_element(last, last + n) - last);
+    for (int y = rows - 2; y >= 0; y--) {
+        const int k = path[(size_t)y + 1];
+        int best = k;
+        for (int j = std::max(0, k - 1); j <= std::min(n - 1, k + 1); j++)
+            if (total[(size_t)y * n + j] < total[(size_t)y * n + best]) best = j;
+        path[(size_t)y] = best;
+    }
+    return path;
+}
+
+// Smooths the offsets (rows x 4) along the rows with a box of radius r, repeated twice (close
+// to a Gaussian): only their slow part is kept, as the fast part is the texture itself.
+void smooth_rows(std::vector<float>& v, int rows, int r) {
+    std::vector<float> out(v.size());
+    for (int pass = 0; pass < 2; pass++) {
+        for (int y = 0; y < rows; y++) {
+            const int a = std::max(0, y - r), b = std::min(rows - 1, y + r);
+            for (int c = 0; c < 4; c++) {
+                float sum = 0;
+                for (int j = a; j <= b; j++) sum += v[(size_t)j * 4 + c];
+                out[(size_t)y * 4 + c] = sum / (float)(b - a + 1);
+            }
+        }
+        v.swap(out);
+    }
+}
+
+// Heals the seam between columns w - 1 and 0 of the tile in work (w wide), in the channels
+// [first, end). With material (work wider than w by at least the band) the band after the
+// wrap takes the material beyond column w - 1 up to a cut; without it the band across the
+// wrap takes the tile's middle band between two cuts. Every row of work is treated, those
+// of material below the tile too, so that the other seam finds them matched.
+void heal_columns(Work& work, int w, int first, int end) {
+    const int b = band_of(w), rows = work.height, n = 2 * b;
+    const bool material = work.width >= w + b;
+    // Band index i stands for column (w - b + i) mod w: the b columns before the wrap, then
+    // the b after it. P is what may replace them, Q what they hold.
+    auto column = [&](int i) { return i < b ? w - b + i : i - b; };
+    auto source = [&](int i) { return material ? (i < b ? column(i) : w + i - b) : w / 2 - b + i; };
+    // Cuts: the replaced part of the band is [l, r), r in b + 1 .. n - 1, so that the wrap is
+    // always replaced on both sides. With material it starts at the wrap (l = b, right after
+    // the tile's own last column, which the material continues); without, l runs over
+    // 0 .. b - 1. The cost of a cut at i is the difference of P and Q there: the step across
+    // the cut is then like the step inside either.
+    const int l0 = material ? b : 0, nl = material ? 1 : b;
+    const int r0 = b + 1, nr = n - r0;
+    std::vector<float> left_cost((size_t)rows * nl), right_cost((size_t)rows * nr);
+    for (int y = 0; y < rows; y++) {
+        for (int k = 0; k < nl; k++)
+            left_cost[(size_t)y * nl + k] = error(work.at(source(l0 + k), y), work.at(column(l0 + k), y), first, end);
+        for (int k = 0; k < nr; k++)
+            right_cost[(size_t)y * nr + k] = error(work.at(source(r0 + k), y), work.at(column(r0 + k), y), first, end);
+    }
+    const std::vector<int> lefts = cheapest_path(left_cost, rows, nl), rights = cheapest_path(right_cost, rows, nr);
+    // The colour steps left at the cuts, Q - P, kept only in their slow part along the seam.
+    std::vector<float> step_l((size_t)rows * 4, 0.0f), step_r((size_t)rows * 4, 0.0f);
+    for (int y = 0; y < rows; y++) {
+        const int l = l0 + lefts[(size_t)y], r = r0 + rights[(size_t)y];
+        for (int c = first; c < end; c++) {
+            if (!material) step_l[(size_t)y * 4 + c] = work.at(column(l), y)[c] - work.at(source(l), y)[c];
+            step_r[(size_t)y * 4 + c] = work.at(column(r), y)[c] - work.at(source(r), y)[c];
+        }
+    }
+    smooth_rows(step_l, rows, std::max(2, b / 2));
+    smooth_rows(step_r, rows, std::max(2, b / 2));
+    std::vector<float> line((size_t)n * 4);
+    for (int y = 0; y < rows; y++) {
+        const int l = l0 + lefts[(size_t)y], r = r0 + rights[(size_t)y];
+        if (r <= l) continue;
+        // Read every source first: with material, sources and targets never meet; without,
+        // the middle band lies clear of the band across the wrap (b <= w / 8).
+        for (int i = l; i < r; i++) memcpy(&line[(size_t)i * 4], work.at(source(i), y), 4 * sizeof(float));
+        for (int i = l; i < r; i++) {
+            const float t = ((float)(i - l) + 0.5f) / (float)(r - l);
+            float* q = work.at(column(i), y);
+            for (int c = first; c < end; c++)
+                q[c] = line[(size_t)i * 4 + c] + (1 - t) * step_l[(size_t)y * 4 + c] + t * step_r[(size_t)y * 4 + c];
+        }
+    }
+}
+
+// Where material for a seam lies in the parent: +1 beyond the far edge (right, below), -1
+// before the near edge (left, above), 0 none. n is the tile's extent that way, at its
+// origin o in a parent of extent size.
+int material_side(int o, int n, int size) {
+    const int b = band_of(n);
+    if (o + n + b <= size) return 1;
+    if (o - b >= 0) return -1;
+    return 0;
+}
+
+// The wrap line's ratio to the median line across each seam: vertical (between the last and
+// the first column), horizontal.
+void wrap_lines(const Canvas* canvas, double* vertical, double* horizontal) {
+    std::vector<double> columns((size_t)canvas->width), rows((size_t)canvas->height);
+    COMMON_SEAM_LINES(canvas, canvas->view_mode, columns.data(), rows.data());
+    *vertical = columns.back();
+    *horizontal = rows.back();
+}
+
+}  // namespace
+
+int COMMON_MAKE_SEAMLESS(Canvas* canvas) {
+    if (!canvas || !canvas->data || canvas->width < 1 || canvas->height < 1) return 1;
+    const ChannelSpan span = COMMON_VIEW_CHANNELS(canvas->view_mode);
+    if (span.first >= span.end) return 1;
+    const int w = canvas->width, h = canvas->height;
+    double wrap_v, wrap_h;
+    try {
+        wrap_lines(canvas, &wrap_v, &wrap_h);
+    } catch (const std::bad_alloc&) {
+        return COMMON_FAIL("COMMON_MAKE_SEAMLESS: Out of memory error.\n");
+    }
+    const bool do_v = w >= 8 && wrap_v > SEAMLESS_ALREADY_SMOOTH;
+    const bool do_h = h >= 8 && wrap_h > SEAMLESS_ALREADY_SMOOTH;
+    if (!do_v && !do_h) return 1;
+    // Material from the parent, when the tile lies inside it.
+    const Canvas* sheet = canvas->parent;
+    const bool inside = sheet && sheet->data && canvas->x >= 0 && canvas->y >= 0 &&
+                        canvas->x + w <= sheet->width && canvas->y + h <= sheet->height;
+    const int side_x = inside && do_v ? material_side(canvas->x, w, sheet->width) : 0;
+    const int side_y = inside && do_h ? material_side(canvas->y, h, sheet->height) : 0;
+    const int bx = side_x ? band_of(w) : 0, by = side_y ? band_of(h) : 0;
+    try {
+        // The work image: material before the tile is brought after it by flipping the
+        // work image that way; a flipped tile repeats as well as the tile, and flipping back
+        // undoes it. Work pixel (i, j) is parent pixel (sx, sy).
+        Work work;
+        work.width = w + bx;
+        work.height = h + by;
+        work.px.assign((size_t)work.width * work.height * 4, 0.0f);
+        for (int j = 0; j < work.height; j++)
+            for (int i = 0; i < work.width; i++) {
+                const int tx = side_x < 0 ? w - 1 - i : i, ty = side_y < 0 ? h - 1 - j : j;
+                const uint8_t* p = tx >= 0 && ty >= 0 && tx < w && ty < h
+                    ? canvas->data + ((size_t)ty * w + tx) * 4
+                    : sheet->data + ((size_t)(canvas->y + ty) * sheet->width + canvas->x + tx) * 4;
+                float* q = work.at(i, j);
+                for (int c = 0; c < 4; c++) q[c] = p[c];
+            }
+        if (do_v) heal_columns(work, w, span.first, span.end);
+        if (do_h) {
+            transpose(work);
+            heal_columns(work, h, span.first, span.end);
+            transpose(work);
+        }
+        for (int ty = 0; ty < h; ty++)
+            for (int tx = 0; tx < w; tx++) {
+                const float* q = work.at(side_x < 0 ? w - 1 - tx : tx, side_y < 0 ? h - 1 - ty : ty);
+                uint8_t* p = canvas->data + ((size_t)ty * w + tx) * 4;
+                for (int c = span.first; c < span.end; c++) p[c] = (uint8_t)std::lround(std::clamp(q[c], 0.0f, 255.0f));
+            }
+    } catch (const std::bad_alloc&) {
+        return COMMON_FAIL("COMMON_MAKE_SEAMLESS: Out of memory error.\n");
+    }
+    return 1;
+}

@@ -1,0 +1,196 @@
+// Make Seamless: seams healed from surrounding material or from the tile itself, the view
+// mode's channels only, nothing done to a tile that already repeats.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ops/filter.h"
+#include "ops/seamless.h"
+#include "ops/seams.h"
+#include "ops_support.h"
+
+using namespace ops_test;
+
+namespace {
+
+// Noise blurred with wrap-around: repeats seamlessly at the canvas's size. Alpha is noise
+// too, so that every channel has a seam to heal once cut.
+void periodic_texture(OwnedCanvas& c, uint32_t seed, int blurs = 3) {
+    c.noise(seed);
+    for (int i = 0; i < blurs; i++) ASSERT_EQ(COMMON_EDITOR_FILTER_3X3(COMMON_KERNEL_NORMAL, c.get()), 1);
+}
+
+// Copies the w x h region at (x0, y0) of from into c (w x h).
+void crop(OwnedCanvas& c, OwnedCanvas& from, int x0, int y0) {
+    for (int y = 0; y < c->height; y++) memcpy(c.px(0, y), from.px(x0, y0 + y), (size_t)c->width * 4);
+}
+
+// Pixels that differ in any byte.
+int changed_pixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i += 4) n += memcmp(&a[i], &b[i], 4) != 0;
+    return n;
+}
+
+// The tile at (x0, y0) of a sheet, linked as the document links them.
+struct TileInSheet {
+    OwnedCanvas sheet, tile;
+    TileInSheet(int sw, int sh, int w, int h, int x0, int y0) : sheet(sw, sh), tile(w, h) {
+        tile->parent = sheet.get();
+        tile->x = x0;
+        tile->y = y0;
+        sheet->child = tile.get();
+    }
+    void copy_out() { crop(tile, sheet, tile->x, tile->y); }
+};
+
+}  // namespace
+
+TEST(MakeSeamless, HealsAHardWrapSeamFromTheTileItself) {
+    // Cut from a texture twice as large, the tile meets its copy at lines it never had:
+    // wrap ratios of 2 and more. Afterwards they are near 1 and no line stands out, at the
+    // same size; most of the tile is untouched.
+    for (int size : {64, 128, 96}) {
+        OwnedCanvas big(2 * size, 2 * size);
+        periodic_texture(big, 21 + size);
+        OwnedCanvas c(size, size, 1, RGBA);
+        crop(c, big, 0, 0);
+        const SeamRatios before = COMMON_SEAM_RATIOS(c.get(), RGBA);
+        ASSERT_GT(before.vertical, 2.0);
+        ASSERT_GT(before.horizontal, 2.0);
+        const std::vector<uint8_t> original = c.pixels();
+        ASSERT_EQ(COMMON_MAKE_SEAMLESS(c.get()), 1);
+        EXPECT_EQ(c->width, size);
+        EXPECT_EQ(c->height, size);
+        const SeamRatios after = COMMON_SEAM_RATIOS(c.get(), RGBA);
+        EXPECT_NEAR(after.vertical, 1.0, 0.25) << size;
+        EXPECT_NEAR(after.horizontal, 1.0, 0.25) << size;
+        const SeamLines lines = COMMON_SEAM_LINES(c.get(), RGBA, nullptr, nullptr);
+        EXPECT_LT(lines.worst, SEAM_LINE_STANDS_OUT) << size;
+        EXPECT_FALSE(lines.over_smoothed) << size << " smoothest " << lines.smoothest;
+        // Only the bands across the two seams (a quarter of each extent) may change.
+        EXPECT_LT(changed_pixels(original, c.pixels()), size * size / 2) << size;
+        for (int y = size / 8; y < size - size / 8; y++)
+            for (int x = size / 8; x < size - size / 8; x++) ASSERT_EQ(memcmp(c.px(x, y), &original[((size_t)y * size + x) * 4], 4), 0);
+    }
+}
+
+TEST(MakeSeamless, TouchesOnlyTheViewModesChannels) {
+    struct Case { int mode; const char* name; };
+    for (const Case k : {Case{RGB, "RGB"}, Case{ALPHA, "Alpha"}, Case{RGBA, "RGBA"}}) {
+        // 128 pixels a side: a single channel's line means are noisy on fewer rows.
+        OwnedCanvas big(256, 256);
+        periodic_texture(big, 31);
+        OwnedCanvas c(128, 128, 1, k.mode);
+        crop(c, big, 0, 0);
+        const std::vector<uint8_t> original = c.pixels();
+        ASSERT_EQ(COMMON_MAKE_SEAMLESS(c.get()), 1);
+        int changed[4] = {0, 0, 0, 0};
+        for (size_t i = 0; i < original.size(); i++) changed[i % 4] += original[i] != c->data[i];
+        for (int ch = 0; ch < 4; ch++) {
+            if (selected(k.mode, ch)) EXPECT_GT(changed[ch], 0) << k.name << " channel " << ch;
+            else EXPECT_EQ(changed[ch], 0) << k.name << " channel " << ch;
+        }
+        const SeamRatios after = COMMON_SEAM_RATIOS(c.get(), k.mode);
+        EXPECT_NEAR(after.vertical, 1.0, 0.25) << k.name;
+        EXPECT_NEAR(after.horizontal, 1.0, 0.25) << k.name;
+    }
+}
+
+TEST(MakeSeamless, LeavesATileThatRepeats) {
+    // A seamless texture, alone or inside a sheet of the same texture, and the result of a
+    // first application: less than 1% of the pixels change (here none).
+    OwnedCanvas c(128, 96);
+    periodic_texture(c, 41);
+    std::vector<uint8_t> before = c.pixels();
+    ASSERT_EQ(COMMON_MAKE_SEAMLESS(c.get()), 1);
+    EXPECT_EQ(changed_pixels(before, c.pixels()), 0) << "seamless texture";
+
+    OwnedCanvas big(128, 128);
+    periodic_texture(big, 43);
+    OwnedCanvas cut(64, 64);
+    crop(cut, big, 0, 0);
+    ASSERT_EQ(COMMON_MAKE_SEAMLESS(cut.get()), 1);
+    before = cut.pixels();
+    ASSERT_EQ(COMMON_MAKE_SEAMLESS(cut.get()), 1);
+    EXPECT_LT(changed_pixels(before, cut.pixels()), 64 * 64 / 100) << "second application";
+
+    // Flat and tiny tiles: nothing to heal.
+    OwnedCanvas flat(32, 32, 1, RGBA, 0x80402010u);
+    before = flat.pixels();
+    ASSERT_EQ(COMMON_MAKE_SEAMLESS(flat.get()), 1);
+    EXPECT_EQ(flat.pixels(), before);
+    OwnedCanvas tiny(4, 4);
+    tiny.noise(3);
+    before = tiny.pixels();
+    ASSERT_EQ(COMMON_MAKE_SEAMLESS(tiny.get()), 1);
+    EXPECT_EQ(tiny.pixels(), before);
+    Canvas empty{};
+    EXPECT_EQ(COMMON_MAKE_SEAMLESS(&empty), 1);
+}
+
+TEST(MakeSeamless, UsesTheSheetBeyondTheTile) {
+    // The sheet is one texture repeating every 48 pixels; the 64 x 64 tile cut from it does
+    // not repeat. What replaces the band after each wrap is the sheet's own continuation of
+    // the tile's far edge (apart from the slow colour shift toward the cut), from whichever
+    // side the sheet has room: right and below, left and above.
+    struct Case { const char* name; int x0, y0; };
+    const Case cases[] = {{"material right and below", 32, 40}, {"material left and above", 192, 192}};
+    OwnedCanvas patch(48, 48);
+    periodic_texture(patch, 51);
+    for (const auto& k : cases) {
+        TileInSheet t(256, 256, 64, 64, k.x0, k.y0);
+        for (int y = 0; y < 256; y++)
+            for (int x = 0; x < 256; x++) memcpy(t.sheet.px(x, y), patch.px(x % 48, y % 48), 4);
+        t.copy_out();
+        const std::vector<uint8_t> original = t.tile.pixels();
+        ASSERT_GT(COMMON_SEAM_RATIOS(t.tile.get(), RGBA).vertical, 1.5) << k.name;
+        ASSERT_EQ(COMMON_MAKE_SEAMLESS(t.tile.get()), 1);
+        const bool right = k.x0 + 64 + 8 <= 256;
+        // Rows outside the top and bottom bands, columns in the band at the side the
+        // material joins: each changed pixel is close to the continuation.
+        int replaced = 0, far = 0;
+        for (int y = 8; y < 56; y++)
+            for (int i = 0; i < 8; i++) {
+                const int x = right ? i : 63 - i;
+                const int sx = right ? k.x0 + 64 + i : k.x0 - 1 - i;
+                if (!memcmp(t.tile.px(x, y), &original[((size_t)y * 64 + x) * 4], 4)) continue;
+                replaced++;
+                for (int ch = 0; ch < 4; ch++) far += std::abs(t.tile.px(x, y)[ch] - t.sheet.px(sx, k.y0 + y)[ch]) > 12;
+            }
+        EXPECT_GT(replaced, 48) << k.name;
+        EXPECT_LT(far, 4 * replaced / 20) << k.name << ": channels off the continuation by more than 12";
+        // The band on the other side keeps the tile's own pixels.
+        for (int y = 8; y < 56; y++)
+            for (int i = 0; i < 8; i++) {
+                const int x = right ? 63 - i : i;
+                ASSERT_EQ(memcmp(t.tile.px(x, y), &original[((size_t)y * 64 + x) * 4], 4), 0) << k.name;
+            }
+        const SeamRatios after = COMMON_SEAM_RATIOS(t.tile.get(), RGBA);
+        EXPECT_NEAR(after.vertical, 1.0, 0.25) << k.name;
+        EXPECT_NEAR(after.horizontal, 1.0, 0.25) << k.name;
+    }
+}
+
+TEST(MakeSeamless, ATileAtTheSheetsEdgeHealsFromItself) {
+    // A tile as wide as the sheet has no material across its vertical seam; one at the
+    // bottom-right corner of a larger sheet has none either way (the band beyond its far
+    // edges is missing, and so is the one before: the sheet is exactly 64 + 4 wide). Both
+    // still come out seamless.
+    struct Case { const char* name; int sw, sh, x0, y0; };
+    const Case cases[] = {{"as wide as the sheet", 64, 200, 0, 100}, {"no room on either side", 68, 68, 4, 4}};
+    for (const auto& k : cases) {
+        TileInSheet t(k.sw, k.sh, 64, 64, k.x0, k.y0);
+        t.sheet.noise(61);
+        for (int i = 0; i < 3; i++) ASSERT_EQ(COMMON_EDITOR_FILTER_3X3(COMMON_KERNEL_NORMAL, t.sheet.get()), 1);
+        t.copy_out();
+        ASSERT_EQ(COMMON_MAKE_SEAMLESS(t.tile.get()), 1);
+        const SeamRatios after = COMMON_SEAM_RATIOS(t.tile.get(), RGBA);
+        EXPECT_NEAR(after.vertical, 1.0, 0.25) << k.name;
+        EXPECT_NEAR(after.horizontal, 1.0, 0.25) << k.name;
+        EXPECT_LT(COMMON_SEAM_LINES(t.tile.get(), RGBA, nullptr, nullptr).worst, SEAM_LINE_STANDS_OUT) << k.name;
+    }
+}
