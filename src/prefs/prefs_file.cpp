@@ -359,11 +359,13 @@ int PREFS_READ_FILE(const char* path, Preferences* prefs, int* refused) {
     // is not there at all may be written over without a trace.
     // Only a regular file is read, and opening never blocks: a FIFO or a device in its place
     // would stall the start-up or feed the reader without end. It is refused like a file that
-    // cannot be read (kept, not written over).
+    // cannot be read (kept, not written over), and said so, since nothing else would tell why
+    // the settings are not there.
     int not_regular = 0;
     FILE* file = INPUT_OPEN_REGULAR(path, &not_regular);
     if (!file) {
         if (refused) *refused = not_regular || (errno != ENOENT && errno != ENOTDIR);
+        if (not_regular) COMMON_FAIL("PREFS_LOAD: \"%s\" is not a regular file.\n", path);
         return 0;
     }
 

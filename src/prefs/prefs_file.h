@@ -50,7 +50,8 @@ void PREFS_DEFAULTS(Preferences* prefs);
 // PREFS_SANITISE runs on what was read. A path's value ends at the end of its line.
 // Returns 1 when the file was read to its end; 0 with no message when it cannot be opened or
 // read or is not text (it holds a zero byte), 0 with one line when its Version is not 1 (or
-// not a number). When refused is given, *refused is 1 when a file is there but gave 0, so that
+// not a number) or when it is not a regular file (a folder, a FIFO, a device: never opened
+// in a way that could block). When refused is given, *refused is 1 when a file is there but gave 0, so that
 // it is kept (PREFS_MOVE_ASIDE) rather than written over; 0 when read or not there at all.
 int PREFS_READ_FILE(const char* path, Preferences* prefs, int* refused = nullptr);
 

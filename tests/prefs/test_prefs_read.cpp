@@ -70,13 +70,18 @@ TEST(PrefsRead, MissingFileLeavesEverySettingAndSaysNothing) {
     }
 }
 
-TEST(PrefsRead, DirectoryIsUnreadableNotReadToItsEnd) {
+// A folder in the file's place is not read, and one line says why; a missing file is simply
+// absent, without a line.
+TEST(PrefsRead, AFolderIsRefusedInOneLineAMissingFileSilently) {
     ScratchDir dir;
     Preferences p = defaults();
     testing::internal::CaptureStderr();
     EXPECT_EQ(PREFS_READ_FILE(dir.path.c_str(), &p), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "PREFS_LOAD: \"" + dir.path + "\" is not a regular file.\n");
     EXPECT_EQ(describe(p), describe(defaults()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PREFS_READ_FILE(dir.file("missing.conf").c_str(), &p), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(PrefsRead, VersionLine) {
