@@ -74,6 +74,7 @@ static GtkItemFactoryEntry menu_entries[] = {
     MENU_ITEM("/Edit/Shift/Half Height", "v", EDITOR_SHIFT_HALF_HEIGHT, 0, nullptr),
     MENU_ITEM("/Edit/sep8", nullptr, nullptr, 0, "<Separator>"),
     MENU_ITEM("/Edit/Clear", "<control>K", EDITOR_CLEAR, 0, nullptr),
+    MENU_ITEM("/Edit/Make Seamless", "<control>M", EDITOR_MAKE_SEAMLESS, 0, nullptr),
     MENU_ITEM("/_Filters", nullptr, nullptr, 0, "<Branch>"),
     MENU_ITEM("/Filters/Blur", nullptr, nullptr, 0, "<Branch>"),
     MENU_ITEM("/Filters/Blur/Gaussian", nullptr, EDITOR_FILTER_GAUSSIAN, 0, nullptr),
@@ -106,7 +107,7 @@ static GtkItemFactoryEntry menu_entries[] = {
     MENU_ITEM("/View/sep3", nullptr, nullptr, 0, "<Separator>"),
     MENU_ITEM("/View/Show Grid", nullptr, EDITOR_TOGGLE_GRID, 0, "<ToggleItem>"),
 };
-static_assert(sizeof menu_entries / sizeof menu_entries[0] == 80, "the Editor menu has 80 entries");
+static_assert(sizeof menu_entries / sizeof menu_entries[0] == 81, "the Editor menu has 81 entries");
 
 static void fix_label_size();
 

@@ -23,6 +23,7 @@
 #include "ops/filter.h"
 #include "ops/geometry.h"
 #include "ops/scale.h"
+#include "ops/seamless.h"
 
 // The pattern of every whole-tile edit: one snapshot, the operation, then the notice of new
 // tile pixels and the modified mark (also when the operation failed).
@@ -70,6 +71,7 @@ void EDITOR_SHIFT_DOWN(gpointer, guint, GtkWidget*) { edit_tile(COMMON_SHIFT_DOW
 void EDITOR_SHIFT_HALF_WIDTH(gpointer, guint, GtkWidget*) { edit_tile(COMMON_SHIFT_HALF_WIDTH); }
 void EDITOR_SHIFT_HALF_HEIGHT(gpointer, guint, GtkWidget*) { edit_tile(COMMON_SHIFT_HALF_HEIGHT); }
 void EDITOR_NEGATE(gpointer, guint, GtkWidget*) { edit_tile(COMMON_NEGATE); }
+void EDITOR_MAKE_SEAMLESS(gpointer, guint, GtkWidget*) { edit_tile(COMMON_MAKE_SEAMLESS); }
 
 void EDITOR_SCALE(gpointer, guint action, GtkWidget*) {
     const int factor = (int)action;

@@ -39,6 +39,9 @@ void EDITOR_FILTER_GAUSSIAN(gpointer, guint action, GtkWidget* item);
 void EDITOR_FILTER_NORMAL(gpointer, guint action, GtkWidget* item);
 void EDITOR_BUILD_ALPHA(gpointer, guint action, GtkWidget* item);
 void EDITOR_NEGATE(gpointer, guint action, GtkWidget* item);
+// The tile made to repeat without a seam (COMMON_MAKE_SEAMLESS), from the sheet around it
+// where there is any: one whole-tile edit.
+void EDITOR_MAKE_SEAMLESS(gpointer, guint action, GtkWidget* item);
 void EDITOR_ZOOM_SET(gpointer, guint action, GtkWidget* item);
 void EDITOR_ZOOM_STEP(gpointer, guint action, GtkWidget* item);
 void EDITOR_SET_SIZE(gpointer, guint action, GtkWidget* item);

@@ -46,12 +46,15 @@ static GtkItemFactoryEntry menu_entries[] = {
     MENU_ITEM("/View/sep1", nullptr, nullptr, 0, "<Separator>"),
     MENU_ITEM("/View/Updated in Real-Time", nullptr, TILED_TOGGLE_REAL_TIME, 0, "<ToggleItem>"),
     MENU_ITEM("/View/Show Seams", nullptr, TILED_TOGGLE_SEAMS, 0, "<ToggleItem>"),
+    MENU_ITEM("/_Edit", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Edit/Make Seamless", "<control>M", TILED_MAKE_SEAMLESS, 0, nullptr),
 };
-static_assert(sizeof menu_entries / sizeof menu_entries[0] == 24, "the Tiled View menu has 24 entries");
+static_assert(sizeof menu_entries / sizeof menu_entries[0] == 26, "the Tiled View menu has 26 entries");
 
 // The longest status line, whose width the label keeps whatever its text, so that a change
 // of the ratios never resizes the window and moves the centred drawing area.
 static const double LONGEST_RATIO = 1000.0;
+static const SeamLines LONGEST_LINES = {1000.0, 1, 9999, 0.0, 1};
 
 static int clamp_zoom(int zoom) { return zoom < TILED_ZOOM_MIN ? TILED_ZOOM_MIN : zoom > TILED_ZOOM_MAX ? TILED_ZOOM_MAX : zoom; }
 
@@ -116,11 +119,11 @@ int TILED_CREATE() {
     gtk_box_pack_start(GTK_BOX(tiled.vbox_inner), tiled.drawing_area, TRUE, FALSE, 0);
     // The status line goes below the scrolled view, outside it: it stays on the screen
     // however much of the view is cut, and the window's size adds the line's height.
-    tiled.status_label = gtk_label_new(TILED_SEAM_TEXT(LONGEST_RATIO, LONGEST_RATIO));
+    tiled.status_label = gtk_label_new(TILED_SEAM_TEXT(LONGEST_RATIO, LONGEST_RATIO, LONGEST_LINES));
     GtkRequisition longest;
     gtk_widget_size_request(tiled.status_label, &longest);
     gtk_widget_set_size_request(tiled.status_label, longest.width, longest.height);
-    gtk_label_set_text(GTK_LABEL(tiled.status_label), TILED_SEAM_TEXT(tiled.seam_vertical, tiled.seam_horizontal));
+    gtk_label_set_text(GTK_LABEL(tiled.status_label), TILED_SEAM_TEXT(tiled.seam_vertical, tiled.seam_horizontal, SeamLines{1.0, 1, 0, 1.0, 0}));
     gtk_box_pack_start(GTK_BOX(tiled.vbox_outer), tiled.status_label, FALSE, FALSE, 0);
 
     VIEW_CONNECT(tiled.drawing_area, "expose_event", G_CALLBACK(TILED_EXPOSE));

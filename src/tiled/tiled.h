@@ -9,6 +9,7 @@
 
 #include "canvas/canvas.h"
 #include "document/changes.h"
+#include "ops/seams.h"
 #include "tools/tools.h"
 #include "prefs/prefs_bind.h"
 
@@ -66,8 +67,9 @@ void TILED_MARK_MENUS();
 // (while Show Seams is on) the marks. On a failed allocation of the marks one line, and no
 // marks are drawn.
 void TILED_MEASURE_SEAMS();
-// The status line's text for the ratios, in a module buffer valid until the next call.
-const char* TILED_SEAM_TEXT(double vertical, double horizontal);
+// The status line's text for the two wrap ratios and the lines' summary, with what the
+// numbers mean, in a module buffer valid until the next call.
+const char* TILED_SEAM_TEXT(double vertical, double horizontal, const SeamLines& lines);
 // Draws the marks of the seam pixels into every copy in the view buffer: a dotted line along
 // the seam side of each marked pixel's block. Nothing while Show Seams is off or without a view.
 void TILED_DRAW_SEAM_MARKS();
@@ -98,6 +100,9 @@ void TILED_SET_VIEW_MODE(gpointer, guint action, GtkWidget* item);
 void TILED_TOGGLE_REAL_TIME(gpointer, guint action, GtkWidget* item);
 // Flips show_seams and redraws the view with or without the marks.
 void TILED_TOGGLE_SEAMS(gpointer, guint action, GtkWidget* item);
+// /Edit/Make Seamless: the tile made to repeat without a seam (COMMON_MAKE_SEAMLESS), one
+// step of the tile's history, reported to the change notice.
+void TILED_MAKE_SEAMLESS(gpointer, guint action, GtkWidget* item);
 // /File/Export...: shows the export dialog.
 void TILED_FILE_EXPORT(gpointer, guint action, GtkWidget* item);
 void TILED_EXPORT_OK(GtkWidget* button);

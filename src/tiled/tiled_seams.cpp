@@ -1,12 +1,16 @@
 // The Tiled View's seam meter: the two seam ratios of the tile in the view's mode on the
-// status line, and with /View/Show Seams the pixels that stand out along each seam marked in
-// every copy, drawn into the view as the grid is, never into the pixels.
+// status line, then the worst and the smoothest line anywhere in the tile against the median
+// line; with /View/Show Seams the pixels that stand out along each seam, and along every line
+// that stands out, marked in every copy, drawn into the view as the grid is, never into the
+// pixels. /Edit/Make Seamless is here too.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "canvas/alloc.h"
+#include "app/change.h"
 #include "canvas/report.h"
+#include "ops/seamless.h"
 #include "ops/seams.h"
 #include "document/document.h"
 #include "tiled/tiled.h"
@@ -28,18 +32,55 @@ static bool fit_marks(uint8_t** marks, int32_t* size, int n) {
     return true;
 }
 
+// The marks along the lines that stand out, one map of the tile's size per direction
+// (COMMON_SEAM_LINE_MARKS), for the tile size line_width x line_height; null when none.
+static uint8_t* line_across;
+static uint8_t* line_down;
+static int line_width, line_height;
+
 // Forgets the marks, so that none is drawn.
 static void drop_marks() {
     free(tiled.seam_rows);
     free(tiled.seam_columns);
     tiled.seam_rows = tiled.seam_columns = nullptr;
     tiled.seam_height = tiled.seam_width = 0;
+    free(line_across);
+    free(line_down);
+    line_across = line_down = nullptr;
+    line_width = line_height = 0;
 }
 
-const char* TILED_SEAM_TEXT(double vertical, double horizontal) {
-    static char text[96];
-    snprintf(text, sizeof text, "Vertical seam: %.2f\nHorizontal seam: %.2f", vertical, horizontal);
+// Gives the line maps room for a w x h tile; false, with one line, when memory runs short.
+static bool fit_line_marks(int w, int h) {
+    if (line_across && line_width == w && line_height == h) return true;
+    const size_t n = (size_t)w * (size_t)h;
+    void* across = ALLOC_REALLOC(line_across, n);
+    if (across) line_across = (uint8_t*)across;
+    void* down = across ? ALLOC_REALLOC(line_down, n) : nullptr;
+    if (down) line_down = (uint8_t*)down;
+    if (!across || !down) {
+        line_width = line_height = 0;
+        COMMON_FAIL("TILED_MEASURE_SEAMS: Out of memory error.\n");
+        return false;
+    }
+    line_width = w;
+    line_height = h;
+    return true;
+}
+
+const char* TILED_SEAM_TEXT(double vertical, double horizontal, const SeamLines& lines) {
+    static char text[256];
+    snprintf(text, sizeof text,
+             "Vertical seam: %.2f\nHorizontal seam: %.2f\n"
+             "Worst line: %.2f, after %s %d\nSmoothest line: %.2f%s\n"
+             "1.00 = as smooth as inside",
+             vertical, horizontal, lines.worst, lines.worst_vertical ? "column" : "row", lines.worst_at,
+             lines.smoothest, lines.over_smoothed ? ", over-smoothed (mirror or blur)" : "");
     return text;
+}
+
+void TILED_MAKE_SEAMLESS(gpointer, guint, GtkWidget*) {
+    CHANGE_NOTIFY(DOCUMENT_EDIT_TILE(COMMON_MAKE_SEAMLESS));
 }
 
 void TILED_MEASURE_SEAMS() {
@@ -47,8 +88,9 @@ void TILED_MEASURE_SEAMS() {
     const SeamRatios ratios = COMMON_SEAM_RATIOS(&tile, tiled.canvas.view_mode);
     tiled.seam_vertical = ratios.vertical;
     tiled.seam_horizontal = ratios.horizontal;
+    const SeamLines lines = COMMON_SEAM_LINES(&tile, tiled.canvas.view_mode, nullptr, nullptr);
     if (tiled.status_label)
-        gtk_label_set_text(GTK_LABEL(tiled.status_label), TILED_SEAM_TEXT(ratios.vertical, ratios.horizontal));
+        gtk_label_set_text(GTK_LABEL(tiled.status_label), TILED_SEAM_TEXT(ratios.vertical, ratios.horizontal, lines));
     if (!tiled.show_seams || !tile.data || tile.width < 1 || tile.height < 1) {
         drop_marks();
         return;
@@ -59,6 +101,11 @@ void TILED_MEASURE_SEAMS() {
         return;
     }
     COMMON_SEAM_MARKS(&tile, tiled.canvas.view_mode, tiled.seam_rows, tiled.seam_columns);
+    if (!fit_line_marks(tile.width, tile.height) ||
+        !COMMON_SEAM_LINE_MARKS(&tile, tiled.canvas.view_mode, line_across, line_down)) {
+        drop_marks();
+        return;
+    }
 }
 
 // A dotted line down view column u from view row v0, n rows long, clipped to the view.
@@ -82,6 +129,27 @@ void TILED_DRAW_SEAM_MARKS() {
     Canvas& c = tiled.canvas;
     const int w = document.tile.width, h = document.tile.height, z = c.zoom;
     if (!tiled.show_seams || !c.view || w < 1 || h < 1) return;
+    // Along the lines that stand out: the pair (x, y), (x + 1, y) across a column line gets
+    // the dots on the right edge of the first block and the left edge of the second, the pair
+    // (x, y), (x, y + 1) across a row line on the bottom and top edges; in every copy.
+    if (line_across && line_down && line_width == w && line_height == h) {
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const bool across = line_across[(size_t)y * w + x], down = line_down[(size_t)y * w + x];
+                if (!across && !down) continue;
+                for (int top = y; top < c.height; top += h)
+                    for (int left = x; left < c.width; left += w) {
+                        if (across) {
+                            dots_down(c, (left + 1) * z - 1, top * z, z);
+                            dots_down(c, (left + 1) * z, top * z, z);
+                        }
+                        if (down) {
+                            dots_across(c, (top + 1) * z - 1, left * z, z);
+                            dots_across(c, (top + 1) * z, left * z, z);
+                        }
+                    }
+            }
+    }
     // Marks measured for a tile of another size (a refresh still to come) are not drawn.
     if (tiled.seam_rows && tiled.seam_height == h) {
         for (int y = 0; y < h; y++) {

@@ -51,7 +51,7 @@ TEST(EditorCommands, EachWholeTileCommandAddsExactlyOneSnapshot) {
         "/Edit/Mirror & Blend/Top->Bottom (Lin)", "/Edit/Mirror & Blend/Top->Bottom (Sto)", "/Edit/Rotate/Left",
         "/Edit/Rotate/Right", "/Edit/Scale/50%", "/Edit/Scale/25%", "/Edit/Scale/12.5%", "/Edit/Shift/Left",
         "/Edit/Shift/Right", "/Edit/Shift/Up", "/Edit/Shift/Down", "/Filters/Blur/Gaussian", "/Filters/Blur/Normal",
-        "/Filters/Build Alpha", "/Filters/Negate", "/Edit/Paste",
+        "/Filters/Build Alpha", "/Filters/Negate", "/Edit/Paste", "/Edit/Make Seamless",
     };
     activate_item("/Edit/Copy");
     EXPECT_EQ(document.tile_undo.count, 0) << "Copy takes no snapshot";

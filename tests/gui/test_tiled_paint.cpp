@@ -334,11 +334,52 @@ void mark_expected(std::vector<uint8_t>& view, const std::vector<int>& rows, con
         }
 }
 
+// The expected marks along lines that stand out, drawn before the seam's own (as the view
+// draws them): for a marked pair across a column line, (x, y) and (x + 1, y), a dotted line on
+// the right edge of the first block and the left edge of the second; across a row line, on
+// the bottom and top edges; in every copy, pixel by pixel row by row.
+void mark_lines_expected(std::vector<uint8_t>& view, const std::vector<std::pair<int, int>>& across,
+                         const std::vector<std::pair<int, int>>& down) {
+    const int z = tiled.canvas.zoom, w = 16, h = 16, vw = tiled.canvas.width * z, vh = tiled.canvas.height * z;
+    const uint8_t dots[2][3] = {{255, 0, 0}, {0, 0, 0}};
+    auto put = [&](int u, int v, int parity) {
+        if (u < vw && v < vh) memcpy(&view[((size_t)v * vw + u) * 3], dots[parity & 1], 3);
+    };
+    auto has = [](const std::vector<std::pair<int, int>>& pairs, int x, int y) {
+        return std::find(pairs.begin(), pairs.end(), std::make_pair(x, y)) != pairs.end();
+    };
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            for (int cy = 0; cy < tiled.copies_y; cy++)
+                for (int cx = 0; cx < tiled.copies_x; cx++) {
+                    const int left = cx * w + x, top = cy * h + y;
+                    if (has(across, x, y))
+                        for (int v = top * z; v < (top + 1) * z; v++) {
+                            put((left + 1) * z - 1, v, v);
+                            put((left + 1) * z, v, v);
+                        }
+                    if (has(down, x, y))
+                        for (int u = left * z; u < (left + 1) * z; u++) {
+                            put(u, (top + 1) * z - 1, u);
+                            put(u, (top + 1) * z, u);
+                        }
+                }
+}
+
 std::string label_text() { return gtk_label_get_text(GTK_LABEL(tiled.status_label)); }
+
+// The status line's first two lines: the wrap ratios, which the lines' figures follow.
+std::string wrap_text() {
+    const std::string text = label_text();
+    const size_t second = text.find('\n');
+    return text.substr(0, second == std::string::npos ? second : text.find('\n', second + 1));
+}
 
 TEST(TiledSeams, MeterAndMarksAfterPaintingASeam) {
     start_tiled();
-    EXPECT_EQ(label_text(), "Vertical seam: 1.00\nHorizontal seam: 1.00") << "a flat tile";
+    EXPECT_EQ(label_text(),
+              "Vertical seam: 1.00\nHorizontal seam: 1.00\nWorst line: 1.00, after column 0\n"
+              "Smoothest line: 1.00\n1.00 = as smooth as inside") << "a flat tile";
     EXPECT_EQ(gtk_window_get_title(GTK_WINDOW(tiled.window)), std::string("Tiled View | 3x3 | RGBA"));
     // Column 15, rows 0 .. 3 black, painted here with the Line tool: the seam between column
     // 15 and column 0 differs in 4 of 16 rows, the inside in 4 of 240 pairs: 15 times more;
@@ -347,7 +388,11 @@ TEST(TiledSeams, MeterAndMarksAfterPaintingASeam) {
     tiled_click(31, 16);
     tiled_click(31, 19);
     EXPECT_EQ(document.tile_undo.count, 1);
-    EXPECT_EQ(label_text(), "Vertical seam: 15.00\nHorizontal seam: 15.00");
+    // Every other line differs nowhere (a median of 0): the two lines next to column 15
+    // read the cap, the first of them, after column 14, named.
+    EXPECT_EQ(label_text(),
+              "Vertical seam: 15.00\nHorizontal seam: 15.00\nWorst line: 1000.00, after column 14\n"
+              "Smoothest line: 1.00\n1.00 = as smooth as inside");
     pointer_away();
     const std::vector<uint8_t> pixels = tile_pixels();
     EXPECT_EQ(tiled_screen(), plain_view()) << "Show Seams is off: no marks";
@@ -355,8 +400,11 @@ TEST(TiledSeams, MeterAndMarksAfterPaintingASeam) {
     tiled_activate("/View/Show Seams");
     EXPECT_EQ(tiled.show_seams, 1);
     std::vector<uint8_t> want = plain_view();
+    // The line after column 14 stands out as much as the wrap, and the line after row 3 at
+    // column 15 as much as the other seam: both are marked too.
+    mark_lines_expected(want, {{14, 0}, {14, 1}, {14, 2}, {14, 3}, {15, 0}, {15, 1}, {15, 2}, {15, 3}}, {{15, 3}, {15, 15}});
     mark_expected(want, {0, 1, 2, 3}, {15});
-    EXPECT_EQ(tiled_screen(), want) << "marks across both seams in every copy";
+    EXPECT_EQ(tiled_screen(), want) << "marks across both seams and the lines that stand out, in every copy";
     EXPECT_EQ(tile_pixels(), pixels) << "the marks are not in the pixels";
     expect_tiled_repeats_tile();
 
@@ -365,8 +413,10 @@ TEST(TiledSeams, MeterAndMarksAfterPaintingASeam) {
     tiled_click(32, 16);
     tiled_click(32, 19);
     pointer_away();
-    EXPECT_EQ(label_text(), "Vertical seam: 0.00\nHorizontal seam: 15.00");
+    EXPECT_EQ(wrap_text(), "Vertical seam: 0.00\nHorizontal seam: 15.00");
     want = plain_view();
+    mark_lines_expected(want, {{14, 0}, {14, 1}, {14, 2}, {14, 3}, {0, 0}, {0, 1}, {0, 2}, {0, 3}},
+                        {{0, 3}, {15, 3}, {0, 15}, {15, 15}});
     mark_expected(want, {}, {0, 15});
     EXPECT_EQ(tiled_screen(), want);
 
@@ -379,11 +429,11 @@ TEST(TiledSeams, MeterFollowsTheViewMode) {
     start_tiled();
     const uint8_t clear[4] = {255, 255, 255, 0};
     for (int y = 0; y < 16; y++) paint_tile(15, y, clear);
-    EXPECT_EQ(label_text(), "Vertical seam: 15.00\nHorizontal seam: 1.00") << "RGBA: alpha counts";
+    EXPECT_EQ(wrap_text(), "Vertical seam: 15.00\nHorizontal seam: 1.00") << "RGBA: alpha counts";
     tiled_activate("/View/RGB");
-    EXPECT_EQ(label_text(), "Vertical seam: 1.00\nHorizontal seam: 1.00") << "RGB: no seam in the colours";
+    EXPECT_EQ(wrap_text(), "Vertical seam: 1.00\nHorizontal seam: 1.00") << "RGB: no seam in the colours";
     tiled_activate("/View/Alpha");
-    EXPECT_EQ(label_text(), "Vertical seam: 15.00\nHorizontal seam: 1.00");
+    EXPECT_EQ(wrap_text(), "Vertical seam: 15.00\nHorizontal seam: 1.00");
     EXPECT_EQ(gtk_window_get_title(GTK_WINDOW(tiled.window)), std::string("Tiled View | 3x3 | Alpha"));
 }
 
