@@ -24,6 +24,17 @@
 #include "formats/image_crop.h"
 
 static const ImageCrop SHEET = {2048, 2048};
+
+// The same JPEG at 4:4:4: its first component's sampling factors patched to 1 x 1, like the
+// others', so that every component has a block for every 8 x 8 pixels.
+static Bytes full_chroma(Bytes file) {
+    for (size_t i = 0; i + 11 < file.size(); i++)
+        if (file[i] == 0xFF && file[i + 1] == 0xC2) {
+            file[i + 11] = 0x11;
+            break;
+        }
+    return file;
+}
 static std::string directory;
 static std::string big_png;  // 16384 x 16384 8-bit grey
 
@@ -112,6 +123,8 @@ static void print_table() {
         {"progressive JPEG 16384x16384, 3500 scans", jpeg_with_scans(16384, 16384, 3500)},
         {"progressive JPEG 4096x4096, 3500 scans", jpeg_with_scans(4096, 4096, 3500)},
         {"progressive JPEG 8000x6000", jpeg_declaring(8000, 6000, true)},
+        {"progressive JPEG 8000x6000, 100 scans", jpeg_with_scans(8000, 6000, 90)},
+        {"progressive JPEG 8000x6000 4:4:4, 100 scans", full_chroma(jpeg_with_scans(8000, 6000, 90))},
         {"baseline JPEG 16384x16384", jpeg_declaring(16384, 16384, false)},
         {"18-byte TGA header 65535x65535", tga_declaring(65535, 65535)},
         {"54-byte BMP header 16384x16384", bmp_declaring(16384, 16384)},

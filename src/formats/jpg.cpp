@@ -8,7 +8,7 @@
 // What a file can cost is bounded before libjpeg works on it: a single-scan file is decoded
 // through one iMCU row of buffers whatever its size, a multi-scan (progressive) file keeps the
 // coefficients of the whole image and is refused when they would pass COEFFICIENT_BUDGET, and
-// no file gets past SCAN_LIMIT scans.
+// no file gets past its scan limit (JPG_SCAN_LIMIT).
 #include "formats/jpg.h"
 
 #include <algorithm>
@@ -34,15 +34,25 @@ static const size_t WORKING_MEMORY = 32u << 20;
 static const size_t COEFFICIENT_BUDGET = (size_t)288 << 20;
 // Scans a file may hold. Encoders write about ten for a progressive image (twenty at most
 // with scan optimisation); a file past this many repeats scans only to make the decoder walk
-// the whole coefficient buffer again and again.
-static const int SCAN_LIMIT = 100;
+// the whole coefficient buffer again and again. Each scan walks all of it, so a large image
+// gets fewer: at most SCAN_WORK bytes walked in all (100 scans of an 8000 x 6000 photo at
+// 4:2:0, 0.8 s here), never fewer than MIN_SCANS.
+static const int SCAN_LIMIT = 100, MIN_SCANS = 24;
+static const double SCAN_WORK = 100.0 * (144u << 20);
 
 namespace {
 struct JpegError {
     jpeg_error_mgr manager;  // first, so the library's pointer to it is a pointer to this
     const char* path;
+    int scan_limit;  // JPG_SCAN_LIMIT of the file being read
     jmp_buf jump;
 };
+}
+
+int JPG_SCAN_LIMIT(size_t coefficient_bytes) {
+    if (coefficient_bytes == 0) return SCAN_LIMIT;
+    const double scans = SCAN_WORK / (double)coefficient_bytes;
+    return scans >= SCAN_LIMIT ? SCAN_LIMIT : scans <= MIN_SCANS ? MIN_SCANS : (int)scans;
 }
 
 static void jpeg_error_line(j_common_ptr cinfo) {
@@ -59,9 +69,9 @@ static void jpeg_message_dropped(j_common_ptr, int) {}
 // that the scan past the limit is refused as soon as its header is read.
 static void jpeg_count_scans(j_common_ptr common) {
     j_decompress_ptr cinfo = (j_decompress_ptr)common;
-    if (cinfo->input_scan_number <= SCAN_LIMIT) return;
     JpegError* error = (JpegError*)cinfo->err;
-    COMMON_FAIL("%s: File \"%s\": More than %d scans.\n", OPERATION, error->path, SCAN_LIMIT);
+    if (cinfo->input_scan_number <= error->scan_limit) return;
+    COMMON_FAIL("%s: File \"%s\": More than %d scans.\n", OPERATION, error->path, error->scan_limit);
     longjmp(error->jump, 1);
 }
 
@@ -104,6 +114,7 @@ static int read_jpeg(jpeg_decompress_struct* cinfo, FILE* file, const char* path
         return COMMON_FAIL("%s: File \"%s\": A multi-scan image of %u x %u needs %zu MiB, more than %zu MiB.\n",
                            OPERATION, path, cinfo->image_width, cinfo->image_height,
                            (coefficients + (1u << 20) - 1) >> 20, COEFFICIENT_BUDGET >> 20);
+    ((JpegError*)cinfo->err)->scan_limit = JPG_SCAN_LIMIT(coefficients);
     // libjpeg refuses ("Backing store not supported") rather than go past this.
     cinfo->mem->max_memory_to_use = (long)std::min(WORKING_MEMORY + coefficients, std::min(ALLOC_LIMIT(), (size_t)LONG_MAX));
     // Grey becomes R = G = B; CMYK and YCCK come out as CMYK, turned into RGB here; any other
@@ -170,6 +181,7 @@ static int decode_jpeg(FILE* file, const char* path, ImageCrop crop, ImageData* 
     error.manager.error_exit = jpeg_error_line;
     error.manager.emit_message = jpeg_message_dropped;
     error.path = path;
+    error.scan_limit = SCAN_LIMIT;  // until the header says how large the image is
     progress.progress_monitor = jpeg_count_scans;
     // Held through a pointer so that it keeps its value across the jump.
     JSAMPROW row = nullptr;

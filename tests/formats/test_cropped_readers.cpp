@@ -290,6 +290,22 @@ TEST(CroppedHostileFiles, JpegScanLimit) {
     }
 }
 
+// The scan limit falls with the image's size so that the scans' walks through the
+// coefficients stay bounded: 100 for anything up to an 8000 x 6000 photo at 4:2:0, fewer for
+// one at 4:4:4, never below what scan-optimised encoders write.
+TEST(CroppedHostileFiles, TheScanLimitBoundsTheWalksThroughTheCoefficients) {
+    const size_t mib = (size_t)1 << 20;
+    EXPECT_EQ(JPG_SCAN_LIMIT(0), 100);          // a single-scan file
+    EXPECT_EQ(JPG_SCAN_LIMIT(1 * mib), 100);    // 1024 x 1024
+    EXPECT_EQ(JPG_SCAN_LIMIT(137 * mib), 100);  // 8000 x 6000 at 4:2:0
+    const int photo_444 = JPG_SCAN_LIMIT(275 * mib);
+    EXPECT_LT(photo_444, 100);
+    EXPECT_GE(photo_444, 24);
+    EXPECT_LE(photo_444 * 275.0, 100.0 * 144);  // no more walked than 100 scans of 144 MiB
+    EXPECT_EQ(JPG_SCAN_LIMIT(288 * mib), 50);   // the largest the budget admits
+    EXPECT_EQ(JPG_SCAN_LIMIT(100000 * mib), 24);
+}
+
 // The budget admits an 8000 x 6000 photo at 4:4:4 and refuses one a little larger.
 TEST(CroppedHostileFiles, ProgressiveCoefficientBudget) {
     Read photo, larger;
