@@ -15,8 +15,23 @@
 
 typedef std::vector<uint8_t> Bytes;
 
-// A 16 x 16 JPEG (progressive or baseline) whose frame header then declares width x height.
-inline Bytes jpeg_declaring(int width, int height, bool progressive) {
+// How a test JPEG is written: its input colour space and samples a pixel, the colour space it
+// is stored in (JCS_UNKNOWN: libjpeg's default for the input), the first component's sampling
+// factor (0: libjpeg's default), quality and progression, and whether Adobe's marker is
+// written (-1: as libjpeg decides).
+struct JpegForm {
+    J_COLOR_SPACE input;
+    int components;
+    J_COLOR_SPACE stored = JCS_UNKNOWN;
+    int sampling = 0;
+    int quality = 90;
+    bool progressive = false;
+    int adobe_marker = -1;
+};
+
+// A width x height JPEG of the rows fill(y, row) writes (width * form.components samples).
+template <typename Fill>
+inline Bytes jpeg_file(int width, int height, const JpegForm& form, Fill fill) {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);
@@ -24,28 +39,42 @@ inline Bytes jpeg_declaring(int width, int height, bool progressive) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = 16;
-    c.image_height = 16;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
+    c.image_width = (JDIMENSION)width;
+    c.image_height = (JDIMENSION)height;
+    c.input_components = form.components;
+    c.in_color_space = form.input;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 75, TRUE);
-    if (progressive) jpeg_simple_progression(&c);
+    if (form.stored != JCS_UNKNOWN) jpeg_set_colorspace(&c, form.stored);
+    if (form.sampling > 0) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = form.sampling;
+    if (form.adobe_marker >= 0) c.write_Adobe_marker = form.adobe_marker ? TRUE : FALSE;
+    jpeg_set_quality(&c, form.quality, TRUE);
+    if (form.progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
-    uint8_t row[16 * 3];
-    while (c.next_scanline < 16) {
-        for (int x = 0; x < 16; x++) {
-            row[x * 3] = (uint8_t)(x * 16);
-            row[x * 3 + 1] = (uint8_t)(c.next_scanline * 16);
-            row[x * 3 + 2] = (uint8_t)((x ^ c.next_scanline) * 16);
-        }
-        JSAMPROW r = row;
+    std::vector<uint8_t> row((size_t)width * form.components);
+    while (c.next_scanline < c.image_height) {
+        fill((int)c.next_scanline, row.data());
+        JSAMPROW r = row.data();
         jpeg_write_scanlines(&c, &r, 1);
     }
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
     Bytes file(buffer, buffer + size);
     free(buffer);
+    return file;
+}
+
+// A 16 x 16 JPEG (progressive or baseline) whose frame header then declares width x height.
+inline Bytes jpeg_declaring(int width, int height, bool progressive) {
+    JpegForm form{JCS_RGB, 3};
+    form.quality = 75;
+    form.progressive = progressive;
+    Bytes file = jpeg_file(16, 16, form, [](int y, uint8_t* row) {
+        for (int x = 0; x < 16; x++) {
+            row[x * 3] = (uint8_t)(x * 16);
+            row[x * 3 + 1] = (uint8_t)(y * 16);
+            row[x * 3 + 2] = (uint8_t)((x ^ y) * 16);
+        }
+    });
     const uint8_t frame = progressive ? 0xC2 : 0xC0;
     for (size_t i = 0; i + 9 < file.size(); i++)
         if (file[i] == 0xFF && file[i + 1] == frame) {  // FF Cn, length, precision, height, width

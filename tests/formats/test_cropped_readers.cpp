@@ -151,34 +151,12 @@ TEST(CroppedPng, WholeEqualsLibpngAndCropsAreItsTopLeft) {
 
 // A 100 x 75 JPEG with the given sampling (1 = 4:4:4, 2 = 4:2:0) or grey.
 Bytes make_jpeg(bool progressive, int sampling, bool grey, int w = 100, int h = 75) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = (JDIMENSION)w;
-    c.image_height = (JDIMENSION)h;
-    c.input_components = grey ? 1 : 3;
-    c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    if (!grey) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = sampling;
-    if (progressive) jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    Bytes row((size_t)w * 3);
-    while (c.next_scanline < (JDIMENSION)h) {
-        const int y = (int)c.next_scanline;
-        for (int x = 0; x < w * c.input_components; x++) row[x] = (uint8_t)((x * 7 + y * 13 + (x * y) % 29) & 255);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes file(buffer, buffer + size);
-    free(buffer);
-    return file;
+    JpegForm form{grey ? JCS_GRAYSCALE : JCS_RGB, grey ? 1 : 3};
+    form.sampling = grey ? 0 : sampling;
+    form.progressive = progressive;
+    return jpeg_file(w, h, form, [&](int y, uint8_t* row) {
+        for (int x = 0; x < w * form.components; x++) row[x] = (uint8_t)((x * 7 + y * 13 + (x * y) % 29) & 255);
+    });
 }
 
 TEST(CroppedJpeg, CropsAreTheTopLeftOfTheWholeDecode) {

@@ -19,6 +19,7 @@
 #include "formats/jpg.h"
 #include "formats/tga.h"
 #include "formats_support.h"
+#include "hostile_files.h"
 #include "prefs/prefs_file.h"
 
 namespace {
@@ -165,33 +166,12 @@ Bytes tga16(std::mt19937& random, int width, int height, int type, int descripto
 // without it.
 enum CmykForm { ADOBE_CMYK, ADOBE_YCCK, PLAIN_CMYK };
 Bytes cmyk_jpeg(std::mt19937& random, int width, int height, CmykForm form) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = (JDIMENSION)width;
-    c.image_height = (JDIMENSION)height;
-    c.input_components = 4;
-    c.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&c);
-    jpeg_set_colorspace(&c, form == ADOBE_YCCK ? JCS_YCCK : JCS_CMYK);
-    c.write_Adobe_marker = form != PLAIN_CMYK;
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    Bytes row((size_t)width * 4);
-    while (c.next_scanline < c.image_height) {
-        for (uint8_t& v : row) v = pick(random, 40);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes out(buffer, buffer + size);
-    free(buffer);
-    return out;
+    JpegForm how{JCS_CMYK, 4};
+    how.stored = form == ADOBE_YCCK ? JCS_YCCK : JCS_CMYK;
+    how.adobe_marker = form != PLAIN_CMYK;
+    return jpeg_file(width, height, how, [&](int, uint8_t* row) {
+        for (int i = 0; i < width * 4; i++) row[i] = pick(random, 40);
+    });
 }
 
 const Kind KINDS[] = {
