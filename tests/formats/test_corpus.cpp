@@ -82,7 +82,7 @@ void list_files(const std::string& directory, const std::string& prefix, std::ve
 // file added without its oracle, or a folder that went missing, fails here.
 TEST(CorpusManifest, IsPresentAndComplete) {
     std::vector<ManifestRow> rows = load_manifest();
-    ASSERT_EQ(326u, rows.size()) << "manifest at " << PAVIMO_CORPUS_DIR;
+    ASSERT_EQ(341u, rows.size()) << "manifest at " << PAVIMO_CORPUS_DIR;
     std::vector<std::string> listed;
     for (const auto& row : rows) {
         EXPECT_NE(nullptr, reader_named(row.reader)) << row.file;
