@@ -37,9 +37,11 @@ void transpose(Work& work) {
     work = std::move(t);
 }
 
-// The band's width for a tile w wide: an eighth, as wide as most texture features that a cut
-// must go around, and narrow enough to leave the middle of the tile alone.
-int band_of(int w) { return w / 8; }
+// The band's width for a tile w wide: a twelfth (at least 2), room for a cut to go around most texture
+// features, while what is replaced between the cuts (on average about a band across each
+// seam) stays a small share of the tile. On the photographs of bench/photos an eighth
+// changed a third more pixels for no better seams.
+int band_of(int w) { return std::max(2, w / 12); }
 
 // The squared difference of two pixels in the channels [first, end).
 float error(const float* a, const float* b, int first, int end) {
@@ -49,18 +51,26 @@ float error(const float* a, const float* b, int first, int end) {
 }
 
 // The path of least total cost down the rows of cost (rows x n), moving at most one column a
-// row: path[y] in 0 .. n - 1.
-std::vector<int> cheapest_path(const std::vector<float>& cost, int rows, int n) {
+// row: path[y] in 0 .. n - 1. With `start` >= 0 the path begins there and ends within one
+// column of it, so that a path over rows that wrap around closes on itself.
+std::vector<int> cheapest_path(const std::vector<float>& cost, int rows, int n, int start = -1) {
+    const float far = std::numeric_limits<float>::max() / 4;
     std::vector<float> total(cost);
+    if (start >= 0)
+        for (int k = 0; k < n; k++)
+            if (k != start) total[(size_t)k] = far;
     for (int y = 1; y < rows; y++)
         for (int k = 0; k < n; k++) {
             float best = total[(size_t)(y - 1) * n + k];
             if (k > 0) best = std::min(best, total[(size_t)(y - 1) * n + k - 1]);
             if (k + 1 < n) best = std::min(best, total[(size_t)(y - 1) * n + k + 1]);
-            total[(size_t)y * n + k] += best;
+            total[(size_t)y * n + k] = std::min(far, total[(size_t)y * n + k] + best);
         }
     std::vector<int> path((size_t)rows);
-    const float* last = &total[(size_t)(rows - 1) * n];
+    float* last = &total[(size_t)(rows - 1) * n];
+    if (start >= 0 && rows > 1)
+        for (int k = 0; k < n; k++)
+            if (std::abs(k - start) > 1) last[k] = far;
     path[(size_t)rows - 1] = (int)(std::min_element(last, last + n) - last);
     for (int y = rows - 2; y >= 0; y--) {
         const int k = path[(size_t)y + 1];
@@ -72,35 +82,84 @@ std::vector<int> cheapest_path(const std::vector<float>& cost, int rows, int n) 
     return path;
 }
 
+// The cheapest path over rows that wrap: a first free path gives where to start, and the
+// path from there must come back to it.
+std::vector<int> cheapest_cycle(const std::vector<float>& cost, int rows, int n) {
+    const std::vector<int> free_path = cheapest_path(cost, rows, n);
+    return cheapest_path(cost, rows, n, free_path.back());
+}
+
 // Smooths the offsets (rows x 4) along the rows with a box of radius r, repeated twice (close
-// to a Gaussian): only their slow part is kept, as the fast part is the texture itself.
-void smooth_rows(std::vector<float>& v, int rows, int r) {
+// to a Gaussian): only their slow part is kept, as the fast part is the texture itself. The
+// first `period` rows (none when 0) wrap around, so that the first and the last row get
+// offsets that agree; any others are smoothed without wrapping.
+void smooth_rows(std::vector<float>& v, int rows, int period, int r) {
     std::vector<float> out(v.size());
+    if (period > 0) r = std::min(r, (period - 1) / 2);
     for (int pass = 0; pass < 2; pass++) {
         for (int y = 0; y < rows; y++) {
-            const int a = std::max(0, y - r), b = std::min(rows - 1, y + r);
             for (int c = 0; c < 4; c++) {
                 float sum = 0;
-                for (int j = a; j <= b; j++) sum += v[(size_t)j * 4 + c];
-                out[(size_t)y * 4 + c] = sum / (float)(b - a + 1);
+                int count = 0;
+                for (int j = y - r; j <= y + r; j++) {
+                    int k = j;
+                    if (y < period) k = (j % period + period) % period;
+                    else if (k < 0 || k >= rows) continue;
+                    sum += v[(size_t)k * 4 + c];
+                    count++;
+                }
+                out[(size_t)y * 4 + c] = sum / (float)count;
             }
         }
         v.swap(out);
     }
 }
 
-// Heals the seam between columns w - 1 and 0 of the tile in work (w wide), in the channels
+// Of the lines between columns c - 1 and c for c within w / 8 of the middle, the one whose
+// mean difference over the tile's rows is closest (by ratio) to the median of those lines.
+int typical_line(Work& work, int w, int h, int first, int end) {
+    const int from = w / 2 - w / 8, to = w / 2 + w / 8;
+    std::vector<double> sums;
+    for (int c = from; c <= to; c++) {
+        double sum = 0;
+        for (int y = 0; y < h; y++) {
+            const float* a = work.at(c - 1, y);
+            const float* b = work.at(c, y);
+            for (int k = first; k < end; k++) sum += std::fabs(a[k] - b[k]);
+        }
+        sums.push_back(sum);
+    }
+    std::vector<double> sorted(sums);
+    std::nth_element(sorted.begin(), sorted.begin() + (ptrdiff_t)(sorted.size() / 2), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    int best = w / 2;
+    double best_distance = std::numeric_limits<double>::max();
+    for (int c = from; c <= to; c++) {
+        const double sum = sums[(size_t)(c - from)];
+        const double distance = median > 0 && sum > 0 ? std::fabs(std::log(sum / median)) : std::fabs(sum - median);
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = c;
+        }
+    }
+    return best;
+}
+
+// Heals the seam between columns w - 1 and 0 of the tile in work (w x h), in the channels
 // [first, end). With material (work wider than w by at least the band) the band after the
 // wrap takes the material beyond column w - 1 up to a cut; without it the band across the
 // wrap takes the tile's middle band between two cuts. Every row of work is treated, those
 // of material below the tile too, so that the other seam finds them matched.
-void heal_columns(Work& work, int w, int first, int end) {
+void heal_columns(Work& work, int w, int h, int first, int end) {
     const int b = band_of(w), rows = work.height, n = 2 * b;
     const bool material = work.width >= w + b;
     // Band index i stands for column (w - b + i) mod w: the b columns before the wrap, then
     // the b after it. P is what may replace them, Q what they hold.
-    auto column = [&](int i) { return i < b ? w - b + i : i - b; };
-    auto source = [&](int i) { return material ? (i < b ? column(i) : w + i - b) : w / 2 - b + i; };
+    auto column = [&](int i) { return ((w - b + i) % w + w) % w; };
+    // Without material the middle band is centred on the line, near the middle of the tile,
+    // that is most like the tile's median line: the wrap, put inside it, becomes that line.
+    const int centre = material ? 0 : typical_line(work, w, h, first, end);
+    auto source = [&](int i) { return material ? (i < b ? column(i) : w + i - b) : centre - b + i; };
     // Cuts: the replaced part of the band is [l, r), r in b + 1 .. n - 1, so that the wrap is
     // always replaced on both sides. With material it starts at the wrap (l = b, right after
     // the tile's own last column, which the material continues); without, l runs over
@@ -115,30 +174,47 @@ void heal_columns(Work& work, int w, int first, int end) {
         for (int k = 0; k < nr; k++)
             right_cost[(size_t)y * nr + k] = error(work.at(source(r0 + k), y), work.at(column(r0 + k), y), first, end);
     }
-    const std::vector<int> lefts = cheapest_path(left_cost, rows, nl), rights = cheapest_path(right_cost, rows, nr);
-    // The colour steps left at the cuts, Q - P, kept only in their slow part along the seam.
+    // Along the seam the tile's rows wrap; with rows of material after them (which replace
+    // the tile's first rows at the other seam) they run on into the material instead.
+    const int period = rows > h ? 0 : h;
+    const std::vector<int> lefts = period ? cheapest_cycle(left_cost, rows, nl) : cheapest_path(left_cost, rows, nl);
+    const std::vector<int> rights = period ? cheapest_cycle(right_cost, rows, nr) : cheapest_path(right_cost, rows, nr);
+    // The colour steps left at the cuts, P - Q, kept only in their slow part along the seam:
+    // the tile is shifted toward what is put in, fully at the cut and less further away,
+    // to nothing a quarter of the tile from it. What is put in keeps its own pixels, so the
+    // wrap, inside it, stays as its source has it. The slope this adds is the step over an
+    // eighth of the tile: about a level a pixel on a photograph, below its own steps; a
+    // quarter changed a quarter more pixels by more than 8 levels for no better seams.
+    const int reach = std::max(2, w / 8);
     std::vector<float> step_l((size_t)rows * 4, 0.0f), step_r((size_t)rows * 4, 0.0f);
     for (int y = 0; y < rows; y++) {
         const int l = l0 + lefts[(size_t)y], r = r0 + rights[(size_t)y];
         for (int c = first; c < end; c++) {
-            if (!material) step_l[(size_t)y * 4 + c] = work.at(column(l), y)[c] - work.at(source(l), y)[c];
-            step_r[(size_t)y * 4 + c] = work.at(column(r), y)[c] - work.at(source(r), y)[c];
+            if (!material) step_l[(size_t)y * 4 + c] = work.at(source(l - 1), y)[c] - work.at(column(l - 1), y)[c];
+            step_r[(size_t)y * 4 + c] = work.at(source(r), y)[c] - work.at(column(r), y)[c];
         }
     }
-    smooth_rows(step_l, rows, std::max(2, b / 2));
-    smooth_rows(step_r, rows, std::max(2, b / 2));
+    smooth_rows(step_l, rows, period, std::max(2, b / 2));
+    smooth_rows(step_r, rows, period, std::max(2, b / 2));
     std::vector<float> line((size_t)n * 4);
     for (int y = 0; y < rows; y++) {
         const int l = l0 + lefts[(size_t)y], r = r0 + rights[(size_t)y];
-        if (r <= l) continue;
         // Read every source first: with material, sources and targets never meet; without,
-        // the middle band lies clear of the band across the wrap (b <= w / 8).
+        // the middle band lies clear of the band across the wrap once w >= 24.
         for (int i = l; i < r; i++) memcpy(&line[(size_t)i * 4], work.at(source(i), y), 4 * sizeof(float));
         for (int i = l; i < r; i++) {
-            const float t = ((float)(i - l) + 0.5f) / (float)(r - l);
             float* q = work.at(column(i), y);
-            for (int c = first; c < end; c++)
-                q[c] = line[(size_t)i * 4 + c] + (1 - t) * step_l[(size_t)y * 4 + c] + t * step_r[(size_t)y * 4 + c];
+            for (int c = first; c < end; c++) q[c] = line[(size_t)i * 4 + c];
+        }
+        // The ramps reach at most w / 8 + w / 12 from the wrap on either side: they never meet.
+        for (int j = 0; j < reach; j++) {
+            const float weight = 1.0f - ((float)j + 0.5f) / (float)reach;
+            float* right = work.at(column(r + j), y);
+            float* left = work.at(column(l - 1 - j), y);
+            for (int c = first; c < end; c++) {
+                right[c] += weight * step_r[(size_t)y * 4 + c];
+                if (!material) left[c] += weight * step_l[(size_t)y * 4 + c];
+            }
         }
     }
 }
@@ -202,10 +278,10 @@ int COMMON_MAKE_SEAMLESS(Canvas* canvas) {
                 float* q = work.at(i, j);
                 for (int c = 0; c < 4; c++) q[c] = p[c];
             }
-        if (do_v) heal_columns(work, w, span.first, span.end);
+        if (do_v) heal_columns(work, w, h, span.first, span.end);
         if (do_h) {
             transpose(work);
-            heal_columns(work, h, span.first, span.end);
+            heal_columns(work, h, w, span.first, span.end);
             transpose(work);
         }
         for (int ty = 0; ty < h; ty++)

@@ -136,6 +136,53 @@ def seam_marks(tile, w, h, channels):
     columns = [x for x in range(w) if diff(tile[(h - 1) * w + x], tile[x]) > down]
     return rows, columns
 
+def line_marks(tile, w, h, channels):
+    """The pairs to mark along every line that stands out: lines (between neighbouring
+    columns or rows, the wrap included) whose summed difference is more than 1.5 times the
+    median line's of their direction; on them the pairs differing by more than the 95th
+    percentile (nearest rank) of all pairs of that direction, the wrap's included."""
+    def diff(a, b): return sum(abs(a[c] - b[c]) for c in channels)
+    def limit(values):
+        values = sorted(values)
+        return values[(95 * len(values) + 99) // 100 - 1]
+    def standing(sums):
+        ordered = sorted(sums)
+        n = len(ordered)
+        median = ordered[n // 2] if n % 2 else (ordered[n // 2] + ordered[n // 2 - 1]) / 2
+        def ratio(v): return v / median if median > 0 else (1000.0 if v else 1.0)
+        return [ratio(v) > 1.5 for v in sums]
+    right = lambda x, y: tile[y * w + (x + 1) % w]
+    below = lambda x, y: tile[((y + 1) % h) * w + x]
+    across_d = {(x, y): diff(tile[y * w + x], right(x, y)) for y in range(h) for x in range(w)}
+    down_d = {(x, y): diff(tile[y * w + x], below(x, y)) for y in range(h) for x in range(w)}
+    columns_out = standing([sum(across_d[(x, y)] for y in range(h)) for x in range(w)])
+    rows_out = standing([sum(down_d[(x, y)] for x in range(w)) for y in range(h)])
+    la, ld = limit(across_d.values()), limit(down_d.values())
+    across = {(x, y) for (x, y), d in across_d.items() if columns_out[x] and d > la}
+    down = {(x, y) for (x, y), d in down_d.items() if rows_out[y] and d > ld}
+    return across, down
+
+def draw_line_marks(view, vw, vh, across, down, copies, zoom, w=16, h=16):
+    """Dots on both sides of each marked line pair's boundary, every copy, pixel by pixel
+    row by row, before the seam's own marks (as the view draws them)."""
+    dots = [(255, 0, 0), (0, 0, 0)]
+    def dot(u, v, c):
+        if u < vw and v < vh: put(view, vw, u, v, c)
+    for y in range(h):
+        for x in range(w):
+            if (x, y) not in across and (x, y) not in down: continue
+            for cy in range(copies):
+                for cx in range(copies):
+                    left, top = cx * w + x, cy * h + y
+                    if (x, y) in across:
+                        for v in range(top * zoom, (top + 1) * zoom):
+                            dot((left + 1) * zoom - 1, v, dots[v & 1])
+                            dot((left + 1) * zoom, v, dots[v & 1])
+                    if (x, y) in down:
+                        for u in range(left * zoom, (left + 1) * zoom):
+                            dot(u, (top + 1) * zoom - 1, dots[u & 1])
+                            dot(u, (top + 1) * zoom, dots[u & 1])
+
 def draw_seam_marks(view, vw, rows, columns, copies, zoom, w=16, h=16):
     """A dotted line (red, black) on the seam side of each marked pixel's block, every copy."""
     dots = [(255, 0, 0), (0, 0, 0)]
@@ -173,6 +220,8 @@ def model(name):
         rows, columns = seam_marks(tile_d(s), 16, 16, (0, 1, 2))
         if not rows and not columns:
             raise SystemExit("the painted tile has no seam marks to show")
+        across, down = line_marks(tile_d(s), 16, 16, (0, 1, 2))
+        draw_line_marks(view, vw, vh, across, down, 5, 3)
         draw_seam_marks(view, vw, rows, columns, 5, 3)
         return view, vw, vh
     if name == "memory_start":

@@ -83,7 +83,7 @@ void shown_paths(GtkWidget* shell, std::vector<std::string>* out) {
 
 // Every entry is there, in the table's order (the menus' items are made in a second pass at
 // start-up, after the bar), each with its accelerator.
-TEST(EditorWindow, MenuHas80EntriesInOrderWithAccelerators) {
+TEST(EditorWindow, MenuHas81EntriesInOrderWithAccelerators) {
     start_program();
     const GdkModifierType none = (GdkModifierType)0, ctrl = GDK_CONTROL_MASK, alt = GDK_MOD1_MASK;
     const MenuCase cases[] = {
@@ -104,7 +104,7 @@ TEST(EditorWindow, MenuHas80EntriesInOrderWithAccelerators) {
         {"/Edit/Scale/12.5%", 0, none}, {"/Edit/Shift", 0, none}, {"/Edit/Shift/Left", GDK_a, none},
         {"/Edit/Shift/Right", GDK_d, none}, {"/Edit/Shift/Up", GDK_w, none}, {"/Edit/Shift/Down", GDK_s, none},
         {"/Edit/Shift/Half Width", GDK_h, none}, {"/Edit/Shift/Half Height", GDK_v, none},
-        {"/Edit/sep8", 0, none}, {"/Edit/Clear", GDK_k, ctrl}, {"/Filters", 0, none}, {"/Filters/Blur", 0, none},
+        {"/Edit/sep8", 0, none}, {"/Edit/Clear", GDK_k, ctrl}, {"/Edit/Make Seamless", GDK_m, ctrl}, {"/Filters", 0, none}, {"/Filters/Blur", 0, none},
         {"/Filters/Blur/Gaussian", 0, none}, {"/Filters/Blur/Normal", 0, none}, {"/Filters/Build Alpha", 0, none},
         {"/Filters/Negate", 0, none}, {"/Zoom", 0, none}, {"/Zoom/Decrease", GDK_minus, none},
         {"/Zoom/100%", GDK_1, none}, {"/Zoom/200%", 0, none}, {"/Zoom/400%", 0, none}, {"/Zoom/600%", 0, none},
@@ -115,7 +115,7 @@ TEST(EditorWindow, MenuHas80EntriesInOrderWithAccelerators) {
         {"/View", 0, none}, {"/View/RGBA", 0, none}, {"/View/RGB", 0, none}, {"/View/Alpha", 0, none},
         {"/View/sep3", 0, none}, {"/View/Show Grid", 0, none},
     };
-    ASSERT_EQ(sizeof cases / sizeof cases[0], 80u);
+    ASSERT_EQ(sizeof cases / sizeof cases[0], 81u);
     std::vector<std::string> expected, shown;
     for (const auto& k : cases) expected.push_back(k.path);
     shown_paths(editor.menu_bar, &shown);

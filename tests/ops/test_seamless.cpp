@@ -71,10 +71,19 @@ TEST(MakeSeamless, HealsAHardWrapSeamFromTheTileItself) {
         const SeamLines lines = COMMON_SEAM_LINES(c.get(), RGBA, nullptr, nullptr);
         EXPECT_LT(lines.worst, SEAM_LINE_STANDS_OUT) << size;
         EXPECT_FALSE(lines.over_smoothed) << size << " smoothest " << lines.smoothest;
-        // Only the bands across the two seams (a quarter of each extent) may change.
-        EXPECT_LT(changed_pixels(original, c.pixels()), size * size / 2) << size;
-        for (int y = size / 8; y < size - size / 8; y++)
-            for (int x = size / 8; x < size - size / 8; x++) ASSERT_EQ(memcmp(c.px(x, y), &original[((size_t)y * size + x) * 4], 4), 0);
+        // Only the bands across the two seams and the colour ramps beside them may change:
+        // a twelfth of each extent across each wrap (at least 2), then an eighth.
+        const int margin = std::max(2, size / 12) + size / 8;
+        for (int y = margin; y < size - margin; y++)
+            for (int x = margin; x < size - margin; x++) ASSERT_EQ(memcmp(c.px(x, y), &original[((size_t)y * size + x) * 4], 4), 0);
+        // And of those, few by much.
+        int moved = 0;
+        for (size_t i = 0; i < original.size(); i += 4) {
+            int most = 0;
+            for (int ch = 0; ch < 4; ch++) most = std::max(most, std::abs(original[i + ch] - c->data[i + ch]));
+            moved += most > 8;
+        }
+        EXPECT_LT(moved, size * size * 35 / 100) << size;
     }
 }
 
@@ -135,8 +144,8 @@ TEST(MakeSeamless, LeavesATileThatRepeats) {
 TEST(MakeSeamless, UsesTheSheetBeyondTheTile) {
     // The sheet is one texture repeating every 48 pixels; the 64 x 64 tile cut from it does
     // not repeat. What replaces the band after each wrap is the sheet's own continuation of
-    // the tile's far edge (apart from the slow colour shift toward the cut), from whichever
-    // side the sheet has room: right and below, left and above.
+    // the tile's far edge, exactly (the slow colour shift goes into the tile beyond the
+    // cut), from whichever side the sheet has room: right and below, left and above.
     struct Case { const char* name; int x0, y0; };
     const Case cases[] = {{"material right and below", 32, 40}, {"material left and above", 192, 192}};
     OwnedCanvas patch(48, 48);
@@ -149,22 +158,24 @@ TEST(MakeSeamless, UsesTheSheetBeyondTheTile) {
         const std::vector<uint8_t> original = t.tile.pixels();
         ASSERT_GT(COMMON_SEAM_RATIOS(t.tile.get(), RGBA).vertical, 1.5) << k.name;
         ASSERT_EQ(COMMON_MAKE_SEAMLESS(t.tile.get()), 1);
-        const bool right = k.x0 + 64 + 8 <= 256;
-        // Rows outside the top and bottom bands, columns in the band at the side the
-        // material joins: each changed pixel is close to the continuation.
-        int replaced = 0, far = 0;
-        for (int y = 8; y < 56; y++)
-            for (int i = 0; i < 8; i++) {
-                const int x = right ? i : 63 - i;
-                const int sx = right ? k.x0 + 64 + i : k.x0 - 1 - i;
-                if (!memcmp(t.tile.px(x, y), &original[((size_t)y * 64 + x) * 4], 4)) continue;
-                replaced++;
-                for (int ch = 0; ch < 4; ch++) far += std::abs(t.tile.px(x, y)[ch] - t.sheet.px(sx, k.y0 + y)[ch]) > 12;
+        const bool right = k.x0 + 64 + 5 <= 256;
+        // Rows the other seam leaves (its band of 5 and ramp of 8 lie at the side its
+        // material joins): each begins, next to the wrap, with a run of the sheet's own
+        // continuation, exactly, one pixel at least and at most the band's 5.
+        int from_sheet = 0;
+        for (int y = 13; y < 51; y++) {
+            int run = 0;
+            for (int i = 0; i < 5; i++) {
+                const int x = right ? i : 63 - i, sx = right ? k.x0 + 64 + i : k.x0 - 1 - i;
+                if (memcmp(t.tile.px(x, y), t.sheet.px(sx, k.y0 + y), 4)) break;
+                run++;
             }
-        EXPECT_GT(replaced, 48) << k.name;
-        EXPECT_LT(far, 4 * replaced / 20) << k.name << ": channels off the continuation by more than 12";
-        // The band on the other side keeps the tile's own pixels.
-        for (int y = 8; y < 56; y++)
+            EXPECT_GE(run, 1) << k.name << " row " << y;
+            from_sheet += run;
+        }
+        EXPECT_GT(from_sheet, 38) << k.name;
+        // The band on the other side keeps the tile's own pixels: the material continues them.
+        for (int y = 13; y < 51; y++)
             for (int i = 0; i < 8; i++) {
                 const int x = right ? 63 - i : i;
                 ASSERT_EQ(memcmp(t.tile.px(x, y), &original[((size_t)y * 64 + x) * 4], 4), 0) << k.name;

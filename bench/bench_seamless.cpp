@@ -1,0 +1,262 @@
+// Make Seamless and the seam meter on real photographs (bench/photos, see its README): for
+// each photograph and tile size the figures of a tile cut from the middle, healed with the
+// photograph around it and from itself alone, against the targets; then the times of Make
+// Seamless at 512 x 512 and of the whole meter at 1024 x 1024, each beside a copy of the
+// same pixels measured in the same run.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_main.h"
+#include "formats/jpg.h"
+#include "ops/seamless.h"
+#include "ops/seams.h"
+#include "support/test_canvas.h"
+
+namespace {
+
+const char* const PHOTOS[] = {"wood", "meadow", "leaf", "raindrops"};
+const int SIZES[] = {128, 256, 512};
+
+// A photograph as an RGBA canvas; exits when it cannot be read.
+void load_photo(const char* name, OwnedCanvas*& out) {
+    const std::string path = std::string(PAVIMO_SOURCE_DIR) + "/bench/photos/" + name + ".jpg";
+    int w = 0, h = 0, channels = 0;
+    uint8_t* rgb = nullptr;
+    if (!JPG_LOAD(path.c_str(), &w, &h, &channels, &rgb)) exit(1);
+    out = new OwnedCanvas(w, h);
+    for (int i = 0; i < w * h; i++) {
+        memcpy((*out)->data + (size_t)i * 4, rgb + (size_t)i * channels, 3);
+        (*out)->data[(size_t)i * 4 + 3] = 255;
+    }
+    free(rgb);
+}
+
+// Luminance of pixel i.
+float luma(const uint8_t* data, size_t i) {
+    return 0.299f * data[i * 4] + 0.587f * data[i * 4 + 1] + 0.114f * data[i * 4 + 2];
+}
+
+// The 5th percentile over 32 x 32 blocks of the variance of the Laplacian of `after` over
+// that of `before`, inside the tile (no wrap, so the old seam does not count as detail).
+double detail_kept(const Canvas* before, const Canvas* after) {
+    const int w = before->width, h = before->height;
+    std::vector<double> ratios;
+    for (int by = 0; by + 32 <= h; by += 32)
+        for (int bx = 0; bx + 32 <= w; bx += 32) {
+            double var[2];
+            for (int k = 0; k < 2; k++) {
+                const uint8_t* d = (k ? after : before)->data;
+                double sum = 0, sum2 = 0;
+                int n = 0;
+                for (int y = std::max(by, 1); y < std::min(by + 32, h - 1); y++)
+                    for (int x = std::max(bx, 1); x < std::min(bx + 32, w - 1); x++) {
+                        const size_t i = (size_t)y * w + x;
+                        const double l = 4 * luma(d, i) - luma(d, i - 1) - luma(d, i + 1) - luma(d, i - w) - luma(d, i + w);
+                        sum += l;
+                        sum2 += l * l;
+                        n++;
+                    }
+                var[k] = sum2 / n - (sum / n) * (sum / n);
+            }
+            if (var[0] > 1e-3) ratios.push_back(var[1] / var[0]);
+        }
+    if (ratios.empty()) return 1;
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[(size_t)((ratios.size() - 1) * 0.05)];
+}
+
+// The share of pixels any channel of which moved by more than 8 levels.
+double changed_share(const Canvas* before, const Canvas* after) {
+    const size_t n = (size_t)before->width * before->height;
+    size_t changed = 0;
+    for (size_t i = 0; i < n; i++) {
+        int most = 0;
+        for (int c = 0; c < 4; c++) most = std::max(most, std::abs(before->data[i * 4 + c] - after->data[i * 4 + c]));
+        changed += most > 8;
+    }
+    return (double)changed / (double)n;
+}
+
+// What the photograph itself has where the tile meets the material past its far edges: the
+// mean difference across the line after the tile's last column (row), over the mean between
+// neighbouring columns (rows) inside the tile, as COMMON_SEAM_RATIOS measures a seam. A seam
+// healed with the photograph's own continuation reads about this.
+SeamRatios natural_ratios(OwnedCanvas& photo, int x0, int y0, int size) {
+    auto diff = [](const uint8_t* a, const uint8_t* b) {
+        int d = 0;
+        for (int c = 0; c < 4; c++) d += std::abs(a[c] - b[c]);
+        return (double)d;
+    };
+    double across = 0, down = 0, edge_v = 0, edge_h = 0;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            if (x + 1 < size) across += diff(photo.px(x0 + x, y0 + y), photo.px(x0 + x + 1, y0 + y));
+            if (y + 1 < size) down += diff(photo.px(x0 + x, y0 + y), photo.px(x0 + x, y0 + y + 1));
+        }
+    for (int i = 0; i < size; i++) {
+        edge_v += diff(photo.px(x0 + size - 1, y0 + i), photo.px(x0 + size, y0 + i));
+        edge_h += diff(photo.px(x0 + i, y0 + size - 1), photo.px(x0 + i, y0 + size));
+    }
+    const double inside_pairs = (double)size * (size - 1);
+    return SeamRatios{(edge_v / size) / (across / inside_pairs), (edge_h / size) / (down / inside_pairs)};
+}
+
+// Prints one row of figures for a tile cut from the middle of the photograph, healed with
+// or without the photograph around it. Returns 1 when every target holds.
+int evaluate(const char* name, OwnedCanvas& photo, int size, bool material) {
+    const int x0 = (photo->width - size) / 2, y0 = (photo->height - size) / 2;
+    OwnedCanvas before(size, size), after(size, size);
+    for (int y = 0; y < size; y++) memcpy(before.px(0, y), photo.px(x0, y0 + y), (size_t)size * 4);
+    const SeamRatios r0 = COMMON_SEAM_RATIOS(before.get(), RGBA);
+    std::vector<double> columns((size_t)size), rows((size_t)size);
+    COMMON_SEAM_LINES(before.get(), RGBA, columns.data(), rows.data());
+    // The photograph's own worst line inside the tile, the wrap lines left out: a plank's
+    // edge or a blade of grass can stand out as much as a seam, and no healing of the seam
+    // removes it.
+    const double own_worst = std::max(*std::max_element(columns.begin(), columns.end() - 1),
+                                      *std::max_element(rows.begin(), rows.end() - 1));
+    std::vector<double> times;
+    for (int run = 0; run < 5; run++) {
+        memcpy(after->data, before->data, (size_t)size * size * 4);
+        after->parent = material ? photo.get() : nullptr;
+        after->x = x0;
+        after->y = y0;
+        const auto t0 = std::chrono::steady_clock::now();
+        COMMON_MAKE_SEAMLESS(after.get());
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(times.begin(), times.end());
+    const SeamRatios r = COMMON_SEAM_RATIOS(after.get(), RGBA);
+    const SeamLines l = COMMON_SEAM_LINES(after.get(), RGBA, nullptr, nullptr);
+    const double detail = detail_kept(before.get(), after.get()), changed = changed_share(before.get(), after.get());
+    // Each target: wrap ratios, the worst line (1.5, or the photograph's own worst line
+    // inside the tile where that is higher), detail, changed pixels, time.
+    const SeamRatios nat = natural_ratios(photo, x0, y0, size);
+    const char marks[6] = {
+        r.vertical >= 0.8 && r.vertical <= 1.25 && r.horizontal >= 0.8 && r.horizontal <= 1.25 ? 'w' : '-',
+        l.worst <= std::max(1.5, own_worst * 1.05) ? 'l' : '-', detail >= 0.85 ? 'd' : '-',
+        changed <= 0.35 ? 'c' : '-', size < 512 || times[2] <= 100 ? 't' : '-', 0};
+    const bool ok = !strchr(marks, '-');
+    printf("%-10s %4d %-8s  %5.2f %5.2f %6.2f %4.2f %4.2f | %5.2f %5.2f %5.2f %5.2f%s | %5.2f %5.1f%% %7.2f ms  %s %s\n", name, size,
+           material ? "sheet" : "itself", r0.vertical, r0.horizontal, own_worst, nat.vertical, nat.horizontal, r.vertical, r.horizontal, l.worst,
+           l.smoothest, l.over_smoothed ? "!" : " ", detail, 100 * changed, times[2], marks, ok ? "ok" : "MISSED");
+    return ok;
+}
+
+void print_evaluation() {
+    printf("Targets: wrap ratios 0.8 .. 1.25, worst line <= 1.5, detail (p5 of block Laplacian variance\n"
+           "ratio) >= 0.85, changed by > 8 levels <= 35%%, 512 x 512 within 100 ms on one core.\n"
+           "'own': the photograph's worst line inside the tile, wrap left out; the line target is\n"
+           "1.5 or that, whichever is higher. 'natural': the photograph's own ratios across the lines\n"
+           "just past the tile (what healing with the photograph's continuation can reach). Marks: w l d c t for each target met, - for one missed;\n"
+           "'!' after the smoothest line: over-smoothed.\n\n");
+    printf("%-10s %4s %-8s  %-18s | %-25s | %s\n", "photo", "size", "material", "before: V    H   own  natural",
+           "after: V    H  worst smooth", "detail changed  time");
+    int held = 0, rows = 0;
+    for (const char* name : PHOTOS) {
+        OwnedCanvas* photo = nullptr;
+        load_photo(name, photo);
+        for (int size : SIZES)
+            for (bool material : {true, false}) {
+                held += evaluate(name, *photo, size, material);
+                rows++;
+            }
+        delete photo;
+    }
+    printf("\n%d of %d rows meet every target.\n\n", held, rows);
+}
+
+// ---- Times
+
+OwnedCanvas* wood_512() {
+    static OwnedCanvas* tile = [] {
+        OwnedCanvas* photo = nullptr;
+        load_photo("wood", photo);
+        OwnedCanvas* t = new OwnedCanvas(512, 512);
+        for (int y = 0; y < 512; y++) memcpy(t->px(0, y), photo->px(128, 128 + y), 512 * 4);
+        delete photo;
+        return t;
+    }();
+    return tile;
+}
+
+// Make Seamless of a 512 x 512 photograph tile from itself, the tile restored before each run.
+void BM_MakeSeamless512(benchmark::State& state) {
+    OwnedCanvas* source = wood_512();
+    OwnedCanvas work(512, 512);
+    for (auto _ : state) {
+        memcpy(work->data, (*source)->data, 512 * 512 * 4);
+        COMMON_MAKE_SEAMLESS(work.get());
+        benchmark::DoNotOptimize(work->data);
+    }
+}
+BENCHMARK(BM_MakeSeamless512)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The restore alone: the copy each run of the above includes.
+void BM_Copy512(benchmark::State& state) {
+    OwnedCanvas* source = wood_512();
+    OwnedCanvas work(512, 512);
+    for (auto _ : state) {
+        memcpy(work->data, (*source)->data, 512 * 512 * 4);
+        benchmark::DoNotOptimize(work->data);
+    }
+}
+BENCHMARK(BM_Copy512)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// What the Tiled View measures after every change of a 1024 x 1024 tile: the wrap ratios and
+// every line (Show Seams off).
+void BM_Meter1024(benchmark::State& state) {
+    OwnedCanvas tile(1024, 1024);
+    tile.noise(5);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(COMMON_SEAM_RATIOS(tile.get(), RGBA));
+        benchmark::DoNotOptimize(COMMON_SEAM_LINES(tile.get(), RGBA, nullptr, nullptr));
+    }
+}
+BENCHMARK(BM_Meter1024)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same with Show Seams on: the marks along the lines that stand out too.
+void BM_MeterWithMarks1024(benchmark::State& state) {
+    OwnedCanvas tile(1024, 1024);
+    tile.noise(5);
+    std::vector<uint8_t> across(1024 * 1024), down(1024 * 1024);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(COMMON_SEAM_RATIOS(tile.get(), RGBA));
+        benchmark::DoNotOptimize(COMMON_SEAM_LINES(tile.get(), RGBA, nullptr, nullptr));
+        COMMON_SEAM_LINE_MARKS(tile.get(), RGBA, across.data(), down.data());
+        benchmark::DoNotOptimize(across.data());
+    }
+}
+BENCHMARK(BM_MeterWithMarks1024)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Baseline: one copy of the 1024 x 1024 tile's bytes.
+void BM_Copy1024(benchmark::State& state) {
+    OwnedCanvas tile(1024, 1024), to(1024, 1024);
+    tile.noise(5);
+    for (auto _ : state) {
+        memcpy(to->data, tile->data, 1024 * 1024 * 4);
+        benchmark::DoNotOptimize(to->data);
+    }
+}
+BENCHMARK(BM_Copy1024)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    print_evaluation();
+    BENCH_INITIALIZE(argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printf("\n");
+    reporter.ratio("BM_MakeSeamless512", "BM_Copy512", "target: within 100 ms");
+    reporter.ratio("BM_Meter1024", "BM_Copy1024", "target: within a frame (16.7 ms)");
+    reporter.ratio("BM_MeterWithMarks1024", "BM_Copy1024", "target: within a frame (16.7 ms)");
+    return 0;
+}
