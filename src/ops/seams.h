@@ -52,10 +52,11 @@ int COMMON_SEAM_MARKS(const Canvas* canvas, int view_mode, uint8_t* vertical, ui
 
 // Above this a line stands out: it changes half as much again as the tile's typical line.
 constexpr double SEAM_LINE_STANDS_OUT = 1.5;
-// Below this a line changes less than half as much as a typical one: the tile was smoothed
-// over there (a mirror makes two lines of equal columns, a blur or a blend flattens a band).
-// A photograph's lines seldom fall below 0.7 of their median.
-constexpr double SEAM_OVER_SMOOTHED = 0.5;
+// Below this a line changes hardly at all against a typical one: the tile was smoothed over
+// there (a mirror makes two lines of equal columns, 0; a strong blur along a line flattens
+// it). The photographs of bench/photos have lines down to 0.26 of their median (smooth
+// stretches, JPEG blocks), so the mark waits for far less.
+constexpr double SEAM_OVER_SMOOTHED = 0.15;
 
 struct SeamLines {
     double worst;        // the largest line over the median of its direction, both directions
