@@ -160,13 +160,15 @@ void heal_columns(Work& work, int w, int h, int first, int end) {
     // that is most like the tile's median line: the wrap, put inside it, becomes that line.
     const int centre = material ? 0 : typical_line(work, w, h, first, end);
     auto source = [&](int i) { return material ? (i < b ? column(i) : w + i - b) : centre - b + i; };
-    // Cuts: the replaced part of the band is [l, r), r in b + 1 .. n - 1, so that the wrap is
-    // always replaced on both sides. With material it starts at the wrap (l = b, right after
-    // the tile's own last column, which the material continues); without, l runs over
-    // 0 .. b - 1. The cost of a cut at i is the difference of P and Q there: the step across
-    // the cut is then like the step inside either.
-    const int l0 = material ? b : 0, nl = material ? 1 : b;
-    const int r0 = b + 1, nr = n - r0;
+    // Cuts: the replaced part of the band is [l, r), r from b + 1, so that the wrap is always
+    // replaced on both sides. With material it starts at the wrap (l = b, right after the
+    // tile's own last column, which the material continues) and r runs to n - 1; without,
+    // l runs over b / 2 .. b - 1 and r over b + 1 .. b + b / 2: at most a band of the middle
+    // is put in (on the photographs a third fewer pixels changed than with the whole band,
+    // for seams as good). The cost of a cut at i is the difference of P and Q there: the
+    // step across the cut is then like the step inside either.
+    const int l0 = material ? b : b / 2, nl = material ? 1 : b - b / 2;
+    const int r0 = b + 1, nr = material ? n - r0 : std::max(1, b / 2);
     std::vector<float> left_cost((size_t)rows * nl), right_cost((size_t)rows * nr);
     for (int y = 0; y < rows; y++) {
         for (int k = 0; k < nl; k++)
