@@ -2,7 +2,8 @@
 // each photograph and tile size the figures of a tile cut from the middle, healed with the
 // photograph around it and from itself alone, against the targets; then the times of Make
 // Seamless at 512 x 512 and of the whole meter at 1024 x 1024, each beside a copy of the
-// same pixels measured in the same run.
+// same pixels measured in the same run. With --compare ORIGINAL RESULT (PNG files) it gives
+// the same figures for another program's result instead.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "bench_main.h"
 #include "formats/jpg.h"
+#include "formats/png.h"
 #include "ops/seamless.h"
 #include "ops/seams.h"
 #include "support/test_canvas.h"
@@ -132,6 +134,17 @@ int evaluate(const char* name, OwnedCanvas& photo, int size, bool material) {
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(times.begin(), times.end());
+    // A second application: the share of pixels it changes at all (the gate should leave a
+    // healed tile alone).
+    OwnedCanvas again(size, size);
+    memcpy(again->data, after->data, (size_t)size * size * 4);
+    again->parent = after->parent;
+    again->x = x0;
+    again->y = y0;
+    COMMON_MAKE_SEAMLESS(again.get());
+    size_t moved = 0;
+    for (size_t i = 0; i < (size_t)size * size; i++) moved += memcmp(again->data + i * 4, after->data + i * 4, 4) != 0;
+    const double again_share = (double)moved / ((double)size * size);
     const SeamRatios r = COMMON_SEAM_RATIOS(after.get(), RGBA);
     const SeamLines l = COMMON_SEAM_LINES(after.get(), RGBA, nullptr, nullptr);
     const double detail = detail_kept(before.get(), after.get()), changed = changed_share(before.get(), after.get());
@@ -143,10 +156,46 @@ int evaluate(const char* name, OwnedCanvas& photo, int size, bool material) {
         l.worst <= std::max(1.5, own_worst * 1.05) ? 'l' : '-', detail >= 0.85 ? 'd' : '-',
         changed <= 0.35 ? 'c' : '-', size < 512 || times[2] <= 100 ? 't' : '-', 0};
     const bool ok = !strchr(marks, '-');
-    printf("%-10s %4d %-8s  %5.2f %5.2f %6.2f %4.2f %4.2f | %5.2f %5.2f %5.2f %5.2f%s | %5.2f %5.1f%% %7.2f ms  %s %s\n", name, size,
+    printf("%-10s %4d %-8s  %5.2f %5.2f %6.2f %4.2f %4.2f | %5.2f %5.2f %5.2f %5.2f%s | %5.2f %5.1f%% %7.2f ms %5.1f%%  %s %s\n", name, size,
            material ? "sheet" : "itself", r0.vertical, r0.horizontal, own_worst, nat.vertical, nat.horizontal, r.vertical, r.horizontal, l.worst,
-           l.smoothest, l.over_smoothed ? "!" : " ", detail, 100 * changed, times[2], marks, ok ? "ok" : "MISSED");
+           l.smoothest, l.over_smoothed ? "!" : " ", detail, 100 * changed, times[2], 100 * again_share, marks,
+           ok ? "ok" : "MISSED");
     return ok;
+}
+
+// An RGBA canvas from a PNG file (RGB filled up with opaque alpha); null when unreadable.
+OwnedCanvas* load_png(const char* path) {
+    int w = 0, h = 0, channels = 0;
+    uint8_t* pixels = nullptr;
+    if (!PNG_LOAD(path, &w, &h, &channels, &pixels)) return nullptr;
+    OwnedCanvas* c = new OwnedCanvas(w, h);
+    for (int i = 0; i < w * h; i++) {
+        memcpy((*c)->data + (size_t)i * 4, pixels + (size_t)i * channels, 3);
+        (*c)->data[(size_t)i * 4 + 3] = channels == 4 ? pixels[(size_t)i * channels + 3] : 255;
+    }
+    free(pixels);
+    return c;
+}
+
+// The figures of another program's result against the tile it started from (both PNG, the
+// same size), in the evaluation's form: for reference tools, run by bench/seamless_reference.sh.
+int compare_files(const char* original_path, const char* result_path) {
+    OwnedCanvas* original = load_png(original_path);
+    OwnedCanvas* result = load_png(result_path);
+    if (!original || !result || (*original)->width != (*result)->width || (*original)->height != (*result)->height) {
+        fprintf(stderr, "bench_seamless: cannot compare %s with %s\n", original_path, result_path);
+        return 1;
+    }
+    // Alpha as the photograph's: a reference tool may drop or add it.
+    for (int i = 0; i < (*original)->width * (*original)->height; i++) (*result)->data[(size_t)i * 4 + 3] = 255;
+    const SeamRatios r = COMMON_SEAM_RATIOS(result->get(), RGBA);
+    const SeamLines l = COMMON_SEAM_LINES(result->get(), RGBA, nullptr, nullptr);
+    printf("%-40s V %5.2f H %5.2f worst %5.2f smoothest %5.2f%s detail %5.2f changed %5.1f%%\n", result_path,
+           r.vertical, r.horizontal, l.worst, l.smoothest, l.over_smoothed ? "!" : " ",
+           detail_kept(original->get(), result->get()), 100 * changed_share(original->get(), result->get()));
+    delete original;
+    delete result;
+    return 0;
 }
 
 void print_evaluation() {
@@ -155,9 +204,9 @@ void print_evaluation() {
            "'own': the photograph's worst line inside the tile, wrap left out; the line target is\n"
            "1.5 or that, whichever is higher. 'natural': the photograph's own ratios across the lines\n"
            "just past the tile (what healing with the photograph's continuation can reach). Marks: w l d c t for each target met, - for one missed;\n"
-           "'!' after the smoothest line: over-smoothed.\n\n");
+           "'!' after the smoothest line: over-smoothed. 'again': pixels a second application changes.\n\n");
     printf("%-10s %4s %-8s  %-18s | %-25s | %s\n", "photo", "size", "material", "before: V    H   own  natural",
-           "after: V    H  worst smooth", "detail changed  time");
+           "after: V    H  worst smooth", "detail changed  time  again");
     int held = 0, rows = 0;
     for (const char* name : PHOTOS) {
         OwnedCanvas* photo = nullptr;
@@ -249,6 +298,7 @@ BENCHMARK(BM_Copy1024)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAgg
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && !strcmp(argv[1], "--compare")) return compare_files(argv[2], argv[3]);
     print_evaluation();
     BENCH_INITIALIZE(argc, argv);
     RatioReporter reporter;

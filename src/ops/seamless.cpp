@@ -253,8 +253,12 @@ int COMMON_MAKE_SEAMLESS(Canvas* canvas) {
     } catch (const std::bad_alloc&) {
         return COMMON_FAIL("COMMON_MAKE_SEAMLESS: Out of memory error.\n");
     }
-    const bool do_v = w >= 8 && wrap_v > SEAMLESS_ALREADY_SMOOTH;
-    const bool do_h = h >= 8 && wrap_h > SEAMLESS_ALREADY_SMOOTH;
+    // A seam is healed when it stands out both against the median line and against the mean
+    // step inside (COMMON_SEAM_RATIOS): on a photograph whose steps are far from evenly
+    // spread (a few strong edges), a healed wrap can read high by one measure alone.
+    const SeamRatios ratios = COMMON_SEAM_RATIOS(canvas, canvas->view_mode);
+    const bool do_v = w >= 8 && wrap_v > SEAMLESS_ALREADY_SMOOTH && ratios.vertical > SEAMLESS_ALREADY_SMOOTH;
+    const bool do_h = h >= 8 && wrap_h > SEAMLESS_ALREADY_SMOOTH && ratios.horizontal > SEAMLESS_ALREADY_SMOOTH;
     if (!do_v && !do_h) return 1;
     // Material from the parent, when the tile lies inside it.
     const Canvas* sheet = canvas->parent;

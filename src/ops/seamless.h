@@ -5,12 +5,13 @@
 
 #include "canvas/canvas.h"
 
-// Below this wrap-line ratio (the wrap against the median line, COMMON_SEAM_LINES) a seam is
-// left as it is: a tile that already repeats, or a second application, changes nothing.
+// A seam is left as it is when its wrap line reads at most this against the median line
+// (COMMON_SEAM_LINES) or its seam ratio (COMMON_SEAM_RATIOS) does: a tile that already
+// repeats, or a second application, changes nothing.
 constexpr double SEAMLESS_ALREADY_SMOOTH = 1.25;
 
 // Makes the canvas repeat without a seam, in the channels of its view mode; its size and the
-// other channels stay. Each seam whose wrap line stands out (above SEAMLESS_ALREADY_SMOOTH):
+// other channels stay. Each seam that stands out (above SEAMLESS_ALREADY_SMOOTH both ways):
 // - with material past the opposite edge in the parent (the tile lies inside the sheet with
 //   a band of sheet pixels beyond its right or left edge, for the seam between the last and
 //   the first column; below or above for the other), the band at the tile's start is
