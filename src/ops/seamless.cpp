@@ -221,14 +221,42 @@ void heal_columns(Work& work, int w, int h, int first, int end) {
     }
 }
 
-// Where material for a seam lies in the parent: +1 beyond the far edge (right, below), -1
-// before the near edge (left, above), 0 none. n is the tile's extent that way, at its
-// origin o in a parent of extent size.
-int material_side(int o, int n, int size) {
+// The mean difference in the channels [first, end) of the n pixel pairs of c from (x, y)
+// and (x + dx, y + dy), stepping (sx, sy) from pair to pair.
+double mean_step(const Canvas* c, int x, int y, int dx, int dy, int sx, int sy, int n, int first, int end) {
+    double sum = 0;
+    for (int i = 0; i < n; i++, x += sx, y += sy) {
+        const uint8_t* a = c->data + ((size_t)y * c->width + x) * 4;
+        const uint8_t* b = c->data + ((size_t)(y + dy) * c->width + x + dx) * 4;
+        for (int k = first; k < end; k++) sum += std::abs(a[k] - b[k]);
+    }
+    return n > 0 ? sum / n : 0;
+}
+
+// Where material for a seam lies in the sheet: +1 beyond the far edge (right; below when
+// `rows`), -1 before the near edge (left, above), 0 none. Where there is room both ways, the
+// side whose own line at the tile's edge (the tile's last column against the sheet's next,
+// or the sheet's column before against the tile's first) is most like a step inside the
+// tile: that line becomes the wrap.
+int material_side(const Canvas* sheet, const Canvas* tile, bool rows, int first, int end) {
+    const int w = tile->width, h = tile->height, x0 = tile->x, y0 = tile->y;
+    const int n = rows ? h : w, o = rows ? y0 : x0, size = rows ? sheet->height : sheet->width;
     const int b = band_of(n);
-    if (o + n + b <= size) return 1;
-    if (o - b >= 0) return -1;
-    return 0;
+    const bool after = o + n + b <= size, before = o - b >= 0;
+    if (!after || !before) return after ? 1 : before ? -1 : 0;
+    // The mean step inside the tile that way, over every pair.
+    double inside = 0;
+    for (int i = 0; i + 1 < n; i++)
+        inside += rows ? mean_step(sheet, x0, y0 + i, 0, 1, 1, 0, w, first, end)
+                       : mean_step(sheet, x0 + i, y0, 1, 0, 0, 1, h, first, end);
+    inside /= std::max(1, n - 1);
+    const double far_line = rows ? mean_step(sheet, x0, y0 + h - 1, 0, 1, 1, 0, w, first, end)
+                                 : mean_step(sheet, x0 + w - 1, y0, 1, 0, 0, 1, h, first, end);
+    const double near_line = rows ? mean_step(sheet, x0, y0 - 1, 0, 1, 1, 0, w, first, end)
+                                  : mean_step(sheet, x0 - 1, y0, 1, 0, 0, 1, h, first, end);
+    // Distances as ratios, a small constant keeping flat tiles and lines finite.
+    auto distance = [&](double line) { return std::fabs(std::log((line + 0.5) / (inside + 0.5))); };
+    return distance(near_line) < distance(far_line) ? -1 : 1;
 }
 
 // The wrap line's ratio to the median line across each seam: vertical (between the last and
@@ -264,8 +292,10 @@ int COMMON_MAKE_SEAMLESS(Canvas* canvas) {
     const Canvas* sheet = canvas->parent;
     const bool inside = sheet && sheet->data && canvas->x >= 0 && canvas->y >= 0 &&
                         canvas->x + w <= sheet->width && canvas->y + h <= sheet->height;
-    const int side_x = inside && do_v ? material_side(canvas->x, w, sheet->width) : 0;
-    const int side_y = inside && do_h ? material_side(canvas->y, h, sheet->height) : 0;
+    // The tile's own pixels are read from the sheet here: they are the same (the tile is
+    // written into the sheet after every edit).
+    const int side_x = inside && do_v ? material_side(sheet, canvas, false, span.first, span.end) : 0;
+    const int side_y = inside && do_h ? material_side(sheet, canvas, true, span.first, span.end) : 0;
     const int bx = side_x ? band_of(w) : 0, by = side_y ? band_of(h) : 0;
     try {
         // The work image: material before the tile is brought after it by flipping the

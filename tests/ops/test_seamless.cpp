@@ -146,19 +146,26 @@ TEST(MakeSeamless, UsesTheSheetBeyondTheTile) {
     // not repeat. What replaces the band after each wrap is the sheet's own continuation of
     // the tile's far edge, exactly (the slow colour shift goes into the tile beyond the
     // cut), from whichever side the sheet has room: right and below, left and above.
-    struct Case { const char* name; int x0, y0; };
-    const Case cases[] = {{"material right and below", 32, 40}, {"material left and above", 192, 192}};
+    // With room both ways, the side whose own line at the tile's edge is like a step inside
+    // is taken: here the sheet right of the tile is a flat colour, whose edge is a seam.
+    struct Case { const char* name; int x0, y0; bool flat_right, right; };
+    const Case cases[] = {{"material right and below only", 0, 0, false, true},
+                          {"material left and above only", 192, 192, false, false},
+                          {"both ways, the right side a flat colour", 96, 0, true, false}};
     OwnedCanvas patch(48, 48);
     periodic_texture(patch, 51);
     for (const auto& k : cases) {
         TileInSheet t(256, 256, 64, 64, k.x0, k.y0);
         for (int y = 0; y < 256; y++)
             for (int x = 0; x < 256; x++) memcpy(t.sheet.px(x, y), patch.px(x % 48, y % 48), 4);
+        if (k.flat_right)
+            for (int y = 0; y < 256; y++)
+                for (int x = k.x0 + 64; x < 256; x++) memset(t.sheet.px(x, y), 200, 4);
         t.copy_out();
         const std::vector<uint8_t> original = t.tile.pixels();
         ASSERT_GT(COMMON_SEAM_RATIOS(t.tile.get(), RGBA).vertical, 1.5) << k.name;
         ASSERT_EQ(COMMON_MAKE_SEAMLESS(t.tile.get()), 1);
-        const bool right = k.x0 + 64 + 5 <= 256;
+        const bool right = k.right;
         // Rows the other seam leaves (its band of 5 and ramp of 8 lie at the side its
         // material joins): each begins, next to the wrap, with a run of the sheet's own
         // continuation, exactly, one pixel at least and at most the band's 5.
