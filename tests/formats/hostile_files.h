@@ -123,7 +123,7 @@ inline Bytes jpeg_with_scans(int width, int height, int extra) {
 }
 
 // A PNG's kind: its colour type, bit depth and interlace method, and whether it has tRNS.
-struct PngSpec {
+struct PngKind {
     int colour, depth, interlace;
     bool trns;
 };
@@ -133,7 +133,7 @@ struct PngSpec {
 // when asked, a tRNS chunk: alpha for the first entries of a palette, a colour that occurs
 // otherwise. A striped file instead repeats the bytes 0x55 and 0xAA on alternate rows (fast
 // to make at any size).
-inline Bytes make_png(const PngSpec& s, int w, int h, int compression = 6, bool striped = false) {
+inline Bytes make_png(const PngKind& s, int w, int h, int compression = 6, bool striped = false) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);

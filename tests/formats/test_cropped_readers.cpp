@@ -114,7 +114,7 @@ void expect_top_left(const ImageData& whole, const ImageData& crop, ImageCrop as
 const ImageCrop CROPS[] = {{1, 1}, {5, 3}, {36, 23}, {37, 1}, {16, 40}, {100, 100}, {2048, 2048}};
 
 TEST(CroppedPng, WholeEqualsLibpngAndCropsAreItsTopLeft) {
-    const PngSpec specs[] = {
+    const PngKind kinds[] = {
         {PNG_COLOR_TYPE_GRAY, 1, 0, false},       {PNG_COLOR_TYPE_GRAY, 2, 1, false},
         {PNG_COLOR_TYPE_GRAY, 4, 0, true},        {PNG_COLOR_TYPE_GRAY, 8, 1, true},
         {PNG_COLOR_TYPE_GRAY, 16, 0, true},       {PNG_COLOR_TYPE_GRAY, 1, 1, true},
@@ -125,7 +125,7 @@ TEST(CroppedPng, WholeEqualsLibpngAndCropsAreItsTopLeft) {
         {PNG_COLOR_TYPE_GRAY_ALPHA, 8, 0, false}, {PNG_COLOR_TYPE_GRAY_ALPHA, 16, 1, false},
         {PNG_COLOR_TYPE_RGB_ALPHA, 8, 1, false},  {PNG_COLOR_TYPE_RGB_ALPHA, 16, 0, false},
     };
-    for (const PngSpec& s : specs) {
+    for (const PngKind& s : kinds) {
         SCOPED_TRACE("colour " + std::to_string(s.colour) + " depth " + std::to_string(s.depth) + " interlace " +
                      std::to_string(s.interlace) + (s.trns ? " tRNS" : ""));
         Bytes file = make_png(s, 37, 23);
