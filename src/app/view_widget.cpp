@@ -49,6 +49,17 @@ void VIEW_CONNECT(gpointer object, const char* signal, GCallback handler) {
                             FALSE);
 }
 
+void VIEW_CONNECT_INPUT(GtkWidget* area, GtkWidget* window, const ViewInput& input) {
+    const struct { GtkWidget* widget; const char* signal; GCallback handler; } handlers[] = {
+        {area, "expose_event", input.expose},         {area, "button_press_event", input.press},
+        {area, "button_release_event", input.release}, {area, "motion_notify_event", input.motion},
+        {area, "leave_notify_event", input.leave},     {window, "key_press_event", input.key_press},
+        {window, "key_release_event", input.key_release},
+    };
+    for (const auto& h : handlers)
+        if (h.handler) VIEW_CONNECT(h.widget, h.signal, h.handler);
+}
+
 GtkWidget* VIEW_FILE_DIALOG(const char* title, GCallback ok, GCallback cancel) {
     GtkWidget* dialog = gtk_file_selection_new(title);
     VIEW_CONNECT(dialog, "delete_event", G_CALLBACK(COMMON_HIDE_ON_DELETE));

@@ -19,6 +19,12 @@ GtkWidget* VIEW_FILE_DIALOG(const char* title, GCallback ok, GCallback cancel);
 GtkWidget* VIEW_BOX(bool vertical);
 // Connects a signal handler with no user data, not swapped, not after.
 void VIEW_CONNECT(gpointer object, const char* signal, GCallback handler);
+// The input handlers of a window that shows a canvas: its drawing area's expose and pointer
+// events, and the window's keys. A null one is not connected.
+struct ViewInput {
+    GCallback expose, press, release, motion, leave, key_press, key_release;
+};
+void VIEW_CONNECT_INPUT(GtkWidget* area, GtkWidget* window, const ViewInput& input);
 // Shows (show 1) or hides a top-level window and stores which in *shown. Hiding a shown
 // window keeps its position in origin first: a hidden window's position can no longer be
 // asked. Nothing without the window.

@@ -76,8 +76,13 @@ static int save_top_left(const char* path, const Canvas& c, int width, int heigh
 
 // ---- Both canvases
 
+// The file holds more than the canvas: it was cropped when read, or the canvas shrank since.
+static bool larger_than(const FileIdentity& file, const Canvas& canvas) {
+    return file.width > canvas.width || file.height > canvas.height;
+}
+
 FileFit DOCUMENT_FILE_FIT(const FileIdentity& file, const Canvas& canvas) {
-    if (file.width > canvas.width || file.height > canvas.height) return FILE_LARGER;
+    if (larger_than(file, canvas)) return FILE_LARGER;
     if (!canvas.data) return FILE_FITS;
     uint32_t margin;
     memcpy(&margin, file.margin, 4);
@@ -168,7 +173,7 @@ int DOCUMENT_SAVE_SHEET(const char* path, int width, int height, unsigned* chang
 }
 
 int DOCUMENT_SHEET_SAVES_DIRECTLY() {
-    return document.sheet_file.save_direct == 1 && DOCUMENT_FILE_FIT(document.sheet_file, document.sheet) != FILE_LARGER;
+    return document.sheet_file.save_direct == 1 && !larger_than(document.sheet_file, document.sheet);
 }
 
 // Compared as files, not names: a relative name, a second link or a "./" still reach it.
@@ -228,5 +233,5 @@ int DOCUMENT_SAVE_TILE(const char* path, int width, int height, unsigned* change
 }
 
 int DOCUMENT_TILE_SAVES_DIRECTLY() {
-    return document.tile_file.save_direct == 1 && DOCUMENT_FILE_FIT(document.tile_file, document.tile) != FILE_LARGER;
+    return document.tile_file.save_direct == 1 && !larger_than(document.tile_file, document.tile);
 }

@@ -152,13 +152,10 @@ int EDITOR_CREATE() {
     fix_label_size();
     gtk_box_pack_start(GTK_BOX(editor.vbox_outer), editor.status_label, FALSE, FALSE, 0);
 
-    VIEW_CONNECT(editor.drawing_area, "expose_event", G_CALLBACK(EDITOR_EXPOSE));
-    VIEW_CONNECT(editor.drawing_area, "button_press_event", G_CALLBACK(EDITOR_BUTTON_PRESS));
-    VIEW_CONNECT(editor.drawing_area, "button_release_event", G_CALLBACK(EDITOR_BUTTON_RELEASE));
-    VIEW_CONNECT(editor.drawing_area, "motion_notify_event", G_CALLBACK(EDITOR_MOTION));
-    VIEW_CONNECT(editor.drawing_area, "leave_notify_event", G_CALLBACK(EDITOR_LEAVE));
-    VIEW_CONNECT(editor.window, "key_press_event", G_CALLBACK(EDITOR_KEY_PRESS));
-    VIEW_CONNECT(editor.window, "key_release_event", G_CALLBACK(EDITOR_KEY_RELEASE));
+    VIEW_CONNECT_INPUT(editor.drawing_area, editor.window,
+                       {G_CALLBACK(EDITOR_EXPOSE), G_CALLBACK(EDITOR_BUTTON_PRESS), G_CALLBACK(EDITOR_BUTTON_RELEASE),
+                        G_CALLBACK(EDITOR_MOTION), G_CALLBACK(EDITOR_LEAVE), G_CALLBACK(EDITOR_KEY_PRESS),
+                        G_CALLBACK(EDITOR_KEY_RELEASE)});
     VIEW_CONNECT(editor.window, "delete_event", G_CALLBACK(COMMON_QUIT_ON_DELETE));
     GtkWidget** widgets[] = {&editor.window,   &editor.vbox_outer,   &editor.vbox_inner,   &editor.hbox,
                              &editor.menu_bar, &editor.drawing_area, &editor.status_label, &editor.scrolled};

@@ -150,7 +150,7 @@ static int decode_bmp(FileInput* input, const char* path, ImageCrop crop, ImageD
     }
 
     int channels = bits == 16 || (bits == 32 && masked) ? masks.channels : 3;
-    if (!INPUT_NEW_IMAGE(OPERATION, image, w, h, channels, crop)) return 0;
+    if (!READER_NEW_IMAGE(OPERATION, image, w, h, channels, crop)) return 0;
     PixelRows rows = {image->pixels, (size_t)w, (size_t)h, (size_t)image->kept_width, (size_t)image->kept_height,
                       channels, top_down, 0, bits, nullptr, nullptr};
     if (bits <= 8) {
@@ -175,9 +175,9 @@ static int decode_bmp(FileInput* input, const char* path, ImageCrop crop, ImageD
 }
 
 int BMP_READ(const char* path, ImageCrop crop, ImageData* image) {
-    return INPUT_READ_IMAGE(path, OPERATION, decode_bmp, crop, image);
+    return READER_READ_FILE(path, OPERATION, decode_bmp, crop, image);
 }
 
 int BMP_LOAD(const char* path, int* width, int* height, int* channels, uint8_t** pixels) {
-    return INPUT_LOAD_WHOLE(BMP_READ, path, width, height, channels, pixels);
+    return READER_LOAD_WHOLE(BMP_READ, path, width, height, channels, pixels);
 }

@@ -8,9 +8,6 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include "canvas/alloc.h"
-#include "canvas/report.h"
-#include "formats/reader.h"
 
 FILE* INPUT_OPEN_REGULAR(const char* path, int* not_regular) {
     if (not_regular) *not_regular = 0;
@@ -185,52 +182,4 @@ uint64_t INPUT_SIZE(FileInput* input) {
     struct stat st;
     if (fstat(fileno(input->file), &st) != 0 || st.st_size < 0) return 0;
     return (uint64_t)st.st_size;
-}
-
-int INPUT_NEW_IMAGE(const char* operation, ImageData* image, int width, int height, int channels, ImageCrop crop) {
-    if (!READER_CHECK_SIZE(operation, width, height)) return 0;
-    image->width = width;
-    image->height = height;
-    image->kept_width = width < crop.width ? width : crop.width;
-    image->kept_height = height < crop.height ? height : crop.height;
-    image->channels = channels;
-    image->pixels = (uint8_t*)ALLOC_MALLOC(
-        ALLOC_PRODUCT((size_t)image->kept_width, (size_t)image->kept_height, (size_t)channels));
-    if (!image->pixels) return COMMON_FAIL("%s: Out of memory error.\n", operation);
-    return 1;
-}
-
-int INPUT_READ_IMAGE(const char* path, const char* operation, CroppedInputDecoder decode, ImageCrop crop,
-                     ImageData* image) {
-    if (!path || !image || crop.width < 1 || crop.height < 1) return 0;
-    image->pixels = nullptr;
-    FileInput input;
-    int not_regular = 0;
-    if (!INPUT_OPEN(path, &input, &not_regular)) {
-        if (not_regular)
-            return COMMON_FAIL("%s: Could not open file \"%s\" for reading: not a regular file.\n", operation, path);
-        return COMMON_FAIL("%s: Could not open file \"%s\" for reading.\n", operation, path);
-    }
-    ImageData decoded = {0, 0, 0, 0, 0, nullptr};
-    int ok = decode(&input, path, crop, &decoded);
-    INPUT_CLOSE(&input);
-    if (!ok) {
-        free(decoded.pixels);
-        return 0;
-    }
-    *image = decoded;
-    return 1;
-}
-
-int INPUT_LOAD_WHOLE(CroppedImageReader read, const char* path, int* width, int* height, int* channels,
-                     uint8_t** pixels) {
-    if (!path || !width || !height || !channels || !pixels) return 0;
-    *pixels = nullptr;
-    ImageData image;
-    if (!read(path, IMAGE_WHOLE, &image)) return 0;
-    *width = image.width;
-    *height = image.height;
-    *channels = image.channels;
-    *pixels = image.pixels;
-    return 1;
 }

@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "formats/image_crop.h"
-
 struct FileInput {
     FILE*   file;
     size_t  position, length;  // unread bytes are buffer[position, length)
@@ -71,27 +69,3 @@ void INPUT_SEEK(uint64_t offset, FileInput* input);
 uint64_t INPUT_TELL(FileInput* input);
 // Size of the file in bytes (the stream is left where it was).
 uint64_t INPUT_SIZE(FileInput* input);
-
-// ---- the frame of the BMP, TGA and PCX readers ----
-
-// A format's decoder: reads from input (positioned at the start of the file) the top-left
-// crop of the image into image; on failure prints its line and gives 0, leaving what it
-// allocated in image->pixels for the frame.
-typedef int (*CroppedInputDecoder)(FileInput* input, const char* path, ImageCrop crop, ImageData* image);
-
-// The cropped reader contract of formats/image_crop.h around a decoder: checks the arguments
-// (null ones, or a crop side below 1, give 0 without a word), opens path ("OPERATION: Could
-// not open file \"PATH\" for reading." or, for a FIFO, device or folder, that line followed
-// by ": not a regular file."), decodes, closes, and on failure frees the pixels.
-int INPUT_READ_IMAGE(const char* path, const char* operation, CroppedInputDecoder decode, ImageCrop crop,
-                     ImageData* image);
-
-// Checks the declared size (READER_CHECK_SIZE), records it and the kept size in image and
-// allocates the kept part through ALLOC_MALLOC. 0 after printing the refusal or
-// "OPERATION: Out of memory error.".
-int INPUT_NEW_IMAGE(const char* operation, ImageData* image, int width, int height, int channels, ImageCrop crop);
-
-// The whole-image reader contract of formats/image.h over a cropped reader: read with
-// IMAGE_WHOLE. The outputs other than *pixels are left as they were on failure.
-int INPUT_LOAD_WHOLE(CroppedImageReader read, const char* path, int* width, int* height, int* channels,
-                     uint8_t** pixels);

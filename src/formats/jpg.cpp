@@ -127,15 +127,8 @@ static int read_jpeg(jpeg_decompress_struct* cinfo, FILE* file, const char* path
     if (cinfo->output_components != components)  // kept so that the rows stay in bounds
         return COMMON_FAIL("JPG_LOAD: %d output components are not supported.\n", cinfo->output_components);
     const int width = (int)cinfo->output_width, height = (int)cinfo->output_height;
-    const int kept_w = (int)std::min<int64_t>(width, crop.width), kept_h = (int)std::min<int64_t>(height, crop.height);
-    if (!READER_CHECK_SIZE(OPERATION, width, height)) return 0;
-    image->width = width;
-    image->height = height;
-    image->kept_width = kept_w;
-    image->kept_height = kept_h;
-    image->channels = 3;
-    image->pixels = (uint8_t*)ALLOC_MALLOC(ALLOC_PRODUCT((size_t)kept_w, (size_t)kept_h, 3));
-    if (!image->pixels) return COMMON_FAIL("JPG_LOAD: Out of memory error.\n");
+    if (!READER_NEW_IMAGE(OPERATION, image, width, height, 3, crop)) return 0;
+    const int kept_w = image->kept_width, kept_h = image->kept_height;
     // Columns past the kept ones are not transformed (their entropy data must be read
     // anyway). libjpeg crops at whole iMCU columns and upsamples the crop's last column as an
     // image edge, so one iMCU column more is decoded: the kept ones then come out exactly as
@@ -202,5 +195,5 @@ int JPG_READ(const char* path, ImageCrop crop, ImageData* image) {
 }
 
 int JPG_LOAD(const char* path, int* width, int* height, int* channels, uint8_t** pixels) {
-    return INPUT_LOAD_WHOLE(JPG_READ, path, width, height, channels, pixels);
+    return READER_LOAD_WHOLE(JPG_READ, path, width, height, channels, pixels);
 }

@@ -133,7 +133,7 @@ static int decode_pcx(FileInput* input, const char* path, ImageCrop crop, ImageD
     INPUT_U16(&y_max, input);
     int w = (int)x_max - (int)x_min + 1, h = (int)y_max - (int)y_min + 1;
     if (w <= 0 || h <= 0) return COMMON_FAIL("PCX_LOAD: Invalid image size %d x %d.\n", w, h);
-    if (!INPUT_NEW_IMAGE("PCX_LOAD", image, w, h, 3, crop)) return 0;
+    if (!READER_NEW_IMAGE("PCX_LOAD", image, w, h, 3, crop)) return 0;
 
     INPUT_SKIP(4 + 48 + 1, input);  // resolution, 16-colour palette, reserved
     INPUT_BYTE(&planes, input);
@@ -154,9 +154,9 @@ static int decode_pcx(FileInput* input, const char* path, ImageCrop crop, ImageD
 }
 
 int PCX_READ(const char* path, ImageCrop crop, ImageData* image) {
-    return INPUT_READ_IMAGE(path, "PCX_LOAD", decode_pcx, crop, image);
+    return READER_READ_FILE(path, "PCX_LOAD", decode_pcx, crop, image);
 }
 
 int PCX_LOAD(const char* path, int* width, int* height, int* channels, uint8_t** pixels) {
-    return INPUT_LOAD_WHOLE(PCX_READ, path, width, height, channels, pixels);
+    return READER_LOAD_WHOLE(PCX_READ, path, width, height, channels, pixels);
 }

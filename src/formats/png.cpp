@@ -220,15 +220,10 @@ static int read_png(PngRead* read, PngReport* report, ImageCrop crop, ImageData*
     if (row_bytes != (bits * w + 7) / 8 || png_get_bit_depth(png, info) != layout.depth)
         return COMMON_FAIL("PNG_LOAD: Unsupported pixel layout in file \"%s\".\n", report->path);
 
-    const int kept_w = (int)std::min<int64_t>(w, crop.width), kept_h = (int)std::min<int64_t>(h, crop.height);
-    image->width = (int)w;
-    image->height = (int)h;
-    image->kept_width = kept_w;
-    image->kept_height = kept_h;
-    image->channels = n;
-    image->pixels = (uint8_t*)ALLOC_MALLOC(ALLOC_PRODUCT((size_t)kept_w, (size_t)kept_h, (size_t)n));
+    if (!READER_NEW_IMAGE(OPERATION, image, (int)w, (int)h, n, crop)) return 0;
+    const int kept_w = image->kept_width, kept_h = image->kept_height;
     read->row = (png_bytep)ALLOC_MALLOC(row_bytes);
-    if (!image->pixels || !read->row) return COMMON_FAIL("PNG_LOAD: Out of memory error.\n");
+    if (!read->row) return COMMON_FAIL("PNG_LOAD: Out of memory error.\n");
     const size_t out_stride = (size_t)kept_w * n;
     // A dropped row is decoded into no buffer at all: libpng then skips copying it out, which
     // for an interlaced image is most of the work of each pass.
@@ -283,7 +278,7 @@ int PNG_READ(const char* path, ImageCrop crop, ImageData* image) {
 }
 
 int PNG_LOAD(const char* path, int* width, int* height, int* channels, uint8_t** pixels) {
-    return INPUT_LOAD_WHOLE(PNG_READ, path, width, height, channels, pixels);
+    return READER_LOAD_WHOLE(PNG_READ, path, width, height, channels, pixels);
 }
 
 namespace {

@@ -56,7 +56,7 @@ static int read_header(FileInput* input, const char* name, int id_length, int ma
         return COMMON_FAIL("%s: Pixel depth %d is not supported.\n", name, (int)depth);
     if (w == 0 || h == 0) return COMMON_FAIL("%s: Invalid image size %d x %d.\n", name, (int)w, (int)h);
     int channels = sixteen ? (alpha_bits == 1 ? 4 : 3) : depth / 8;
-    if (!INPUT_NEW_IMAGE(name, image, (int)w, (int)h, channels, crop)) return 0;
+    if (!READER_NEW_IMAGE(name, image, (int)w, (int)h, channels, crop)) return 0;
     *rows = {image->pixels, (size_t)w, (size_t)h, (size_t)image->kept_width, (size_t)image->kept_height,
              channels, (descriptor >> 5) & 1, (descriptor >> 4) & 1, 0, nullptr, nullptr};
     if (sixteen) {
@@ -192,9 +192,9 @@ static int decode_tga(FileInput* input, const char* path, ImageCrop crop, ImageD
 }
 
 int TGA_READ(const char* path, ImageCrop crop, ImageData* image) {
-    return INPUT_READ_IMAGE(path, "TGA_LOAD", decode_tga, crop, image);
+    return READER_READ_FILE(path, "TGA_LOAD", decode_tga, crop, image);
 }
 
 int TGA_LOAD(const char* path, int* width, int* height, int* channels, uint8_t** pixels) {
-    return INPUT_LOAD_WHOLE(TGA_READ, path, width, height, channels, pixels);
+    return READER_LOAD_WHOLE(TGA_READ, path, width, height, channels, pixels);
 }

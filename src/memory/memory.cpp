@@ -111,11 +111,9 @@ int MEMORY_CREATE() {
     gtk_container_add(GTK_CONTAINER(memory.vbox), memory.scrolled);
     gtk_scrolled_window_add_with_viewport(GTK_SCROLLED_WINDOW(memory.scrolled), memory.area);
 
-    VIEW_CONNECT(memory.area, "expose_event", G_CALLBACK(MEMORY_EXPOSE));
-    VIEW_CONNECT(memory.area, "button_press_event", G_CALLBACK(MEMORY_BUTTON_PRESS));
-    VIEW_CONNECT(memory.area, "button_release_event", G_CALLBACK(MEMORY_BUTTON_RELEASE));
-    VIEW_CONNECT(memory.area, "motion_notify_event", G_CALLBACK(MEMORY_MOTION));
-    VIEW_CONNECT(memory.window, "key_press_event", G_CALLBACK(MEMORY_KEY_PRESS));
+    VIEW_CONNECT_INPUT(memory.area, memory.window,
+                       {G_CALLBACK(MEMORY_EXPOSE), G_CALLBACK(MEMORY_BUTTON_PRESS), G_CALLBACK(MEMORY_BUTTON_RELEASE),
+                        G_CALLBACK(MEMORY_MOTION), nullptr, G_CALLBACK(MEMORY_KEY_PRESS), nullptr});
     VIEW_CONNECT(memory.window, "delete_event", G_CALLBACK(COMMON_QUIT_ON_DELETE));
     GtkWidget** widgets[] = {&memory.window, &memory.vbox, &memory.menubar, &memory.area, &memory.scrolled};
     for (GtkWidget** w : widgets) MENU_FORGET_ON_DESTROY(w);

@@ -126,13 +126,10 @@ int TILED_CREATE() {
     gtk_label_set_text(GTK_LABEL(tiled.status_label), TILED_SEAM_TEXT(tiled.seam_vertical, tiled.seam_horizontal, SeamLines{1.0, 1, 0, 1.0, 0}));
     gtk_box_pack_start(GTK_BOX(tiled.vbox_outer), tiled.status_label, FALSE, FALSE, 0);
 
-    VIEW_CONNECT(tiled.drawing_area, "expose_event", G_CALLBACK(TILED_EXPOSE));
-    VIEW_CONNECT(tiled.drawing_area, "button_press_event", G_CALLBACK(TILED_BUTTON_PRESS));
-    VIEW_CONNECT(tiled.drawing_area, "button_release_event", G_CALLBACK(TILED_BUTTON_RELEASE));
-    VIEW_CONNECT(tiled.drawing_area, "motion_notify_event", G_CALLBACK(TILED_MOTION));
-    VIEW_CONNECT(tiled.drawing_area, "leave_notify_event", G_CALLBACK(TILED_LEAVE));
-    VIEW_CONNECT(tiled.window, "key_press_event", G_CALLBACK(TILED_KEY_PRESS));
-    VIEW_CONNECT(tiled.window, "key_release_event", G_CALLBACK(TILED_KEY_RELEASE));
+    VIEW_CONNECT_INPUT(tiled.drawing_area, tiled.window,
+                       {G_CALLBACK(TILED_EXPOSE), G_CALLBACK(TILED_BUTTON_PRESS), G_CALLBACK(TILED_BUTTON_RELEASE),
+                        G_CALLBACK(TILED_MOTION), G_CALLBACK(TILED_LEAVE), G_CALLBACK(TILED_KEY_PRESS),
+                        G_CALLBACK(TILED_KEY_RELEASE)});
     VIEW_CONNECT(tiled.window, "delete_event", G_CALLBACK(TILED_HIDE));
     VIEW_CONNECT(tiled.window, "destroy", G_CALLBACK(TILED_HIDE));
     // After TILED_HIDE, which still needs the window while it is being destroyed: the widgets

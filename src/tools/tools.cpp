@@ -291,19 +291,26 @@ void TOOL_PRESS(TilePoint p, const ToolTarget& target) {
     if (tool.press) tool.press(tools.marker, target);
 }
 
+// A rubber band into the tile's view only: the previous one goes, then shape (when there is
+// one) from `from` to `to`.
+static void draw_band(ToolShape shape, TilePoint from, TilePoint to, const ToolTarget& t) {
+    COMMON_RENDER_VIEW(t.tile);
+    if (!shape) return;
+    COMMON_SET_PLOT_MODE(PLOT_VIEW_BLOCK);
+    shape(from, to, t);
+}
+
 // The rubber band of a pressed shape from its press point to p; on the press point itself
 // none (a release there is a click).
 static void drag_band(TilePoint p, const ToolTarget& t) {
     Stroke& stroke = *t.stroke;
-    ToolShape shape = TOOL_DRAG_SHAPE(t.shift);
     if (!t.tile->view) return;
-    COMMON_RENDER_VIEW(t.tile);  // the previous band goes
-    if (shape && !same(p, stroke.shape_from)) {
-        COMMON_SET_PLOT_MODE(PLOT_VIEW_BLOCK);
+    ToolShape shape = same(p, stroke.shape_from) ? nullptr : TOOL_DRAG_SHAPE(t.shift);
+    if (shape) {
         choose_shape_colour(t);
-        shape(stroke.shape_from, p, t);
         stroke.banded = 1;
     }
+    draw_band(shape, stroke.shape_from, p, t);
     show_marks(TILE_RECT_ALL(t.tile->width, t.tile->height), t);
 }
 
@@ -342,9 +349,7 @@ void TOOL_DRAG(TilePoint p, const ToolTarget& target) {
 int TOOL_BAND(TilePoint p, const ToolTarget& target) {
     ToolShape shape = TOOL_ACTIVE_SHAPE(target.shift);
     if (!shape || !TOOL_VALID(tools.anchor)) return 0;
-    COMMON_RENDER_VIEW(target.tile);  // the previous band goes
-    COMMON_SET_PLOT_MODE(PLOT_VIEW_BLOCK);
-    shape(tools.anchor, p, target);
+    draw_band(shape, tools.anchor, p, target);
     return 1;
 }
 

@@ -39,6 +39,16 @@ Outcome read_palette(const std::string& path, Palette* palette) {
 // What a refused read must leave: the palette the caller had.
 Palette sentinel() { return {{{1, 2, 3, 4}, {5, 6, 7, 8}}, "before"}; }
 
+// The text written as the file `name` in dir, then read into *palette (the sentinel first);
+// *path is where it was.
+Outcome read_text_as(const ScratchDir& dir, const std::string& name, const std::string& text, Palette* palette,
+                     std::string* path) {
+    *path = dir.file(name);
+    EXPECT_TRUE(write_bytes(*path, text_bytes(text)));
+    *palette = sentinel();
+    return read_palette(*path, palette);
+}
+
 void expect_same(const Palette& expected, const Palette& actual) {
     EXPECT_EQ(expected.colours, actual.colours);
     EXPECT_EQ(expected.name, actual.name);
@@ -128,10 +138,9 @@ TEST(PaletteRead, EachFormatGivesItsExactColours) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
-        std::string path = dir.file(c.file);
-        ASSERT_TRUE(write_bytes(path, text_bytes(c.text)));
-        Palette palette = sentinel();
-        Outcome out = read_palette(path, &palette);
+        std::string path;
+        Palette palette;
+        const Outcome out = read_text_as(dir, c.file, c.text, &palette, &path);
         EXPECT_EQ(1, out.result);
         EXPECT_EQ("", out.err);
         expect_same({c.colours, c.palette_name}, palette);
@@ -186,10 +195,9 @@ TEST(PaletteRead, RefusesWhatIsNotAPaletteInOneLineLeavingThePalette) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
-        std::string path = dir.file(c.file);
-        ASSERT_TRUE(write_bytes(path, text_bytes(c.text)));
-        Palette palette = sentinel();
-        Outcome out = read_palette(path, &palette);
+        std::string path;
+        Palette palette;
+        const Outcome out = read_text_as(dir, c.file, c.text, &palette, &path);
         EXPECT_EQ(0, out.result);
         EXPECT_EQ("PALETTE_OPEN: \"" + path + "\" is not a palette file (" + c.reason + ").\n", out.err);
         expect_same(sentinel(), palette);
