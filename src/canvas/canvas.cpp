@@ -19,6 +19,7 @@
 #endif
 
 #include "canvas/alloc.h"
+#include "canvas/report.h"
 
 static int32_t plot_mode = PLOT_PIXEL;
 
@@ -48,8 +49,73 @@ static inline uint8_t* pixel_at(int x, int y, Canvas* canvas) {
     return canvas->data + ((size_t)y * canvas->width + x) * 4;
 }
 
+// floor(a / b) and ceil(a / b) for b > 0.
+static long long floor_div(long long a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+static long long ceil_div(long long a, int b) { return -floor_div(-a, b); }
+
+// The canvas pixels first .. first + count - 1 whose blocks cover view pixels from .. from +
+// length - 1, within 0 .. limit - 1.
+static void held_span(long long from, long long length, int zoom, int limit, int32_t* first, int32_t* count) {
+    const long long a = std::min<long long>(std::max<long long>(floor_div(from, zoom), 0), limit);
+    const long long b = std::min<long long>(std::max<long long>(ceil_div(from + length, zoom), a), limit);
+    *first = (int32_t)a;
+    *count = (int32_t)(b - a);
+}
+
+CanvasRect COMMON_VIEW_HELD(const Canvas* canvas) {
+    CanvasRect r = {0, 0, std::max(canvas->width, 0), std::max(canvas->height, 0)};
+    if (canvas->shown_w <= 0 || canvas->zoom <= 0) return r;
+    held_span(canvas->shown_x, canvas->shown_w, canvas->zoom, r.w, &r.x, &r.w);
+    held_span(canvas->shown_y, std::max(canvas->shown_h, 0), canvas->zoom, r.h, &r.y, &r.h);
+    return r;
+}
+
+size_t COMMON_HELD_VIEW_BYTES(const Canvas* canvas, int width, int height, int zoom) {
+    if (canvas->shown_w <= 0) return COMMON_VIEW_BYTES(width, height, zoom);
+    if (width < 0 || height < 0 || zoom < 0) return SIZE_MAX;
+    if (zoom == 0) return 0;
+    // A part of length L covers at most L / zoom + 2 blocks: one cut at each end.
+    const size_t across = std::min<size_t>((size_t)width, (size_t)canvas->shown_w / zoom + 2);
+    const size_t down = std::min<size_t>((size_t)height, (size_t)std::max(canvas->shown_h, 0) / zoom + 2);
+    return ALLOC_PRODUCT(across, (size_t)zoom, down, (size_t)zoom, 3);
+}
+
+int COMMON_SHOW_VIEW_PART(Canvas* canvas, int x, int y, int w, int h, const char* operation) {
+    Canvas wanted = *canvas;
+    wanted.shown_x = w > 0 ? x : 0;
+    wanted.shown_y = w > 0 ? y : 0;
+    wanted.shown_w = std::max(w, 0);
+    wanted.shown_h = w > 0 ? std::max(h, 0) : 0;
+    const size_t bytes = COMMON_HELD_VIEW_BYTES(&wanted, canvas->width, canvas->height, canvas->zoom);
+    if (!canvas->view || bytes != COMMON_HELD_VIEW_BYTES(canvas, canvas->width, canvas->height, canvas->zoom)) {
+        void* view = bytes == SIZE_MAX ? nullptr : ALLOC_VIEW_RESIZE(canvas->view, bytes);
+        if (!view) return COMMON_FAIL("%s: Out of memory error.\n", operation);
+        wanted.view = (uint8_t*)view;
+    }
+    *canvas = wanted;
+    return 1;
+}
+
+// Where a view buffer holding the blocks of canvas pixels `held` keeps view pixel (vx, vy).
+struct ViewPlace {
+    uint8_t* view;
+    size_t stride;     // bytes per held view row
+    int x0, y0;        // the view pixel at view[0]
+    int x_end, y_end;  // one past the last held view pixel
+};
+
+static ViewPlace view_place(Canvas* canvas) {
+    const CanvasRect held = COMMON_VIEW_HELD(canvas);
+    const int z = canvas->zoom;
+    return ViewPlace{canvas->view, (size_t)held.w * z * 3, held.x * z, held.y * z, (held.x + held.w) * z,
+                     (held.y + held.h) * z};
+}
+
 static inline uint8_t* view_at(int vx, int vy, Canvas* canvas) {
-    return canvas->view + ((size_t)vy * canvas->width * canvas->zoom + vx) * 3;
+    if (canvas->shown_w <= 0) return canvas->view + ((size_t)vy * canvas->width * canvas->zoom + vx) * 3;
+    const ViewPlace v = view_place(canvas);
+    if (vx < v.x0 || vy < v.y0 || vx >= v.x_end || vy >= v.y_end) return nullptr;
+    return v.view + (size_t)(vy - v.y0) * v.stride + (size_t)(vx - v.x0) * 3;
 }
 
 void COMMON_GET_PIXEL(int x, int y, uint8_t* colour, Canvas* canvas) {
@@ -75,11 +141,12 @@ void COMMON_INVERT_PIXEL(int x, int y, Canvas* canvas) {
 }
 
 void COMMON_PUT_VIEW_PIXEL(int vx, int vy, const uint8_t* colour, Canvas* canvas) {
-    memcpy(view_at(vx, vy, canvas), colour, 3);
+    if (uint8_t* v = view_at(vx, vy, canvas)) memcpy(v, colour, 3);
 }
 
 void COMMON_INVERT_VIEW_PIXEL(int vx, int vy, Canvas* canvas) {
     uint8_t* v = view_at(vx, vy, canvas);
+    if (!v) return;
     for (int c = 0; c < 3; c++) v[c] = (uint8_t)(255 - v[c]);
 }
 
@@ -266,9 +333,9 @@ static void build_blocks(uint8_t* dest, const uint8_t* p, int count, int vx, int
 // first and last blocks may be cut: for zooms that do not divide the piece, whose pieces are
 // cut by view columns rather than whole blocks.
 template <int MODE>
-static void build_columns(uint8_t* dest, const uint8_t* row, int vx, int vx_end, int zoom, int row_bit) {
+static void build_columns(uint8_t* dest, const uint8_t* row, int row_x, int vx, int vx_end, int zoom, int row_bit) {
     const int first = vx / zoom, count = (vx_end - 1) / zoom - first + 1;
-    const uint8_t* p = row + 4 * (size_t)first;
+    const uint8_t* p = row + 4 * (size_t)(first - row_x);
     if (MODE == RGBA) {
         composite_pixels(p, count, 0, 0, 0, piece_colours[0]);
         composite_pixels(p, count, 0, 0, 1, piece_colours[1]);
@@ -345,11 +412,30 @@ static inline void stream_whole_piece(uint8_t* dest, size_t stride, int rows, co
 }
 #endif
 
+// One rectangle's rendering: where its pixels come from and where its view pixels go.
+struct RenderJob {
+    const uint8_t* data;  // the pixels
+    int data_width;       // pixels per row of data
+    int src_x, src_y;     // the canvas pixel at data[0]: a copy's origin on a repeating canvas
+    ViewPlace place;
+    int zoom;
+};
+
+static inline uint8_t* view_dest(const RenderJob& job, int vx, int vy) {
+    return job.place.view + (size_t)(vy - job.place.y0) * job.place.stride + (size_t)(vx - job.place.x0) * 3;
+}
+
+// The pixels of canvas row y from canvas column x on.
+static inline const uint8_t* source_at(const RenderJob& job, int x, int y) {
+    return job.data + ((size_t)(y - job.src_y) * job.data_width + (x - job.src_x)) * 4;
+}
+
 // Copies the piece built for view columns vx .. vx + pixels - 1 to view rows vy .. vy_end - 1.
-static inline void copy_piece(const uint8_t* piece, int vx, int pixels, int vy, int vy_end, bool stream, Canvas* canvas) {
-    const size_t stride = (size_t)canvas->width * canvas->zoom * 3;
+static inline void copy_piece(const uint8_t* piece, int vx, int pixels, int vy, int vy_end, bool stream,
+                              const RenderJob& job) {
+    const size_t stride = job.place.stride;
     const size_t bytes = (size_t)pixels * 3;
-    uint8_t* dest = canvas->view + (size_t)vy * stride + (size_t)vx * 3;
+    uint8_t* dest = view_dest(job, vx, vy);
 #if defined(__SSE2__)
     // The usual case for a large view: a whole piece, every row of it 16-byte aligned.
     if (stream && pixels == PIECE_PIXELS && (((uintptr_t)dest | stride) & 15) == 0) {
@@ -516,32 +602,32 @@ static int render_zoom3_pieces(const uint8_t* p, int count, uint8_t* dest, size_
 // many times slower. The pieces are cut by view columns instead, the first one short so that
 // the others start on a line. Also for RGBA blocks that cross checkerboard squares.
 template <int MODE>
-static void render_columns(int x, int w, int vy, int vy_end, bool stream, Canvas* canvas) {
-    const int z = canvas->zoom;
+static void render_columns(int x, int w, int vy, int vy_end, bool stream, const RenderJob& job) {
+    const int z = job.zoom;
     const int row_bit = (vy >> 3) & 1;
-    const uint8_t* row = canvas->data + (size_t)(vy / z) * canvas->width * 4;
-    const uint8_t* dest = canvas->view + ((size_t)vy * canvas->width * z + (size_t)x * z) * 3;
+    const uint8_t* row = source_at(job, job.src_x, vy / z);
+    const uint8_t* dest = view_dest(job, x * z, vy);
     // 3 * 43 = 1 (mod 64): the pixels up to the next line boundary, 64 when already on one.
     const int to_line = (int)((-(uintptr_t)dest & 63) * 43 % 64);
     int piece = stream && to_line ? to_line : PIECE_PIXELS;
     for (int vx = x * z, vx_end = (x + w) * z; vx < vx_end; vx += piece, piece = PIECE_PIXELS) {
         piece = std::min(piece, vx_end - vx);
-        build_columns<MODE>(piece_buffer, row, vx, vx + piece, z, row_bit);
-        copy_piece(piece_buffer, vx, piece, vy, vy_end, stream, canvas);
+        build_columns<MODE>(piece_buffer, row, job.src_x, vx, vx + piece, z, row_bit);
+        copy_piece(piece_buffer, vx, piece, vy, vy_end, stream, job);
     }
 }
 
 // Renders canvas pixels x .. x + w - 1 into view rows vy .. vy_end - 1, which show the same
 // canvas row on the same checkerboard row and so are identical.
 template <int MODE, int ZOOM>
-static void render_row_group(int x, int w, int vy, int vy_end, bool stream, Canvas* canvas) {
-    const int z = ZOOM ? ZOOM : canvas->zoom;
+static void render_row_group(int x, int w, int vy, int vy_end, bool stream, const RenderJob& job) {
+    const int z = ZOOM ? ZOOM : job.zoom;
     const int row_bit = (vy >> 3) & 1;
-    const uint8_t* p = canvas->data + ((size_t)(vy / z) * canvas->width + x) * 4;
+    const uint8_t* p = source_at(job, x, vy / z);
     int cx = x;
 #if defined(HAVE_PIXEL_SHUFFLE)
-    const size_t stride = (size_t)canvas->width * z * 3;
-    uint8_t* dest = canvas->view + (size_t)vy * stride + (size_t)x * z * 3;
+    const size_t stride = job.place.stride;
+    uint8_t* dest = view_dest(job, x * z, vy);
     if ((ZOOM == 3 || ZOOM == 4) && has_ssse3 && (!stream || (((uintptr_t)dest | stride) & 15) == 0)) {
         const int done = ZOOM == 4 ? render_zoom4_pieces<MODE>(p, w, dest, stride, vy_end - vy, stream, x * z, row_bit)
                                    : render_zoom3_pieces<MODE>(p, w, dest, stride, vy_end - vy, stream, x * z, row_bit);
@@ -552,50 +638,79 @@ static void render_row_group(int x, int w, int vy, int vy_end, bool stream, Canv
     // Blocks that are not whole pieces, or in RGBA that cross checkerboard squares, are built
     // by view columns.
     if (PIECE_PIXELS % z != 0 || (MODE == RGBA && 8 % z != 0)) {
-        if (cx < x + w) render_columns<MODE>(cx, x + w - cx, vy, vy_end, stream, canvas);
+        if (cx < x + w) render_columns<MODE>(cx, x + w - cx, vy, vy_end, stream, job);
         return;
     }
     const int blocks = PIECE_PIXELS / z;
     for (; cx < x + w; cx += blocks, p += 4 * blocks) {
         const int count = std::min(blocks, x + w - cx);
         build_blocks<MODE, ZOOM>(piece_buffer, p, count, cx * z, z, row_bit);
-        copy_piece(piece_buffer, cx * z, count * z, vy, vy_end, stream, canvas);
+        copy_piece(piece_buffer, cx * z, count * z, vy, vy_end, stream, job);
     }
 }
 
 template <int MODE, int ZOOM>
-static void render_rect(int x, int y, int w, int h, bool stream, Canvas* canvas) {
-    const int z = ZOOM ? ZOOM : canvas->zoom;
-    for (int vy = y * z, vy_end = (y + h) * z; vy < vy_end;) {
+static void render_rect(CanvasRect r, bool stream, const RenderJob& job) {
+    const int z = ZOOM ? ZOOM : job.zoom;
+    for (int vy = r.y * z, vy_end = (r.y + r.h) * z; vy < vy_end;) {
         int group_end = std::min((vy / z + 1) * z, vy_end);
         if (MODE == RGBA) group_end = std::min(group_end, (vy | 7) + 1);
-        render_row_group<MODE, ZOOM>(x, w, vy, group_end, stream, canvas);
+        render_row_group<MODE, ZOOM>(r.x, r.w, vy, group_end, stream, job);
         vy = group_end;
     }
 }
 
 // The zooms the sheet offers get their own unrolled code; any other zoom the general code.
 template <int MODE>
-static void render_rect_at_zoom(int x, int y, int w, int h, bool stream, Canvas* canvas) {
-    switch (canvas->zoom) {
-        case 1: render_rect<MODE, 1>(x, y, w, h, stream, canvas); break;
-        case 2: render_rect<MODE, 2>(x, y, w, h, stream, canvas); break;
-        case 3: render_rect<MODE, 3>(x, y, w, h, stream, canvas); break;
-        case 4: render_rect<MODE, 4>(x, y, w, h, stream, canvas); break;
-        default: render_rect<MODE, 0>(x, y, w, h, stream, canvas); break;
+static void render_rect_at_zoom(CanvasRect r, bool stream, const RenderJob& job) {
+    switch (job.zoom) {
+        case 1: render_rect<MODE, 1>(r, stream, job); break;
+        case 2: render_rect<MODE, 2>(r, stream, job); break;
+        case 3: render_rect<MODE, 3>(r, stream, job); break;
+        case 4: render_rect<MODE, 4>(r, stream, job); break;
+        default: render_rect<MODE, 0>(r, stream, job); break;
     }
 }
 
-void COMMON_RENDER_VIEW_RECT(int x, int y, int w, int h, Canvas* canvas) {
-    if (w <= 0 || h <= 0 || canvas->zoom <= 0) return;
-    const size_t view_bytes = (size_t)w * h * canvas->zoom * canvas->zoom * 3;
-    const bool stream = view_bytes >= stream_threshold;
-    switch (canvas->view_mode) {
-        case RGB: render_rect_at_zoom<RGB>(x, y, w, h, stream, canvas); break;
-        case ALPHA: render_rect_at_zoom<ALPHA>(x, y, w, h, stream, canvas); break;
-        case RGBA: render_rect_at_zoom<RGBA>(x, y, w, h, stream, canvas); break;
-        default: return;  // an unknown mode leaves the view as it is
+static void render_in_mode(int mode, CanvasRect r, bool stream, const RenderJob& job) {
+    switch (mode) {
+        case RGB: render_rect_at_zoom<RGB>(r, stream, job); break;
+        case ALPHA: render_rect_at_zoom<ALPHA>(r, stream, job); break;
+        case RGBA: render_rect_at_zoom<RGBA>(r, stream, job); break;
+        default: break;  // an unknown mode leaves the view as it is
     }
+}
+
+static CanvasRect intersect(CanvasRect a, CanvasRect b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min((long long)a.x + a.w, (long long)b.x + b.w);
+    const int y1 = std::min((long long)a.y + a.h, (long long)b.y + b.h);
+    return CanvasRect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+// A repeating canvas: the rectangle cut where it crosses the copies' edges, each piece
+// rendered from its copy, so that no repeated copy of the pixels is ever made.
+static void render_copies(CanvasRect r, bool stream, const Canvas* canvas, const ViewPlace& place) {
+    const Canvas* source = canvas->repeats;
+    const int tw = source->width, th = source->height;
+    if (!source->data || tw < 1 || th < 1) return;
+    for (int top = r.y / th * th; top < r.y + r.h; top += th)
+        for (int left = r.x / tw * tw; left < r.x + r.w; left += tw) {
+            const CanvasRect piece = intersect(r, CanvasRect{left, top, tw, th});
+            if (piece.w < 1 || piece.h < 1) continue;
+            render_in_mode(canvas->view_mode, piece, stream, RenderJob{source->data, tw, left, top, place, canvas->zoom});
+        }
+}
+
+void COMMON_RENDER_VIEW_RECT(int x, int y, int w, int h, Canvas* canvas) {
+    if (w <= 0 || h <= 0 || canvas->zoom <= 0 || !canvas->view) return;
+    const CanvasRect r = intersect(CanvasRect{x, y, w, h}, COMMON_VIEW_HELD(canvas));
+    if (r.w < 1 || r.h < 1) return;
+    const size_t view_bytes = (size_t)r.w * r.h * canvas->zoom * canvas->zoom * 3;
+    const bool stream = view_bytes >= stream_threshold;
+    const ViewPlace place = view_place(canvas);
+    if (canvas->repeats) render_copies(r, stream, canvas, place);
+    else if (canvas->data) render_in_mode(canvas->view_mode, r, stream, RenderJob{canvas->data, canvas->width, 0, 0, place, canvas->zoom});
 #if defined(__SSE2__)
     // Non-temporal stores are weakly ordered: make them visible before anyone reads the view.
     if (stream) _mm_sfence();

@@ -1,5 +1,6 @@
 // The image record shared by every window, pixel access that honours the view mode, the
-// shared plot mode, and the renderers that rebuild a canvas's magnified RGB view buffer.
+// shared plot mode, and the renderers that rebuild a canvas's magnified RGB view buffer (all
+// of it, or only the part a window shows).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,17 @@ struct Canvas {
     Canvas*  parent;    // the canvas this one is a region of
     int32_t  x, y;      // origin inside parent
     Canvas*  child;     // the region of this canvas being edited
+    // The part of the view a window shows, in view pixels. While shown_w > 0 the view buffer
+    // holds only the zoom blocks that cover it (COMMON_VIEW_HELD): a window's buffer costs what
+    // its screen shows at any zoom. shown_w 0: the buffer holds the whole view.
+    int32_t  shown_x, shown_y, shown_w, shown_h;
+    // A canvas showing another one repeated over its own size (the Tiled View's): its pixel
+    // (x, y) is pixel (x mod width, y mod height) of repeats, and data is unused.
+    const Canvas* repeats;
 };
+
+// A rectangle of canvas pixels.
+struct CanvasRect { int32_t x, y, w, h; };
 
 // The channels [first, end) of an RGBA pixel that a view mode selects: RGB 0..2, ALPHA 3,
 // RGBA 0..3, any other value none. Every operation that works "by view mode" uses this.
@@ -40,11 +51,23 @@ ChannelSpan COMMON_VIEW_CHANNELS(int view_mode);
 // (SIZE_MAX when the product overflows).
 size_t COMMON_DATA_BYTES(const Canvas* canvas);
 size_t COMMON_VIEW_BYTES(int width, int height, int zoom);
+// The canvas pixels whose zoom blocks the view buffer holds: all of them, or those that
+// cover the shown part (the blocks cut by its edges included), within the canvas.
+CanvasRect COMMON_VIEW_HELD(const Canvas* canvas);
+// Bytes the view buffer needs at this size and zoom with the canvas's shown size, wherever
+// the shown part lies: the whole view, or at most the blocks a part of that size can cover.
+size_t COMMON_HELD_VIEW_BYTES(const Canvas* canvas, int width, int height, int zoom);
+// Makes view pixels x .. x + w - 1, y .. y + h - 1 the shown part (w 0: the whole view),
+// the view buffer resized when the part's size changes. Its contents are then stale: the
+// caller renders. 1 on success; on failure one line (operation names it) and the canvas
+// keeps its buffer and part.
+int COMMON_SHOW_VIEW_PART(Canvas* canvas, int x, int y, int w, int h, const char* operation);
 
 void    COMMON_SET_PLOT_MODE(int mode);
 int32_t COMMON_GET_PLOT_MODE();
 
-// Unchecked: x, y (or vx, vy) must lie inside the canvas (or its view).
+// Unchecked: x, y (or vx, vy) must lie inside the canvas (or its view). View pixels outside
+// the part the buffer holds are not stored (writes there are dropped).
 void COMMON_GET_PIXEL(int x, int y, uint8_t* colour, Canvas* canvas);
 void COMMON_PUT_PIXEL(int x, int y, const uint8_t* colour, Canvas* canvas);
 void COMMON_INVERT_PIXEL(int x, int y, Canvas* canvas);
@@ -53,7 +76,8 @@ void COMMON_INVERT_VIEW_PIXEL(int vx, int vy, Canvas* canvas);
 void COMMON_FILL_VIEW_BLOCK(int x, int y, const uint8_t* colour, Canvas* canvas);
 void COMMON_INVERT_VIEW_BLOCK(int x, int y, Canvas* canvas);
 
-// Renderers: write only the view buffer. The rectangle must lie inside the canvas.
+// Renderers: write only the view buffer, and only the part of the rectangle (clipped to the
+// canvas) that the buffer holds.
 void COMMON_RENDER_VIEW(Canvas* canvas);
 void COMMON_RENDER_VIEW_PIXEL(int x, int y, Canvas* canvas);
 void COMMON_RENDER_VIEW_RECT(int x, int y, int w, int h, Canvas* canvas);

@@ -169,7 +169,7 @@ static int move_state(Canvas* canvas, const UndoStack* stack, UndoEntry** from, 
     UndoEntry* entry = *from;
     // Allocate the new view before anything is given up, so that a failure leaves the
     // canvas whole with a view that matches its fields.
-    uint8_t* view = (uint8_t*)ALLOC_VIEW(COMMON_VIEW_BYTES(entry->width, entry->height, canvas->zoom));
+    uint8_t* view = (uint8_t*)ALLOC_VIEW(COMMON_HELD_VIEW_BYTES(canvas, entry->width, entry->height, canvas->zoom));
     if (!view) return COMMON_FAIL("%s: Out of memory error.\n", name);
     *from = entry->next;
     (*from_count)--;

@@ -192,7 +192,7 @@ unsigned DOCUMENT_SCALE_SHEET(int factor) {
 // that when either allocation fails the sheet keeps its old pixels, view and size together.
 static int resize_sheet(int size) {
     Canvas& s = doc.sheet;
-    uint8_t* view = (uint8_t*)ALLOC_VIEW(COMMON_VIEW_BYTES(size, size, s.zoom));
+    uint8_t* view = (uint8_t*)ALLOC_VIEW(COMMON_HELD_VIEW_BYTES(&s, size, size, s.zoom));
     if (!view) return COMMON_FAIL("MEMORY_RESIZE_VIEW: Out of memory error.\n");
     COMMON_RESIZE_DATA(size, size, shared.background, &s);
     if (s.width != size || s.height != size) {  // COMMON_RESIZE_DATA has said why
@@ -420,7 +420,7 @@ unsigned DOCUMENT_PASTE_TILE() {
 // ---- Canvas buffers
 
 int DOCUMENT_RESIZE_VIEW(Canvas* canvas, int zoom) {
-    void* view = ALLOC_VIEW_RESIZE(canvas->view, COMMON_VIEW_BYTES(canvas->width, canvas->height, zoom));
+    void* view = ALLOC_VIEW_RESIZE(canvas->view, COMMON_HELD_VIEW_BYTES(canvas, canvas->width, canvas->height, zoom));
     if (!view)
         return COMMON_FAIL("%s: Out of memory error.\n",
                            canvas == &doc.sheet ? "MEMORY_RESIZE_VIEW" : "EDITOR_RESIZE_VIEW");

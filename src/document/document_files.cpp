@@ -126,7 +126,7 @@ int DOCUMENT_OPEN_SHEET(const char* path, int snapshot, unsigned* changes) {
     if (!COMMON_REFORMAT_IMAGE(&width, &height, &channels, &pixels)) return 0;
     Canvas& s = doc.sheet;
     // The view for the new size comes first: without it nothing changes.
-    uint8_t* view = (uint8_t*)ALLOC_VIEW(COMMON_VIEW_BYTES(width, height, s.zoom));
+    uint8_t* view = (uint8_t*)ALLOC_VIEW(COMMON_HELD_VIEW_BYTES(&s, width, height, s.zoom));
     if (!view) {
         free(pixels);
         return COMMON_FAIL("MEMORY_RESIZE_VIEW: Out of memory error.\n");

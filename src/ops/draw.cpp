@@ -244,10 +244,12 @@ void COMMON_GRID_RECT(int grid_w, int grid_h, int offset_x, int offset_y, int x0
                       Canvas* canvas) {
     if (grid_w < 1 || grid_h < 1 || !canvas->view) return;
     const int z = canvas->zoom;
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, canvas->width);
-    y1 = std::min(y1, canvas->height);
+    // Only where the view buffer holds pixels: a window's buffer holds the part it shows.
+    const CanvasRect held = COMMON_VIEW_HELD(canvas);
+    x0 = std::max(x0, held.x);
+    y0 = std::max(y0, held.y);
+    x1 = std::min(x1, held.x + held.w);
+    y1 = std::min(y1, held.y + held.h);
     // Each line leaves its last view pixel, as the whole lines do.
     const int v0 = y0 * z, v1 = std::min(y1 * z, canvas->height * z - 1);
     const int u0 = x0 * z, u1 = std::min(x1 * z, canvas->width * z - 1);
