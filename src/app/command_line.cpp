@@ -33,7 +33,10 @@ const char* APP_USAGE() {
            "Edit small repeating images (tiles). FILE (PNG, JPEG, BMP, TGA or PCX) is opened as the sheet.\n"
            "\n"
            "  -h, --help     show this help and exit\n"
-           "      --version  show the version and exit\n";
+           "      --version  show the version and exit\n"
+           "      --batch COMMAND ...\n"
+           "                 run seamless, seams, export-tileset or convert on image files without\n"
+           "                 a display and exit (pavimo --batch --help lists them); must come first\n";
 }
 
 const char* APP_VERSION() { return "Pavimo v2.1\n"; }

@@ -1,13 +1,18 @@
-// Entry point: the command line, the start-up sequence, the file named on the command line,
-// then the GTK main loop.
+// Entry point: the batch commands; otherwise the command line, the start-up sequence, the
+// file named on the command line, then the GTK main loop.
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "batch/batch.h"
 
 int main(int argc, char** argv) {
+    // `pavimo --batch ...` runs a command without a display: GTK never sees the arguments,
+    // so no X connection is ever opened.
+    if (argc >= 2 && strcmp(argv[1], "--batch") == 0) return BATCH_MAIN(argc - 2, argv + 2);
     // GTK's own options (--display and the like) go first, without opening a display, so
     // that what is left is ours and --help answers on a machine without one.
     gtk_parse_args(&argc, &argv);
