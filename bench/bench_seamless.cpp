@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const PHOTOS[] = {"wood", "meadow", "leaf", "raindrops"};
+const char* const PHOTOS[] = {"wood", "meadow", "leaf", "raindrops", "grass", "leaves", "moss", "planks", "rocks", "trail"};
 const int SIZES[] = {128, 256, 512};
 
 // A photograph as an RGBA canvas; exits when it cannot be read.
@@ -156,9 +156,11 @@ int evaluate(const char* name, OwnedCanvas& photo, int size, bool material) {
         l.worst <= std::max(1.5, own_worst * 1.05) ? 'l' : '-', detail >= 0.85 ? 'd' : '-',
         changed <= 0.35 ? 'c' : '-', size < 512 || times[2] <= 100 ? 't' : '-', 0};
     const bool ok = !strchr(marks, '-');
-    printf("%-10s %4d %-8s  %5.2f %5.2f %6.2f %4.2f %4.2f | %5.2f %5.2f %5.2f %5.2f%s | %5.2f %5.1f%% %7.2f ms %5.1f%%  %s %s\n", name, size,
+    char where[16];
+    snprintf(where, sizeof where, "%c%d", l.worst_vertical ? 'V' : 'H', l.worst_at);
+    printf("%-10s %4d %-8s  %5.2f %5.2f %6.2f %4.2f %4.2f | %5.2f %5.2f %5.2f %-4s %5.2f%s | %5.2f %5.1f%% %7.2f ms %5.1f%%  %s %s\n", name, size,
            material ? "sheet" : "itself", r0.vertical, r0.horizontal, own_worst, nat.vertical, nat.horizontal, r.vertical, r.horizontal, l.worst,
-           l.smoothest, l.over_smoothed ? "!" : " ", detail, 100 * changed, times[2], 100 * again_share, marks,
+           where, l.smoothest, l.over_smoothed ? "!" : " ", detail, 100 * changed, times[2], 100 * again_share, marks,
            ok ? "ok" : "MISSED");
     return ok;
 }
@@ -204,9 +206,10 @@ void print_evaluation() {
            "'own': the photograph's worst line inside the tile, wrap left out; the line target is\n"
            "1.5 or that, whichever is higher. 'natural': the photograph's own ratios across the lines\n"
            "just past the tile (what healing with the photograph's continuation can reach). Marks: w l d c t for each target met, - for one missed;\n"
-           "'!' after the smoothest line: over-smoothed. 'again': pixels a second application changes.\n\n");
-    printf("%-10s %4s %-8s  %-18s | %-25s | %s\n", "photo", "size", "material", "before: V    H   own  natural",
-           "after: V    H  worst smooth", "detail changed  time  again");
+           "'!' after the smoothest line: over-smoothed. 'at': where the worst line lies (V: after that\n"
+           "column, H: after that row; the wrap is the last). 'again': pixels a second application changes.\n\n");
+    printf("%-10s %4s %-8s  %-18s | %-30s | %s\n", "photo", "size", "material", "before: V    H   own  natural",
+           "after: V    H  worst  at  smooth", "detail changed  time  again");
     int held = 0, rows = 0;
     for (const char* name : PHOTOS) {
         OwnedCanvas* photo = nullptr;

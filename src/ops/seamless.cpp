@@ -43,6 +43,9 @@ void transpose(Work& work) {
 // changed a third more pixels for no better seams.
 int band_of(int w) { return std::max(2, w / 12); }
 
+// The steepest colour ramp put into the tile, as a share of its mean step per pixel.
+constexpr float RAMP_SLOPE = 0.33f;
+
 // The squared difference of two pixels in the channels [first, end).
 float error(const float* a, const float* b, int first, int end) {
     float e = 0;
@@ -115,60 +118,135 @@ void smooth_rows(std::vector<float>& v, int rows, int period, int r) {
     }
 }
 
-// Of the lines between columns c - 1 and c for c within w / 8 of the middle, the one whose
-// mean difference over the tile's rows is closest (by ratio) to the median of those lines.
-int typical_line(Work& work, int w, int h, int first, int end) {
-    const int from = w / 2 - w / 8, to = w / 2 + w / 8;
-    std::vector<double> sums;
-    for (int c = from; c <= to; c++) {
+// How far a wrap line of mean difference `line` lies from what the seam meter reads as a
+// seam that does not show: under 1 when it is within 0.8 .. 1.25 of the mean step inside
+// and within a factor 1.5 of the median line either way, the more typical the smaller.
+double wrap_distance(double line, double mean, double median) {
+    if (mean <= 0 || median <= 0) return line > 0 ? 1e9 : 0;
+    if (line <= 0) return 1e9;
+    return std::max(std::fabs(std::log(line / mean)) / std::log(1.25), std::fabs(std::log(line / median)) / std::log(1.5));
+}
+
+// The line (after work column x) that becomes the wrap, its band's source starting at
+// x - b + 1. Candidates: with material the photograph's own lines within half a band inside
+// the tile's far edge, so that what wraps around is the photograph's continuation; the
+// tile's middle, within w / 8 of it, only when none of those reads typical
+// (wrap_distance under TYPICAL). Of the candidates that read typical, the one whose band
+// agrees best with the tile where the cuts may go (over each row, the least difference
+// of source and tile at any place a cut may take) is taken, as in patch-based texture
+// synthesis: its cuts then show least; a band with much less fine detail than what it
+// replaces is passed over. With none left, the most typical line.
+int wrap_source_line(Work& work, int w, int h, int b, bool material, int first, int end) {
+    constexpr double TYPICAL = 0.6, DETAIL_KEPT = 0.9;
+    // The mean difference across each line of work columns, over the tile's rows.
+    std::vector<double> lines((size_t)work.width - 1, 0.0);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x + 1 < work.width; x++) {
+            const float* p = work.at(x, y);
+            const float* q = p + 4;
+            double d = 0;
+            for (int c = first; c < end; c++) d += std::fabs(q[c] - p[c]);
+            lines[(size_t)x] += d;
+        }
+    double mean = 0;
+    for (int x = 0; x + 1 < w; x++) mean += lines[(size_t)x];
+    mean /= std::max(1, w - 1);
+    std::vector<double> inside(lines.begin(), lines.begin() + (w - 1));
+    std::nth_element(inside.begin(), inside.begin() + (ptrdiff_t)(inside.size() / 2), inside.end());
+    const double median = inside[inside.size() / 2];
+    auto column = [&](int i) { return ((w - b + i) % w + w) % w; };
+    // The agreement of the band from `from` with the tile where its cuts may lie (the
+    // ranges heal_columns gives them).
+    auto cut_error = [&](int from) {
+        const bool edge = from == w - b;
         double sum = 0;
         for (int y = 0; y < h; y++) {
-            const float* a = work.at(c - 1, y);
-            const float* b = work.at(c, y);
-            for (int k = first; k < end; k++) sum += std::fabs(a[k] - b[k]);
+            float least_l = 0, least_r = std::numeric_limits<float>::max();
+            if (!edge) {
+                least_l = std::numeric_limits<float>::max();
+                for (int i = b / 2; i < b; i++) least_l = std::min(least_l, error(work.at(from + i, y), work.at(column(i), y), first, end));
+            }
+            const int r_end = edge ? 2 * b : b + 1 + std::max(1, b / 2);
+            for (int i = b + 1; i < r_end; i++) least_r = std::min(least_r, error(work.at(from + i, y), work.at(column(i), y), first, end));
+            sum += least_l + least_r;
         }
-        sums.push_back(sum);
-    }
-    std::vector<double> sorted(sums);
-    std::nth_element(sorted.begin(), sorted.begin() + (ptrdiff_t)(sorted.size() / 2), sorted.end());
-    const double median = sorted[sorted.size() / 2];
-    int best = w / 2;
-    double best_distance = std::numeric_limits<double>::max();
-    for (int c = from; c <= to; c++) {
-        const double sum = sums[(size_t)(c - from)];
-        const double distance = median > 0 && sum > 0 ? std::fabs(std::log(sum / median)) : std::fabs(sum - median);
-        if (distance < best_distance) {
-            best_distance = distance;
-            best = c;
+        return sum;
+    };
+    // The fine detail of work columns [x0, x1): the energy of the second difference along
+    // the rows.
+    auto detail = [&](int x0, int x1) {
+        double sum = 0;
+        for (int y = 0; y < h; y++)
+            for (int x = std::max(1, x0); x < std::min(x1, work.width - 1); x++) {
+                const float* p = work.at(x, y);
+                for (int c = first; c < end; c++) {
+                    const float d = 2 * p[c] - p[c - 4] - p[c + 4];
+                    sum += d * d;
+                }
+            }
+        return sum;
+    };
+    // What the band replaces at most: the half band either side of the wrap.
+    const double replaced = detail(w - b / 2, w) + detail(0, b / 2);
+    auto best_of = [&](int from, int to, double* distance) {
+        int best = -1, most_typical = to;
+        double least = std::numeric_limits<double>::max();
+        *distance = std::numeric_limits<double>::max();
+        for (int x = from; x <= to; x++) {
+            const double d = wrap_distance(lines[(size_t)x], mean, median);
+            if (d < *distance) {
+                *distance = d;
+                most_typical = x;
+            }
+            if (d >= TYPICAL) continue;
+            // A band much smoother than what it replaces would show as a soft stripe (a
+            // smooth band also agrees with anything more easily).
+            const int source = x - b + 1;
+            if (detail(source + b / 2, source + b + b / 2) < DETAIL_KEPT * replaced) continue;
+            const double e = cut_error(source);
+            if (e < least) {
+                least = e;
+                best = x;
+            }
         }
-    }
-    return best;
+        return best >= 0 ? best : most_typical;
+    };
+    double middle_distance, edge_distance = std::numeric_limits<double>::max();
+    const int edge = material ? best_of(w - 1 - b / 2, w - 1, &edge_distance) : -1;
+    if (edge_distance < TYPICAL) return edge;
+    const int middle = best_of(w / 2 - w / 8 - 1, w / 2 + w / 8 - 1, &middle_distance);
+    return edge_distance <= middle_distance ? edge : middle;
 }
 
 // Heals the seam between columns w - 1 and 0 of the tile in work (w x h), in the channels
 // [first, end). With material (work wider than w by at least the band) the band after the
 // wrap takes the material beyond column w - 1 up to a cut; without it the band across the
-// wrap takes the tile's middle band between two cuts. Every row of work is treated, those
-// of material below the tile too, so that the other seam finds them matched.
-void heal_columns(Work& work, int w, int h, int first, int end) {
-    const int b = band_of(w), rows = work.height, n = 2 * b;
+// wrap takes the tile's middle band between two cuts. With `below` every row of work is
+// treated, those of material below the tile too, so that the other seam finds them
+// matched; otherwise only the tile's rows, which then wrap around: the other seam, healed
+// before, has to stay as it was where the two meet.
+void heal_columns(Work& work, int w, int h, int first, int end, bool below) {
+    const int b = band_of(w), rows = below ? work.height : h, n = 2 * b;
     const bool material = work.width >= w + b;
     // Band index i stands for column (w - b + i) mod w: the b columns before the wrap, then
     // the b after it. P is what may replace them, Q what they hold.
     auto column = [&](int i) { return ((w - b + i) % w + w) % w; };
-    // Without material the middle band is centred on the line, near the middle of the tile,
-    // that is most like the tile's median line: the wrap, put inside it, becomes that line.
-    const int centre = material ? 0 : typical_line(work, w, h, first, end);
-    auto source = [&](int i) { return material ? (i < b ? column(i) : w + i - b) : centre - b + i; };
+    // P is a run of 2b work columns around the line chosen to become the wrap: the sheet's
+    // continuation across the tile's far edge, or the tile's own middle, which runs on
+    // unbroken.
+    const int from = wrap_source_line(work, w, h, b, material, first, end) - b + 1;
+    auto source = [&](int i) { return from + i; };
+    // Where P holds the tile's own columns before the wrap (the wrap line is the tile's
+    // far edge, the material after it) nothing before the wrap is replaced.
+    const bool edge = from == w - b;
     // Cuts: the replaced part of the band is [l, r), r from b + 1, so that the wrap is always
-    // replaced on both sides. With material it starts at the wrap (l = b, right after the
-    // tile's own last column, which the material continues) and r runs to n - 1; without,
-    // l runs over b / 2 .. b - 1 and r over b + 1 .. b + b / 2: at most a band of the middle
+    // replaced on both sides. At the tile's edge l = b and r runs to n - 1; otherwise l
+    // runs over b / 2 .. b - 1 and r over b + 1 .. b + b / 2: at most a band of the middle
     // is put in (on the photographs a third fewer pixels changed than with the whole band,
     // for seams as good). The cost of a cut at i is the difference of P and Q there: the
     // step across the cut is then like the step inside either.
-    const int l0 = material ? b : b / 2, nl = material ? 1 : b - b / 2;
-    const int r0 = b + 1, nr = material ? n - r0 : std::max(1, b / 2);
+    const int l0 = edge ? b : b / 2, nl = edge ? 1 : b - b / 2;
+    const int r0 = b + 1, nr = edge ? n - r0 : std::max(1, b / 2);
     std::vector<float> left_cost((size_t)rows * nl), right_cost((size_t)rows * nr);
     for (int y = 0; y < rows; y++) {
         for (int k = 0; k < nl; k++)
@@ -182,42 +260,69 @@ void heal_columns(Work& work, int w, int h, int first, int end) {
     const std::vector<int> lefts = period ? cheapest_cycle(left_cost, rows, nl) : cheapest_path(left_cost, rows, nl);
     const std::vector<int> rights = period ? cheapest_cycle(right_cost, rows, nr) : cheapest_path(right_cost, rows, nr);
     // The colour steps left at the cuts, P - Q, kept only in their slow part along the seam:
-    // the tile is shifted toward what is put in, fully at the cut and less further away,
-    // to nothing a quarter of the tile from it. What is put in keeps its own pixels, so the
-    // wrap, inside it, stays as its source has it. The slope this adds is the step over an
-    // eighth of the tile: about a level a pixel on a photograph, below its own steps; a
-    // quarter changed a quarter more pixels by more than 8 levels for no better seams.
+    // the tile is shifted toward what is put in, fully at the cut and linearly less further
+    // away. What is put in keeps its own pixels, so the wrap, inside it, stays as its source
+    // has it. The ramp is as short as the texture allows: its slope, added to every step
+    // across it, stays within a third of the tile's mean step that way in each channel
+    // (the mean absolute step of a texture grows by about a twentieth then), so a small
+    // mismatch moves few pixels and a large one is spread over at most an eighth of the tile.
     const int reach = std::max(2, w / 8);
     std::vector<float> step_l((size_t)rows * 4, 0.0f), step_r((size_t)rows * 4, 0.0f);
     for (int y = 0; y < rows; y++) {
         const int l = l0 + lefts[(size_t)y], r = r0 + rights[(size_t)y];
         for (int c = first; c < end; c++) {
-            if (!material) step_l[(size_t)y * 4 + c] = work.at(source(l - 1), y)[c] - work.at(column(l - 1), y)[c];
+            if (!edge) step_l[(size_t)y * 4 + c] = work.at(source(l - 1), y)[c] - work.at(column(l - 1), y)[c];
             step_r[(size_t)y * 4 + c] = work.at(source(r), y)[c] - work.at(column(r), y)[c];
         }
     }
     smooth_rows(step_l, rows, period, std::max(2, b / 2));
     smooth_rows(step_r, rows, period, std::max(2, b / 2));
+    float mean_step[4] = {0, 0, 0, 0};
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x + 1 < w; x++)
+            for (int c = first; c < end; c++) mean_step[c] += std::fabs(work.at(x + 1, y)[c] - work.at(x, y)[c]);
+    for (int c = first; c < end; c++) mean_step[c] = std::max(0.5f, mean_step[c] / (float)((size_t)(w - 1) * h));
+    // The ramp's length on each row, smoothed along the seam like the steps, so that
+    // neighbouring rows are shifted alike.
+    std::vector<float> length_l((size_t)rows * 4, 0.0f), length_r((size_t)rows * 4, 0.0f);
+    for (int y = 0; y < rows; y++) {
+        float most_l = 0, most_r = 0;
+        for (int c = first; c < end; c++) {
+            most_l = std::max(most_l, std::fabs(step_l[(size_t)y * 4 + c]) / (RAMP_SLOPE * mean_step[c]));
+            most_r = std::max(most_r, std::fabs(step_r[(size_t)y * 4 + c]) / (RAMP_SLOPE * mean_step[c]));
+        }
+        for (int c = 0; c < 4; c++) {
+            length_l[(size_t)y * 4 + c] = std::min((float)reach, most_l);
+            length_r[(size_t)y * 4 + c] = std::min((float)reach, most_r);
+        }
+    }
+    smooth_rows(length_l, rows, period, std::max(2, b / 2));
+    smooth_rows(length_r, rows, period, std::max(2, b / 2));
     std::vector<float> line((size_t)n * 4);
     for (int y = 0; y < rows; y++) {
         const int l = l0 + lefts[(size_t)y], r = r0 + rights[(size_t)y];
-        // Read every source first: with material, sources and targets never meet; without,
-        // the middle band lies clear of the band across the wrap once w >= 24.
+        // Read every source first: a run of the sheet's continuation that starts inside the
+        // tile overlaps the columns it replaces (the middle band lies clear of them once
+        // w >= 24).
         for (int i = l; i < r; i++) memcpy(&line[(size_t)i * 4], work.at(source(i), y), 4 * sizeof(float));
         for (int i = l; i < r; i++) {
             float* q = work.at(column(i), y);
             for (int c = first; c < end; c++) q[c] = line[(size_t)i * 4 + c];
         }
         // The ramps reach at most w / 8 + w / 12 from the wrap on either side: they never meet.
-        for (int j = 0; j < reach; j++) {
-            const float weight = 1.0f - ((float)j + 0.5f) / (float)reach;
+        const int reach_r = std::clamp((int)std::ceil(length_r[(size_t)y * 4]), 1, reach);
+        const int reach_l = std::clamp((int)std::ceil(length_l[(size_t)y * 4]), 1, reach);
+        for (int j = 0; j < reach_r; j++) {
+            const float weight = 1.0f - ((float)j + 0.5f) / (float)reach_r;
             float* right = work.at(column(r + j), y);
-            float* left = work.at(column(l - 1 - j), y);
-            for (int c = first; c < end; c++) {
-                right[c] += weight * step_r[(size_t)y * 4 + c];
-                if (!material) left[c] += weight * step_l[(size_t)y * 4 + c];
-            }
+            for (int c = first; c < end; c++) right[c] += weight * step_r[(size_t)y * 4 + c];
         }
+        if (!edge)
+            for (int j = 0; j < reach_l; j++) {
+                const float weight = 1.0f - ((float)j + 0.5f) / (float)reach_l;
+                float* left = work.at(column(l - 1 - j), y);
+                for (int c = first; c < end; c++) left[c] += weight * step_l[(size_t)y * 4 + c];
+            }
     }
 }
 
@@ -314,10 +419,10 @@ int COMMON_MAKE_SEAMLESS(Canvas* canvas) {
                 float* q = work.at(i, j);
                 for (int c = 0; c < 4; c++) q[c] = p[c];
             }
-        if (do_v) heal_columns(work, w, h, span.first, span.end);
+        if (do_v) heal_columns(work, w, h, span.first, span.end, true);
         if (do_h) {
             transpose(work);
-            heal_columns(work, h, w, span.first, span.end);
+            heal_columns(work, h, w, span.first, span.end, false);
             transpose(work);
         }
         for (int ty = 0; ty < h; ty++)
