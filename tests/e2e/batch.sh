@@ -8,7 +8,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-batch() { env -u DISPLAY "$PAVIMO" --batch "$@"; }
+batch() { env -u DISPLAY ${PAVIMO_WRAPPER:-} "$PAVIMO" --batch "$@"; }
 
 # Runs batch with the arguments, expecting status $1; stdout in out.txt, stderr in err.txt.
 expect_status() {
