@@ -2,6 +2,8 @@
 // the PNG in the order that keeps every refusal ahead of the first write.
 #include "formats/tileset_export.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -48,7 +50,12 @@ struct BuiltTileset {
 int TILESET_EXPORT(const Canvas& sheet, int area_w, int area_h, const TilesetLayout& layout,
                    const uint8_t* background, const TilesetFiles& files, std::vector<std::string>* written) {
     if (written) written->clear();
-    if (files.png.empty()) return COMMON_FAIL("TILESET_EXPORT: No file name given.\n");
+    // A name ending in '/' is the folder a file dialog gives when no file was named; a folder
+    // named without it would have its descriptions written beside it, outside it.
+    if (files.png.empty() || files.png.back() == '/') return COMMON_FAIL("TILESET_EXPORT: No file name given.\n");
+    struct stat st;
+    if (stat(files.png.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return COMMON_FAIL("TILESET_EXPORT: \"%s\" is a folder; no file name given.\n", files.png.c_str());
     const std::vector<std::string> list = TILESET_FILE_LIST(files);
     for (size_t i = 0; i < list.size(); i++)
         for (size_t j = i + 1; j < list.size(); j++)

@@ -14,6 +14,7 @@
 #include "canvas/shared.h"
 #include "document/document.h"
 #include "memory/memory_commands.h"
+#include "memory/memory_export.h"
 #include "memory/memory_state.h"
 #include "memory/memory_grid.h"
 #include "ops/draw.h"
@@ -30,6 +31,8 @@ static GtkItemFactoryEntry menu_entries[] = {
     MENU_ITEM("/File/_Save", "<control>S", MEMORY_FILE_SAVE, 0, nullptr),
     MENU_ITEM("/File/Save As", nullptr, MEMORY_FILE_SAVE_AS, 0, nullptr),
     MENU_ITEM("/File/Revert", nullptr, MEMORY_FILE_REVERT, 0, nullptr),
+    MENU_ITEM("/File/sep6", nullptr, nullptr, 0, "<Separator>"),
+    MENU_ITEM("/File/Export Tile Set...", "<control>E", MEMORY_FILE_EXPORT_TILESET, 0, nullptr),
     MENU_ITEM("/File/sep2", nullptr, nullptr, 0, "<Separator>"),
     MENU_ITEM("/File/_Quit", "<control>Q", COMMON_QUIT, 0, nullptr),
     MENU_ITEM("/_Edit", nullptr, nullptr, 0, "<Branch>"),
@@ -73,7 +76,7 @@ static GtkItemFactoryEntry menu_entries[] = {
     MENU_ITEM("/Windows/Tiled View", nullptr, MEMORY_TOGGLE_WINDOW, MEMORY_WINDOW_TILED, "<ToggleItem>"),
     MENU_ITEM("/Windows/Palette", nullptr, MEMORY_TOGGLE_WINDOW, MEMORY_WINDOW_PALETTE, "<ToggleItem>"),
 };
-static_assert(sizeof menu_entries / sizeof menu_entries[0] == 49, "the Memory menu has 49 entries");
+static_assert(sizeof menu_entries / sizeof menu_entries[0] == 51, "the Memory menu has 51 entries");
 
 // The part of a path after its last '/', or the whole path.
 static const char* file_name_of(const char* path) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/safe_write.h"
 #include "formats/tileset_export.h"
 #include "formats_support.h"
 #include "support/png_pixels.h"
@@ -54,14 +55,20 @@ TEST(TilesetExportFiles, ARefusedExportWritesNothing) {
         {"tile larger than the sheet", "set.png", {64, 64, 0, 0, 0, 0}, false},
         {"extrusion out of range", "set.png", {8, 8, 0, 0, 9, 0}, false},
         {"only background cells", "set.png", {8, 8, 0, 0, 0, 1}, true},
+        {"a folder named, no file", "sub/", {8, 8, 0, 0, 0, 0}, false},
+        {"a folder named without its '/'", "sub", {8, 8, 0, 0, 0, 0}, false},
     };
     for (const RefusedCase& k : cases) {
         SCOPED_TRACE(k.name);
         ScratchDir dir;
+        mkdir(dir.file("sub").c_str(), 0755);
         OwnedCanvas sheet(32, 32, 1, RGBA, 0xFFFFFFFFu);
         if (!k.blank_sheet) sheet.noise(7);
         const TilesetFiles files = TILESET_FILES_FOR(dir.file(k.png), 1, 1, 1);
-        const std::vector<std::string> names = TILESET_FILE_LIST(files);
+        // The files there already; a folder's name is no file to fill.
+        std::set<std::string> names;
+        for (const std::string& name : TILESET_FILE_LIST(files))
+            if (name != dir.file("sub") && name != dir.file("sub/")) names.insert(name);
         const Bytes old = {1, 2, 3};
         for (const std::string& name : names) ASSERT_TRUE(write_bytes(name, old));
         std::vector<std::string> written = {"stale"};
@@ -72,7 +79,7 @@ TEST(TilesetExportFiles, ARefusedExportWritesNothing) {
         EXPECT_EQ(count_lines(err), 1) << err;
         EXPECT_TRUE(written.empty());
         for (const std::string& name : names) EXPECT_EQ(read_bytes(name), old) << name;
-        EXPECT_EQ(dir.entries().size(), std::set<std::string>(names.begin(), names.end()).size());
+        EXPECT_EQ(count_entries(dir.path) - 1 + count_entries(dir.file("sub")), (int)names.size()) << "nothing new";
     }
 }
 
@@ -98,23 +105,47 @@ TEST(TilesetExportFiles, TheAreaOfTheSheetIsCut) {
     }
 }
 
+// Flushes counted; from the one numbered fail_from on, the disk refuses them.
+int syncs = 0, fail_from = 0;
+int counted_sync(int) { return ++syncs >= fail_from && fail_from > 0 ? -1 : 0; }
+
+// How many flushes an export of these files makes when the disk takes them all.
+int flushes_of(const Canvas& sheet, const TilesetLayout& layout, const TilesetFiles& files) {
+    syncs = 0;
+    fail_from = 0;
+    SAFE_WRITE_SET_SYNC(counted_sync);
+    EXPECT_EQ(TILESET_EXPORT(sheet, 16, 16, layout, WHITE, files, nullptr), 1);
+    SAFE_WRITE_SET_SYNC(nullptr);
+    return syncs;
+}
+
 // A write that fails part way leaves the files written before it, and says which: here the
-// PNG's name is a folder, so the descriptions (written first) are there and the PNG is not.
+// descriptions (written first) are there and the PNG, refused by the disk, is not.
 TEST(TilesetExportFiles, AFailingWriteNamesTheFilesWrittenBeforeIt) {
     ScratchDir dir;
-    ASSERT_EQ(mkdir(dir.file("set.png").c_str(), 0755), 0);
     OwnedCanvas sheet(16, 16);
     sheet.noise(3);
     const TilesetLayout layout = {8, 8, 1, 1, 1, 0};
     const TilesetFiles files = TILESET_FILES_FOR(dir.file("set.png"), 1, 0, 1);
+    // The descriptions' flushes: the whole export's less the PNG's alone.
+    const int png_only = flushes_of(*sheet.get(), layout, TILESET_FILES_FOR(dir.file("probe.png"), 0, 0, 0));
+    const int all = flushes_of(*sheet.get(), layout, TILESET_FILES_FOR(dir.file("probe.png"), 1, 0, 1));
+    ASSERT_GT(png_only, 0);
+    ASSERT_GT(all, png_only);
     std::vector<std::string> written;
+    syncs = 0;
+    fail_from = all - png_only + 1;
+    SAFE_WRITE_SET_SYNC(counted_sync);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(TILESET_EXPORT(*sheet.get(), 16, 16, layout, WHITE, files, &written), 0);
+    const int exported = TILESET_EXPORT(*sheet.get(), 16, 16, layout, WHITE, files, &written);
     const std::string err = testing::internal::GetCapturedStderr();
+    SAFE_WRITE_SET_SYNC(nullptr);
+    EXPECT_EQ(exported, 0);
     EXPECT_EQ(count_lines(err), 1) << err;
     EXPECT_EQ(written, (std::vector<std::string>{files.tsx, files.tres}));
     EXPECT_TRUE(file_exists(files.tsx));
     EXPECT_TRUE(file_exists(files.tres));
+    EXPECT_FALSE(file_exists(files.png));
 
     // The same export to a free name writes all of them, the PNG last.
     const TilesetFiles free_name = TILESET_FILES_FOR(dir.file("other.png"), 1, 1, 1);
