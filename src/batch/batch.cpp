@@ -62,6 +62,13 @@ const OptionSpec OPTIONS[] = {
 };
 constexpr int OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
 
+// A text that came in with a file name stays on one line: its control characters (a name may
+// hold a newline) are shown as '?'.
+void keep_on_one_line(char* text) {
+    for (; *text; text++)
+        if ((unsigned char)*text < 32 || *text == 127) *text = '?';
+}
+
 BatchArgs refused(const char* format, ...) __attribute__((format(printf, 1, 2)));
 BatchArgs refused(const char* format, ...) {
     BatchArgs args = {};
@@ -70,6 +77,7 @@ BatchArgs refused(const char* format, ...) {
     va_start(list, format);
     vsnprintf(args.error, sizeof args.error, format, list);
     va_end(list);
+    keep_on_one_line(args.error);
     return args;
 }
 
@@ -407,15 +415,13 @@ int BATCH_RUN(const BatchArgs& args) {
     if (ok) return 0;
     // One line: the failure as the core reported it; for a file that every reader refused,
     // the one sentence that says what it is not.
-    const char* line = COMMON_LAST_FAIL();
-    if (strcmp(COMMON_SHOWN_FAIL(), line) != 0)
-        fprintf(stderr, "%s: %s\n", operation, COMMON_SHOWN_FAIL());
-    else if (line[0])
-        fprintf(stderr, "%s\n", line);
-    else if (!last_held.empty())
-        fprintf(stderr, "%s\n", last_held.c_str());
-    else
-        fprintf(stderr, "%s: The command failed.\n", operation);
+    std::string line = COMMON_LAST_FAIL();
+    if (line != COMMON_SHOWN_FAIL())
+        line = std::string(operation) + ": " + COMMON_SHOWN_FAIL();
+    else if (line.empty())
+        line = !last_held.empty() ? last_held : std::string(operation) + ": The command failed.";
+    keep_on_one_line(&line[0]);
+    fprintf(stderr, "%s\n", line.c_str());
     return 1;
 }
 

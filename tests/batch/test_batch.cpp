@@ -102,6 +102,7 @@ TEST(BatchParse, RefusedArguments) {
     } cases[] = {
         {{}, "No command"},
         {{"frob", "a", "b"}, "Unknown command 'frob'"},
+        {{"two\nlines", "a", "b"}, "Unknown command 'two?lines'"},
         {{"convert", "a.png"}, "needs an input and an output"},
         {{"seams"}, "needs an input file"},
         {{"convert", "a.png", "b.png", "c.png"}, "Unexpected argument 'c.png'"},
@@ -298,6 +299,10 @@ TEST(BatchRun, FailuresAreOneLineAndKeepTheOutput) {
     ASSERT_NE(nullptr, f);
     fputs("neither of the five formats", f);
     fclose(f);
+    f = fopen(dir.file("odd\nname.dat").c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fputs("neither of the five formats", f);
+    fclose(f);
     f = fopen(dir.file("broken.png").c_str(), "wb");
     ASSERT_NE(nullptr, f);
     fputs("\x89PNG\r\n\x1a\n truncated", f);
@@ -308,6 +313,8 @@ TEST(BatchRun, FailuresAreOneLineAndKeepTheOutput) {
         const char* begins;
     } cases[] = {
         {{"convert", dir.file("missing.png"), old}, "PNG_LOAD: "},
+        // A name with a newline in it is shown with '?' there.
+        {{"seams", dir.file("odd\nname.dat")}, "BATCH_SEAMS: \"odd?name.dat\" is not a PNG"},
         {{"convert", dir.file("broken.png"), old}, "PNG_LOAD: "},
         {{"seams", dir.file("noise.dat")}, "BATCH_SEAMS: \"noise.dat\" is not a PNG, JPEG, BMP, PCX or TGA image"},
         {{"convert", dir.path, old}, "MEMORY_LOAD: "},
