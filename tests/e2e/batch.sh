@@ -228,7 +228,47 @@ TILESET_EXPORT: No 16x16 tile fits in the 13x7|export-tileset sheet.png kept.png
 PNG_SAVE: |convert in.tga no/such/folder/out.png
 TABLE
 
-# 8. A display named that does not exist: the commands never try to open it.
+# 8. No X connection: with DISPLAY naming a listener on a TCP port, which notes every client
+# that connects, the batch commands never connect, while the windows' start-up does (which
+# shows the listener hears a connection).
+python3 - <<'PY' &
+import socket, sys
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+for n in range(40, 100):
+    try:
+        server.bind(("127.0.0.1", 6000 + n))
+        break
+    except OSError:
+        continue
+else:
+    sys.exit("no free port")
+server.listen(8)
+open("display.txt", "w").write("127.0.0.1:%d" % n)
+while True:
+    client, _ = server.accept()
+    open("connections.txt", "a").write("connected\n")
+    client.close()
+PY
+listener=$!
+trap 'kill "$listener" 2>/dev/null || true; cleanup' EXIT
+for _ in $(seq 500); do [ -s display.txt ] && break; sleep 0.01; done
+[ -s display.txt ] || fail "the display listener did not start"
+display=$(cat display.txt)
+DISPLAY=$display "$PAVIMO" --batch seamless photo.png listened.png 2>err.txt || fail "seamless with DISPLAY=$display: $(cat err.txt)"
+DISPLAY=$display "$PAVIMO" --batch seams photo.png >/dev/null 2>err.txt || fail "seams with DISPLAY=$display: $(cat err.txt)"
+DISPLAY=$display "$PAVIMO" --batch export-tileset sheet.png listened-set.png --tile 4x3 2>err.txt \
+  || fail "export-tileset with DISPLAY=$display: $(cat err.txt)"
+DISPLAY=$display "$PAVIMO" --batch convert in.tga listened.png 2>err.txt || fail "convert with DISPLAY=$display: $(cat err.txt)"
+[ ! -e connections.txt ] || fail "a batch command connected to the X display"
+[ ! -e pavimo.conf ] || fail "a batch command wrote pavimo.conf"
+DISPLAY=$display timeout 10 "$PAVIMO" >/dev/null 2>&1 || true
+for _ in $(seq 500); do [ -s connections.txt ] && break; sleep 0.01; done
+kill "$listener"
+trap cleanup EXIT
+[ -s connections.txt ] || fail "the windows' start-up did not connect to the listener either"
+
+# 9. A display named that does not exist: the commands never try to open it.
 DISPLAY=:4711 "$PAVIMO" --batch convert in.tga display.png 2>err.txt || fail "with DISPLAY=:4711: $(cat err.txt)"
 [ ! -s err.txt ] || fail "with DISPLAY=:4711 stderr got: $(cat err.txt)"
 cmp -s display.png converted.png || fail "with DISPLAY=:4711 convert wrote another file"
