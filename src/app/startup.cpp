@@ -52,6 +52,7 @@ int APP_STARTUP(int* argc, char*** argv) {
     MEMORY_CREATE_REST();
     EDITOR_CREATE_REST();
     TILED_CREATE_REST();
+    PALETTE_CREATE_REST();
     SETTINGS_MARK_MENUS();
     SETTINGS_PRIME_DIALOGS();
     // Whatever the menu activations did, start clean.

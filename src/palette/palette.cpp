@@ -1,5 +1,6 @@
 // The Palette window: state record, construction, and the two-way link between the colour
-// selection widget and the paint colour it edits.
+// selection widget and the paint colour it edits. The palette strip, its menu and its files
+// are in palette_files.cpp.
 #include "palette/palette.h"
 
 #include <cstring>
@@ -10,9 +11,18 @@
 #include "canvas/shared.h"
 #include "document/document.h"
 #include "palette/palette_state.h"
+#include "palette/palette_strip.h"
 #include "palette/palette_swatch.h"
 
 PaletteState palette;
+
+// The menu: the palette's files and the tile's colours.
+static GtkItemFactoryEntry menu_entries[] = {
+    MENU_ITEM("/_Palette", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Palette/Open...", "<control>O", PALETTE_FILE_OPEN, 0, nullptr),
+    MENU_ITEM("/Palette/Save As...", "<shift><control>S", PALETTE_FILE_SAVE_AS, 0, nullptr),
+    MENU_ITEM("/Palette/From Tile", "<control>T", PALETTE_FILE_FROM_TILE, 0, nullptr),
+};
 
 // The colour the widget edits.
 static const uint8_t* edited_colour() {
@@ -115,6 +125,9 @@ void PALETTE_DEFAULTS() {
 int PALETTE_CREATE() {
     palette.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(palette.window), "Color Selection");
+    palette.menu_bar = MENU_BUILD(palette.window, "<palette>", menu_entries, G_N_ELEMENTS(menu_entries),
+                                  &palette.accel_group, &palette.menu_factory);
+    palette.outer = gtk_vbox_new(FALSE, 0);
 
     palette.vbox = gtk_vbox_new(FALSE, 0);
     gtk_container_set_border_width(GTK_CONTAINER(palette.vbox), 4);
@@ -136,8 +149,24 @@ int PALETTE_CREATE() {
     gtk_color_selection_set_has_palette(selection, TRUE);
     stand_in_for_picker_icon();
 
-    gtk_container_add(GTK_CONTAINER(palette.window), palette.vbox);
+    // The strip keeps its own size in the middle of the window's width; its name below it
+    // is cut short rather than widen the window.
+    palette.strip_frame = gtk_alignment_new(0.5f, 0.0f, 0.0f, 0.0f);
+    palette.strip = gtk_drawing_area_new();
+    gtk_widget_add_events(palette.strip, GDK_BUTTON_PRESS_MASK);
+    palette.strip_label = gtk_label_new(nullptr);
+    gtk_label_set_ellipsize(GTK_LABEL(palette.strip_label), PANGO_ELLIPSIZE_END);
+    gtk_misc_set_alignment(GTK_MISC(palette.strip_label), 0.5f, 0.5f);
+
+    gtk_container_add(GTK_CONTAINER(palette.window), palette.outer);
+    gtk_box_pack_start(GTK_BOX(palette.outer), palette.menu_bar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(palette.outer), palette.vbox, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(palette.vbox), palette.colour_selection, FALSE, FALSE, 0);
+    // The strip goes between the colour selection and the row of the paint colours, which
+    // stays the window's bottom row.
+    gtk_box_pack_start(GTK_BOX(palette.vbox), palette.strip_frame, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(palette.strip_frame), palette.strip);
+    gtk_box_pack_start(GTK_BOX(palette.vbox), palette.strip_label, FALSE, FALSE, 2);
     gtk_container_add(GTK_CONTAINER(palette.vbox), palette.hbox);
     gtk_box_pack_start(GTK_BOX(palette.hbox), palette.swatches, FALSE, FALSE, 4);
     gtk_box_pack_start(GTK_BOX(palette.hbox), palette.foreground_radio, TRUE, TRUE, 0);
@@ -151,15 +180,22 @@ int PALETTE_CREATE() {
     g_signal_connect(palette.background_radio, "clicked", G_CALLBACK(PALETTE_SELECT_BACKGROUND), nullptr);
     g_signal_connect(palette.swatches, "expose_event", G_CALLBACK(PALETTE_SWATCHES_EXPOSE), nullptr);
     g_signal_connect(palette.swatches, "button_press_event", G_CALLBACK(PALETTE_SWATCHES_PRESS), nullptr);
+    g_signal_connect(palette.strip, "expose_event", G_CALLBACK(PALETTE_STRIP_EXPOSE), nullptr);
+    g_signal_connect(palette.strip, "button_press_event", G_CALLBACK(PALETTE_STRIP_PRESS), nullptr);
     // After PALETTE_HIDE, which still needs the window while it is being destroyed.
     GtkWidget** widgets[] = {&palette.window, &palette.vbox, &palette.hbox, &palette.colour_selection,
-                             &palette.foreground_radio, &palette.background_radio, &palette.swatches};
+                             &palette.foreground_radio, &palette.background_radio, &palette.swatches,
+                             &palette.outer, &palette.menu_bar, &palette.strip_frame, &palette.strip,
+                             &palette.strip_label};
     for (GtkWidget** w : widgets) MENU_FORGET_ON_DESTROY(w);
 
     gtk_window_set_resizable(GTK_WINDOW(palette.window), FALSE);
     // The contents are made visible now, the window itself only by the /Windows/Palette item,
-    // so that showing the window alone is enough.
-    gtk_widget_show_all(palette.vbox);
+    // so that showing the window alone is enough. The remembered palette is in the strip
+    // before then, so that the window has its size when it is first placed.
+    PALETTE_LOAD_REMEMBERED();
+    PALETTE_SHOW_STRIP();
+    gtk_widget_show_all(palette.outer);
 
     PALETTE_SYNC();
     return 1;
@@ -219,6 +255,7 @@ const PrefsBinding* PALETTE_SETTINGS(size_t* count) {
     static const PrefsBinding settings[] = {
         PREFS_BIND(palette_window, palette.shown),
         PREFS_BIND(palette_window_origin, palette.origin),
+        PREFS_BIND(palette_window_file, palette.file),
     };
     *count = sizeof settings / sizeof settings[0];
     return settings;

@@ -1,7 +1,11 @@
 // The Palette window ("Color Selection"): a colour selection widget with opacity and palette
 // that edits one of the two paint colours (shared.foreground or shared.background), chosen by
 // the Foreground and Background radio buttons or a click on the colour's swatch; the two
-// swatches show both colours at all times.
+// swatches show both colours at all times. Below them, the strip of the current palette
+// (click: foreground, right click: background) and its /Palette menu: Open... (GIMP, JASC,
+// Paint.NET and hex palettes), Save As... (a GIMP palette) and From Tile (the tile's own
+// colours); the last palette file opened or saved is remembered in the configuration file
+// and shown again at the next start.
 #pragma once
 #include <gtk/gtk.h>
 
@@ -15,6 +19,9 @@ void PALETTE_DEFAULTS();
 // Builds the window (hidden) with Foreground active and the widget showing that colour. 1.
 // The colour picker's icon is a blank stand-in of the same size until PALETTE_SHOW_ICONS.
 int PALETTE_CREATE();
+// The /Palette menu's items and the palette file dialogs (opened in the remembered file's
+// folder). Start-up calls it after the windows are on their way, as for the other windows.
+void PALETTE_CREATE_REST();
 // Gives the colour picker its stock icon. Start-up calls it once the windows are mapped and
 // before they are first painted: the first stock icon loads the icon theme, which takes about
 // as long as building the window itself. Does nothing a second time.
@@ -36,6 +43,44 @@ gboolean PALETTE_SWATCHES_PRESS(GtkWidget* widget, GdkEventButton* event);
 // "delete_event" and "destroy" of the window: hides it, and the Memory window's
 // /Windows/Palette item follows. TRUE, so that closing never destroys the window.
 gboolean PALETTE_HIDE(GtkWidget* widget, GdkEvent* event);
+
+// ---- The palette (palette_files.cpp)
+
+// Reads the palette file at path into the strip and remembers it as the last palette file. 1;
+// 0 when it is not a palette or cannot be read: the reader's one line on stderr, the same
+// shown over the window, and the palette and the remembered file as they were.
+int PALETTE_OPEN(const char* path);
+// Writes the palette as a GIMP palette at path (the old file stays whole on failure) and
+// remembers it. 1; 0 with one line "PALETTE_SAVE: ..." shown over the window, for a failed
+// write and for a palette without colours.
+int PALETTE_SAVE(const char* path);
+// The Editor tile's distinct colours become the palette, the most frequent first (256 at
+// most), named "Tile". The remembered file stays the last one opened or saved. 1.
+int PALETTE_FROM_TILE();
+// The palette shown: its count colours (R, G, B, A each) and its name.
+int PALETTE_COLOUR_COUNT();
+const uint8_t* PALETTE_COLOUR(int index);
+// /Palette/Open... and /Palette/Save As...: their file dialogs; /Palette/From Tile.
+void PALETTE_FILE_OPEN(gpointer data, guint action, GtkWidget* item);
+void PALETTE_FILE_SAVE_AS(gpointer data, guint action, GtkWidget* item);
+void PALETTE_FILE_FROM_TILE(gpointer data, guint action, GtkWidget* item);
+// The dialogs' buttons: OK opens (or, after the Replace question for an existing file,
+// saves) the file named; Cancel hides the dialog.
+void PALETTE_OPEN_OK(GtkWidget* widget);
+void PALETTE_OPEN_CANCEL(GtkWidget* widget);
+void PALETTE_SAVE_OK(GtkWidget* widget);
+void PALETTE_SAVE_CANCEL(GtkWidget* widget);
+// "expose_event" of the strip: draws it. FALSE.
+gboolean PALETTE_STRIP_EXPOSE(GtkWidget* widget, GdkEventExpose* event);
+// "button_press_event" of the strip: button 1 on a swatch makes its colour the foreground,
+// button 3 the background, through the change notice, so that the widget and every window
+// follow. TRUE when it did.
+gboolean PALETTE_STRIP_PRESS(GtkWidget* widget, GdkEventButton* event);
+// Reads the remembered palette file into the strip, at start-up: when it cannot be read, the
+// reader's one line, an empty strip, and nothing remembered any more.
+void PALETTE_LOAD_REMEMBERED();
+// Sizes the strip for the palette, draws it and names the palette under it.
+void PALETTE_SHOW_STRIP();
 
 // 1 while the window is shown.
 int PALETTE_SHOWN();

@@ -98,6 +98,7 @@ static const PrefsKey KEYS[] = {
     {"PaletteWindow",               KIND_INT,       CHECK_FLAG,  0, 0,     FIELD(palette_window),               {1},                  "PaletteWindow %d\n"},
     {"PaletteWindowBGColor",        KIND_COLOUR,    CHECK_NONE,  0, 0,     FIELD(palette_bg_color),             {255, 255, 255, 255}, "PaletteWindowBGColor %d %d %d %d\n"},
     {"PaletteWindowFGColor",        KIND_COLOUR,    CHECK_NONE,  0, 0,     FIELD(palette_fg_color),             {0, 0, 0, 255},       "PaletteWindowFGColor %d %d %d %d\n"},
+    {"PaletteWindowFile",           KIND_PATH,      CHECK_NONE,  0, 0,     FIELD(palette_window_file),          {},                   "PaletteWindowFile \"%s\"\n"},
     {"PaletteWindowOrigin",         KIND_PAIR_KEPT, CHECK_RANGE, 0, X_COORD_MAX, FIELD(palette_window_origin),  {140, 140},           "PaletteWindowOrigin %d %d\n"},
     {nullptr,                       KIND_TEXT,      CHECK_NONE,  0, 0,     0,                                   {},                   "\n"},
 };

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // One field per key of the file, in the order the file lists them. Pairs are x, y or
-// width, height; colours are R, G, B, A; paths are zero-terminated directories.
+// width, height; colours are R, G, B, A; paths are zero-terminated: directories, except the
+// Palette window's file.
 struct Preferences {
     char    memory_file_path[256];
     int32_t memory_size[2];
@@ -38,6 +39,7 @@ struct Preferences {
     int32_t palette_window;
     uint8_t palette_bg_color[4];
     uint8_t palette_fg_color[4];
+    char    palette_window_file[256];  // the palette file the window shows (a file, not a folder)
     int32_t palette_window_origin[2];
 };
 

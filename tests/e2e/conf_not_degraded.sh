@@ -37,8 +37,9 @@ run_and_quit() {
 }
 
 run_and_quit
-# Every path on one line of its own, each key once: nothing swallowed, nothing spread.
-[ "$(grep -c '"' pavimo.conf)" -eq 2 ] || { cat pavimo.conf >&2; fail "a path spans lines"; }
+# Every path on one line of its own, each key once: nothing swallowed, nothing spread (the
+# two folders and the Palette window's file, which this file does not name).
+[ "$(grep -c '"' pavimo.conf)" -eq 3 ] || { cat pavimo.conf >&2; fail "a path spans lines"; }
 for line in 'MemoryFilePath "/tmp/sheets/"' 'MemorySize 256 256' 'MemoryViewMode 0' \
             'MemoryWindowOrigin 40 40' 'MemoryZoom 1' 'EditorFilePath "/tmp/tiles/"' 'EditorSize 32 32' \
             'EditorViewMode 1' 'EditorWindowOrigin 70 70' 'EditorZoom 4' 'TiledViewSize 5 5' \

@@ -35,9 +35,11 @@ TiledViewZoom 1
 PaletteWindow 1
 PaletteWindowBGColor 10 20 30 40
 PaletteWindowFGColor 50 60 70 80
+PaletteWindowFile "kept.hex"
 PaletteWindowOrigin 10 500
 CONF
 
+printf '102030\n405060\n' > kept.hex
 start_pavimo
 memory=$(wait_window '^Pavimo v2\.1 \| \? \| 256x256 \| RGB$')
 wait_window '^TILE: 0 \| 32x32 \| Alpha \| Rect \| Zoom: 400% \| Undo: 0$' >/dev/null
@@ -86,6 +88,7 @@ TiledViewZoom 1
 PaletteWindow 1
 PaletteWindowBGColor 10 20 30 40
 PaletteWindowFGColor 50 60 70 80
+PaletteWindowFile "kept.hex"
 PaletteWindowOrigin 10 500
 
 CONF

@@ -361,6 +361,7 @@ TiledViewZoom 3
 PaletteWindow 1
 PaletteWindowBGColor $br $bgg $bb 255
 PaletteWindowFGColor $fr $fg $fb 255
+PaletteWindowFile ""
 PaletteWindowOrigin 0 640
 
 CONF

@@ -122,13 +122,22 @@ TEST(PaletteWindow, DefaultsAndConstruction) {
     EXPECT_TRUE(gtk_color_selection_get_has_opacity_control(selection()));
     EXPECT_TRUE(gtk_color_selection_get_has_palette(selection()));
 
-    // Layout: window > vbox (colour selection, then hbox) > swatches, Foreground, Background.
-    EXPECT_EQ(gtk_bin_get_child(GTK_BIN(palette.window)), palette.vbox);
+    // Layout: window > outer box (menu bar, then vbox); vbox > colour selection, the palette
+    // strip (in its alignment) and its label, hbox; hbox > swatches, Foreground, Background.
+    EXPECT_EQ(gtk_bin_get_child(GTK_BIN(palette.window)), palette.outer);
+    GList* outer = gtk_container_get_children(GTK_CONTAINER(palette.outer));
+    ASSERT_EQ(g_list_length(outer), 2u);
+    EXPECT_EQ(g_list_nth_data(outer, 0), palette.menu_bar);
+    EXPECT_EQ(g_list_nth_data(outer, 1), palette.vbox);
+    g_list_free(outer);
     GList* rows = gtk_container_get_children(GTK_CONTAINER(palette.vbox));
-    ASSERT_EQ(g_list_length(rows), 2u);
+    ASSERT_EQ(g_list_length(rows), 4u);
     EXPECT_EQ(g_list_nth_data(rows, 0), palette.colour_selection);
-    EXPECT_EQ(g_list_nth_data(rows, 1), palette.hbox);
+    EXPECT_EQ(g_list_nth_data(rows, 1), palette.strip_frame);
+    EXPECT_EQ(g_list_nth_data(rows, 2), palette.strip_label);
+    EXPECT_EQ(g_list_nth_data(rows, 3), palette.hbox);
     g_list_free(rows);
+    EXPECT_EQ(gtk_bin_get_child(GTK_BIN(palette.strip_frame)), palette.strip);
     gboolean expand = TRUE, fill = TRUE;
     guint padding = 9;
     GtkPackType pack;

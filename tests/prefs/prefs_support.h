@@ -17,12 +17,13 @@
 // functions of one name are merged at link time.
 namespace prefs_test {
 
-static_assert(sizeof(Preferences) == 2 * 256 + 34 * 4 + 2 * 4, "describe() must list every field");
+static_assert(sizeof(Preferences) == 3 * 256 + 34 * 4 + 2 * 4, "describe() must list every field");
 
 inline std::string describe(const Preferences& p) {
     char text[2048];
     std::string memory_path(p.memory_file_path, strnlen(p.memory_file_path, sizeof p.memory_file_path));
     std::string editor_path(p.editor_file_path, strnlen(p.editor_file_path, sizeof p.editor_file_path));
+    std::string palette_file(p.palette_window_file, strnlen(p.palette_window_file, sizeof p.palette_window_file));
     snprintf(text, sizeof text,
              "memory_file_path=[%s]\nmemory_size=%d,%d\nmemory_snap_to_grid=%d\nmemory_show_grid=%d\n"
              "memory_grid_size=%d,%d\nmemory_updated_in_real_time=%d\nmemory_view_mode=%d\n"
@@ -32,7 +33,7 @@ inline std::string describe(const Preferences& p) {
              "tiled_view_size=%d,%d\ntiled_view_updated_in_real_time=%d\ntiled_view_view_mode=%d\n"
              "tiled_view_window=%d\ntiled_view_window_origin=%d,%d\ntiled_view_zoom=%d\n"
              "palette_window=%d\npalette_bg_color=%d,%d,%d,%d\npalette_fg_color=%d,%d,%d,%d\n"
-             "palette_window_origin=%d,%d\n",
+             "palette_window_file=[%s]\npalette_window_origin=%d,%d\n",
              memory_path.c_str(), p.memory_size[0], p.memory_size[1], p.memory_snap_to_grid,
              p.memory_show_grid, p.memory_grid_size[0], p.memory_grid_size[1],
              p.memory_updated_in_real_time, p.memory_view_mode, p.memory_window_origin[0],
@@ -44,7 +45,7 @@ inline std::string describe(const Preferences& p) {
              p.tiled_view_window, p.tiled_view_window_origin[0], p.tiled_view_window_origin[1],
              p.tiled_view_zoom, p.palette_window, p.palette_bg_color[0], p.palette_bg_color[1],
              p.palette_bg_color[2], p.palette_bg_color[3], p.palette_fg_color[0], p.palette_fg_color[1],
-             p.palette_fg_color[2], p.palette_fg_color[3], p.palette_window_origin[0],
+             p.palette_fg_color[2], p.palette_fg_color[3], palette_file.c_str(), p.palette_window_origin[0],
              p.palette_window_origin[1]);
     return text;
 }

@@ -237,6 +237,18 @@ TEST(PrefsRead, QuotedPaths) {
              snprintf(p->editor_file_path, sizeof p->editor_file_path, "a b");
              p->editor_zoom = 5;
          }},
+        {"the palette window's file is a file name, not a folder",
+         "PaletteWindowFile \"/home/u/palettes/pico-8.gpl\" MemoryZoom 3", 1, "",
+         [](Preferences* p) {
+             snprintf(p->palette_window_file, sizeof p->palette_window_file, "/home/u/palettes/pico-8.gpl");
+             p->memory_zoom = 3;
+         }},
+        {"a file from before the palette file was kept has none", "PaletteWindowOrigin 1 2 MemoryZoom 3", 1, "",
+         [](Preferences* p) {
+             p->palette_window_origin[0] = 1;
+             p->palette_window_origin[1] = 2;
+             p->memory_zoom = 3;
+         }},
         {"text before the opening quote is skipped", "MemoryFilePath junk \"/x/\" MemoryZoom 3", 1, "",
          [](Preferences* p) { set_memory_path(p, "/x/"); p->memory_zoom = 3; }},
         {"no closing quote: the rest of its line", "MemoryFilePath \"/x/ MemoryZoom 3\nEditorZoom 5", 1, "",

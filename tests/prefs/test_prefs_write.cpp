@@ -60,6 +60,7 @@ const char DEFAULT_FILE[] =
     "PaletteWindow 1\n"
     "PaletteWindowBGColor 255 255 255 255\n"
     "PaletteWindowFGColor 0 0 0 255\n"
+    "PaletteWindowFile \"\"\n"
     "PaletteWindowOrigin 140 140\n"
     "\n";
 
@@ -94,6 +95,7 @@ TEST(PrefsWrite, EachKeyWritesItsOwnField) {
     for (int i = 0; i < 4; i++) p.palette_fg_color[i] = (uint8_t)(210 + i);
     snprintf(p.memory_file_path, sizeof p.memory_file_path, "/sheets/");
     snprintf(p.editor_file_path, sizeof p.editor_file_path, "/tiles/");
+    snprintf(p.palette_window_file, sizeof p.palette_window_file, "/palettes/pico-8.gpl");
     // Extremes of the number format on a key without checks.
     p.palette_window_origin[0] = INT_MIN;
     p.palette_window_origin[1] = INT_MAX;
@@ -132,6 +134,7 @@ TEST(PrefsWrite, EachKeyWritesItsOwnField) {
         "PaletteWindow 32\n"
         "PaletteWindowBGColor 200 201 202 203\n"
         "PaletteWindowFGColor 210 211 212 213\n"
+        "PaletteWindowFile \"/palettes/pico-8.gpl\"\n"
         "PaletteWindowOrigin -2147483648 2147483647\n"
         "\n";
     EXPECT_EQ(written(p), expected);
