@@ -19,9 +19,10 @@ namespace {
 
 // The sum of the absolute differences of the selected channels of pixels a and b.
 inline uint32_t difference(const uint8_t* a, const uint8_t* b, uint32_t mask) {
-    uint32_t sum = 0;
-    for (int c = 0; c < 4; c++) sum += (uint32_t)std::abs(a[c] - b[c]) & ((mask >> (8 * c)) & 0xFF);
-    return sum;
+    const int d0 = std::abs(a[0] - b[0]), d1 = std::abs(a[1] - b[1]), d2 = std::abs(a[2] - b[2]),
+              d3 = std::abs(a[3] - b[3]);
+    return (uint32_t)(d0 & (int)(mask & 0xFF)) + (uint32_t)(d1 & (int)(mask >> 8 & 0xFF)) +
+           (uint32_t)(d2 & (int)(mask >> 16 & 0xFF)) + (uint32_t)(d3 & (int)(mask >> 24));
 }
 
 // The median of the line sums, as the seam meter takes it: the middle one, or for an even
@@ -62,11 +63,14 @@ void measure_tile(TileLines* t, int tw, int th, uint32_t mask) {
     const size_t stride = (size_t)tw * 4;
     for (int y = 0; y < th; y++) {
         const uint8_t* row = t->pixels + (size_t)y * stride;
-        const uint8_t* next = t->pixels + (size_t)((y + 1) % th) * stride;
-        for (int x = 0; x < tw; x++) {
-            columns[(size_t)x] += difference(row + x * 4, row + (size_t)((x + 1) % tw) * 4, mask);
-            rows[(size_t)y] += difference(row + x * 4, next + x * 4, mask);
+        const uint8_t* next = y + 1 < th ? row + stride : t->pixels;
+        uint64_t down = 0;
+        for (int x = 0; x + 1 < tw; x++) {
+            columns[(size_t)x] += difference(row + x * 4, row + x * 4 + 4, mask);
+            down += difference(row + x * 4, next + x * 4, mask);
         }
+        columns[(size_t)tw - 1] += difference(row + stride - 4, row, mask);  // the wrap
+        rows[(size_t)y] = down + difference(row + stride - 4, next + stride - 4, mask);
     }
     t->column_median = median(columns);
     t->row_median = median(rows);
