@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -400,15 +401,19 @@ int BATCH_RUN(const BatchArgs& args) {
     COMMON_FORGET_FAIL();
     Image image;
     int ok = 0;
-    if (args.command < BATCH_SEAMLESS || args.command > BATCH_CONVERT) {
-        COMMON_FAIL("BATCH_RUN: No command to run.\n");
-    } else if (read_image(operation, args.in, &image)) {
-        switch (args.command) {
-            case BATCH_SEAMLESS: ok = run_seamless(args, &image); break;
-            case BATCH_SEAMS: ok = run_seams(args, &image); break;
-            case BATCH_EXPORT: ok = run_export(args); break;
-            case BATCH_CONVERT: ok = run_convert(args, &image); break;
+    try {
+        if (args.command < BATCH_SEAMLESS || args.command > BATCH_CONVERT) {
+            COMMON_FAIL("BATCH_RUN: No command to run.\n");
+        } else if (read_image(operation, args.in, &image)) {
+            switch (args.command) {
+                case BATCH_SEAMLESS: ok = run_seamless(args, &image); break;
+                case BATCH_SEAMS: ok = run_seams(args, &image); break;
+                case BATCH_EXPORT: ok = run_export(args); break;
+                case BATCH_CONVERT: ok = run_convert(args, &image); break;
+            }
         }
+    } catch (const std::bad_alloc&) {  // the copies of the image and of the tile
+        ok = COMMON_FAIL("%s: Out of memory error.\n", operation);
     }
     DOCUMENT_FREE();
     const std::string last_held = held.release();

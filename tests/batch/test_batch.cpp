@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "support/noise.h"
 #include "support/png_pixels.h"
 #include "support/scratch_dir.h"
+#include "support/test_canvas.h"
 
 namespace {
 
@@ -339,6 +341,24 @@ TEST(BatchRun, FailuresAreOneLineAndKeepTheOutput) {
         EXPECT_EQ('\n', errors.back());
         EXPECT_EQ(errors.size() - 1, errors.find('\n')) << errors;
         EXPECT_EQ("the old output", file_bytes(old));
+    }
+}
+
+// Memory running short while the image is read or worked on: one line, status 1, no output.
+TEST(BatchRun, OutOfMemoryIsOneLine) {
+    ScratchDir dir;
+    std::vector<uint8_t> image = sloped(200, 200, 13);
+    ASSERT_EQ(1, PNG_SAVE(dir.file("in.png").c_str(), 200, 200, image.data()));
+    for (const char* command : {"seamless", "convert"}) {
+        SCOPED_TRACE(command);
+        std::string errors;
+        {
+            FailAllocations fail(100 * 1024);  // the image's 160 kB and anything larger
+            EXPECT_EQ(1, run({command, dir.file("in.png"), dir.file("out.png")}, &errors));
+        }
+        EXPECT_NE(std::string::npos, errors.find("Out of memory")) << errors;
+        EXPECT_EQ(errors.size() - 1, errors.find('\n')) << errors;
+        EXPECT_NE(0, access(dir.file("out.png").c_str(), F_OK));
     }
 }
 
