@@ -12,6 +12,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -393,6 +394,23 @@ TEST(PaletteSaveAs, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
     EXPECT_EQ(bytes(back.colours[0].data()), (Quad{5, 6, 7, 255}));
 }
 
+// A write that fails: the writer's one line, the same over the window, the old file whole
+// and the remembered file as it was.
+TEST(PaletteSaveAs, AFailedWriteKeepsTheRememberedFile) {
+    const std::string dir = start();
+    const std::string good = dir + "/good.hex";
+    ASSERT_TRUE(write_text(good, "010203\n"));
+    open_palette(good);
+    ASSERT_EQ(PALETTE_COLOUR_COUNT(), 1);
+    const std::string path = dir + "/no/such/folder/p.gpl";
+    const std::string err = stderr_of([&] { save_palette_as(path); });
+    EXPECT_EQ(err.rfind("PALETTE_SAVE: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(answer_message() + "\n", err);
+    EXPECT_STREQ(palette.file, good.c_str());
+    EXPECT_EQ(read_file(good), "010203\n");
+}
+
 // A palette without colours is not saved: one line and its message, and no file dialog.
 TEST(PaletteSaveAs, AnEmptyPaletteIsRefusedAtOnce) {
     start();
@@ -446,6 +464,39 @@ TEST(PaletteOpen, AFileThatIsNotAPaletteChangesNothing) {
     }
     ASSERT_EQ(SETTINGS_SAVE(), 1);
     EXPECT_EQ(conf_line(dir), "PaletteWindowFile \"" + good + "\"");
+}
+
+// A name pavimo.conf could not give back as it is (too long for its 255 characters, or with a
+// double quote, which would end it) is opened but not remembered: the file named at the next
+// start would be another one.
+TEST(PaletteOpen, ANameTheConfigurationCannotHoldIsOpenedButNotRemembered) {
+    const std::string dir = start();
+    std::string deep = dir;
+    while (deep.size() < 300) {
+        deep += "/" + std::string(40, 'd');
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    }
+    const std::string plain = dir + "/plain.hex";
+    ASSERT_TRUE(write_text(plain, "aabbcc\n"));
+    const struct {
+        std::string path;
+        const char* text;
+        Quad colour;
+    } cases[] = {
+        {deep + "/long.hex", "102030\n", {0x10, 0x20, 0x30, 255}},
+        {dir + "/say \"hi\".hex", "405060\n", {0x40, 0x50, 0x60, 255}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.path);
+        open_palette(plain);
+        ASSERT_EQ(std::string(palette.file), plain);
+        ASSERT_TRUE(write_text(k.path, k.text));
+        EXPECT_EQ(stderr_of([&] { open_palette(k.path); }), "");
+        EXPECT_EQ(shown_palette(), (std::vector<Quad>{k.colour}));
+        EXPECT_STREQ(palette.file, "") << "the plain file is not the one shown either";
+    }
+    ASSERT_EQ(SETTINGS_SAVE(), 1);
+    EXPECT_EQ(conf_line(dir), "PaletteWindowFile \"\"");
 }
 
 // ---- The remembered file at the next start
