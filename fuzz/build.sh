@@ -9,8 +9,10 @@ build=${1:-$root/build-fuzz}
 mkdir -p "$build/obj"
 cxx=${CXX_FUZZ:-clang++}
 flags="-std=c++17 -g -O1 -fno-omit-frame-pointer -fno-sanitize-recover=undefined -I$root/src -I$here"
+# The Tiled map reader (formats/tmx) parses with libxml2.
+flags="$flags $(pkg-config --cflags libxml-2.0)"
 cov="-fsanitize=fuzzer-no-link,address,undefined"
-libs="-lpng -ljpeg -lz"
+libs="-lpng -ljpeg -lz $(pkg-config --libs libxml-2.0)"
 objects=""
 for source in "$root"/src/canvas/*.cpp "$root"/src/formats/*.cpp "$root"/src/prefs/prefs_file*.cpp; do
     [ -f "$source" ] || continue
