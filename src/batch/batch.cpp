@@ -4,8 +4,11 @@
 // writes through the safe writer.
 #include "batch/batch.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdarg>
 #include <cstdio>
@@ -311,10 +314,11 @@ int run_seamless(const BatchArgs& args, Image* image) {
     return PNG_SAVE(args.out, tile.width, tile.height, tile.data);
 }
 
-int run_seams(const BatchArgs& args, Image* image) {
+int run_seams(const BatchArgs& args, Image* image, bool stdout_open) {
     std::vector<uint8_t> pixels;
     Canvas tile;
     if (!take_region("BATCH_SEAMS", args.tile, image, &pixels, &tile)) return 0;
+    if (!stdout_open) return COMMON_FAIL("BATCH_SEAMS: The standard output is closed.\n");
     const SeamRatios wrap = COMMON_SEAM_RATIOS(&tile, tile.view_mode);
     const SeamLines lines = COMMON_SEAM_LINES(&tile, tile.view_mode, nullptr, nullptr);
     printf("wrap_vertical=%.3f wrap_horizontal=%.3f worst=%.3f worst_between=%s worst_after=%d smoothest=%.3f "
@@ -396,6 +400,12 @@ struct HeldErrors {
 
 int BATCH_RUN(const BatchArgs& args) {
     const char* operation = operation_of(args.command);
+    // A standard stream the caller closed keeps its number taken (by /dev/null), so that no
+    // file opened here gets it: a line meant for stderr would otherwise land in an output.
+    const bool stdout_open = fcntl(1, F_GETFD) != -1;
+    // Taken in order, each gets the lowest free number, the closed one's.
+    for (int fd = 0; fd <= 2; fd++)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
     HeldErrors held;
     held.hold();
     COMMON_FORGET_FAIL();
@@ -407,7 +417,7 @@ int BATCH_RUN(const BatchArgs& args) {
         } else if (read_image(operation, args.in, &image)) {
             switch (args.command) {
                 case BATCH_SEAMLESS: ok = run_seamless(args, &image); break;
-                case BATCH_SEAMS: ok = run_seams(args, &image); break;
+                case BATCH_SEAMS: ok = run_seams(args, &image, stdout_open); break;
                 case BATCH_EXPORT: ok = run_export(args); break;
                 case BATCH_CONVERT: ok = run_convert(args, &image); break;
             }

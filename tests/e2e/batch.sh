@@ -228,6 +228,15 @@ TILESET_EXPORT: No 16x16 tile fits in the 13x7|export-tileset sheet.png kept.png
 PNG_SAVE: |convert in.tga no/such/folder/out.png
 TABLE
 
+# A closed standard output is a failure of seams, whose figures would be lost; with stderr
+# closed the files come out as before (no file takes its number).
+status=0
+batch seams ramp.png >&- 2>err.txt || status=$?
+[ "$status" -eq 1 ] || fail "seams with stdout closed exited with $status"
+[ "$(cat err.txt)" = "BATCH_SEAMS: The standard output is closed." ] || fail "seams with stdout closed: $(cat err.txt)"
+batch convert in.tga closed.png 2>&- || fail "convert with stderr closed exited with $?"
+cmp -s closed.png converted.png || fail "convert with stderr closed wrote another file"
+
 # 8. No X connection: with DISPLAY naming a listener on a TCP port, which notes every client
 # that connects, the batch commands never connect, while the windows' start-up does (which
 # shows the listener hears a connection).
