@@ -174,6 +174,46 @@ int MAP_JOINS_MEASURE(const TileMap* map, const Canvas* sheet, int view_mode, Ma
     return 1;
 }
 
+int MAP_JOINS_EDGE_MARKS(const TileMap* map, const Canvas* sheet, int view_mode, int column, int row, int across,
+                         uint8_t* marks) {
+    const int tw = map->tile_w, th = map->tile_h;
+    const uint32_t mask = COMMON_CHANNEL_MASK(view_mode);
+    const size_t tile_bytes = ALLOC_PRODUCT((size_t)tw, (size_t)th, 4);
+    uint8_t* a = sheet->data ? (uint8_t*)ALLOC_MALLOC(tile_bytes) : nullptr;
+    uint8_t* b = a ? (uint8_t*)ALLOC_MALLOC(tile_bytes) : nullptr;
+    uint32_t* inside = b ? (uint32_t*)ALLOC_MALLOC(ALLOC_PRODUCT(tile_bytes / 4, 2, sizeof(uint32_t))) : nullptr;
+    if (!inside) {
+        free(a);
+        free(b);
+        return COMMON_FAIL(sheet->data ? "MAP_JOINS_EDGE_MARKS: Out of memory error.\n"
+                                       : "MAP_JOINS_EDGE_MARKS: The sheet has no pixels.\n");
+    }
+    copy_tile(TILE_MAP_CELL(column, row, map), sheet, tw, th, a);
+    copy_tile(across ? TILE_MAP_CELL(column + 1, row, map) : TILE_MAP_CELL(column, row + 1, map), sheet, tw, th, b);
+    // Every pair of that direction inside both tiles, each pixel with its neighbour (wrapping).
+    size_t n = 0;
+    for (const uint8_t* t : {a, b})
+        for (int y = 0; y < th; y++)
+            for (int x = 0; x < tw; x++) {
+                const uint8_t* p = t + ((size_t)y * tw + x) * 4;
+                const uint8_t* q = across ? t + ((size_t)y * tw + (x + 1) % tw) * 4 : t + ((size_t)((y + 1) % th) * tw + x) * 4;
+                inside[n++] = difference(p, q, mask);
+            }
+    const size_t rank = (95 * n + 99) / 100;  // 1-based nearest rank
+    std::nth_element(inside, inside + (rank - 1), inside + n);
+    const uint32_t limit = inside[rank - 1];
+    if (across)
+        for (int y = 0; y < th; y++)
+            marks[y] = difference(a + ((size_t)y * tw + tw - 1) * 4, b + (size_t)y * tw * 4, mask) > limit;
+    else
+        for (int x = 0; x < tw; x++)
+            marks[x] = difference(a + ((size_t)(th - 1) * tw + x) * 4, b + (size_t)x * 4, mask) > limit;
+    free(a);
+    free(b);
+    free(inside);
+    return 1;
+}
+
 const char* MAP_JOINS_TEXT(const MapJoins* joins, char* text, size_t size) {
     if (!text || !size) return text;
     snprintf(text, size, "tile %d | tile %d %s: %.2f", joins->worst_first, joins->worst_second,

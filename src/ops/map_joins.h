@@ -37,3 +37,13 @@ int MAP_JOINS_MEASURE(const TileMap* map, const Canvas* sheet, int view_mode, Ma
 // The worst pair as a line of text, "tile 3 | tile 5 across: 2.41" (down: the upper tile
 // first), into text (size bytes, cut short when too small). Returns text.
 const char* MAP_JOINS_TEXT(const MapJoins* joins, char* text, size_t size);
+
+// The pixels along one edge of the map that stand out, for marking an edge that does: the edge
+// of cell (column, row) (wrapping) to the next cell across (across 1) or down (across 0).
+// marks[i] (tile_h entries across, from the top; tile_w down, from the left) is set to 1 when
+// the pair across the edge at i differs by more than the 95th percentile of the pairs of that
+// direction inside the two tiles, their wrap lines included (nearest rank, as
+// COMMON_SEAM_LINE_MARKS takes it), else 0. 1 on success; 0 when scratch memory is missing or
+// the sheet has no pixels (one line, MAP_JOINS_EDGE_MARKS), marks then untouched.
+int MAP_JOINS_EDGE_MARKS(const TileMap* map, const Canvas* sheet, int view_mode, int column, int row, int across,
+                         uint8_t* marks);

@@ -152,6 +152,40 @@ TEST(MapJoins, FlatTilesFollowTheSeamMetersRulesAndOutsideIsBackground) {
     }
 }
 
+TEST(MapJoins, EdgeMarksPickThePairsThatStandOutAlongAnEdge) {
+    // Two smooth ramps (every step 2); the second's first column is 250 in rows 0 and 1, so
+    // that only those two pairs of the edge between them stand out. Inside the two tiles 4 of
+    // the 128 pairs across are large (under 5 %), so the percentile is the ramp's step.
+    OwnedCanvas sheet(16, 8, 1, RGBA, 0xFF000000u);
+    const int ramp[8] = {0, 2, 4, 6, 8, 6, 4, 2};
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++) {
+            sheet.px(x, y)[0] = sheet.px(8 + x, y)[0] = (uint8_t)(100 + ramp[x] + ramp[y]);
+        }
+    sheet.px(8, 0)[0] = sheet.px(8, 1)[0] = 250;
+    TileMap map;
+    TILE_MAP_INIT(2, 1, 8, 8, 0, &map);
+    map.cells[1] = 1;
+    uint8_t marks[8];
+    memset(marks, 7, sizeof marks);
+    ASSERT_EQ(MAP_JOINS_EDGE_MARKS(&map, sheet.get(), RGBA, 0, 0, 1, marks), 1);
+    EXPECT_EQ(std::vector<uint8_t>(marks, marks + 8), (std::vector<uint8_t>{1, 1, 0, 0, 0, 0, 0, 0}));
+    // Down from cell 0 is tile 0 over itself (one row of cells): a step of 2, like inside.
+    memset(marks, 7, sizeof marks);
+    ASSERT_EQ(MAP_JOINS_EDGE_MARKS(&map, sheet.get(), RGBA, 0, 0, 0, marks), 1);
+    EXPECT_EQ(std::vector<uint8_t>(marks, marks + 8), std::vector<uint8_t>(8, 0));
+    // Cell (-1, 0) wraps to cell 1: the edge 1 | 0, its 250s now inside the left tile.
+    ASSERT_EQ(MAP_JOINS_EDGE_MARKS(&map, sheet.get(), RGBA, -1, 0, 1, marks), 1);
+    EXPECT_EQ(std::vector<uint8_t>(marks, marks + 8), std::vector<uint8_t>(8, 0));
+    // Without memory nothing is written.
+    memset(marks, 7, sizeof marks);
+    {
+        FailAllocations fail(8 * 8 * 4);
+        EXPECT_EQ(MAP_JOINS_EDGE_MARKS(&map, sheet.get(), RGBA, 0, 0, 1, marks), 0);
+    }
+    EXPECT_EQ(marks[0], 7);
+}
+
 TEST(MapJoins, WithoutScratchMemoryItSaysSoAndLeavesTheResult) {
     PairSheet s;
     TileMap map;
