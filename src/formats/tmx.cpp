@@ -99,21 +99,22 @@ std::string folder_of(const char* path) {
 // A failure line of the reader.
 int refuse(const char* path, const char* why) { return COMMON_FAIL("MAP_OPEN: \"%s\" %s\n", path, why); }
 
-// The whole file in memory, or false with the line printed.
-bool read_whole(const char* path, std::string* text) {
+// The whole file in memory, or false with the line printed (quiet: without it).
+bool read_whole(const char* path, std::string* text, bool quiet = false) {
+    auto fail = [&](const char* why) { return quiet ? false : (bool)refuse(path, why); };
     int not_regular = 0;
     FILE* f = INPUT_OPEN_REGULAR(path, &not_regular);
-    if (!f) return refuse(path, not_regular ? "is not a regular file." : "could not be opened.");
+    if (!f) return fail(not_regular ? "is not a regular file." : "could not be opened.");
     char buffer[1 << 16];
     bool ok = true;
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) {
         if (text->size() + n > FILE_LIMIT) {
-            ok = refuse(path, "is too large for a map.");
+            ok = fail("is too large for a map.");
             break;
         }
         text->append(buffer, n);
     }
-    if (ok && ferror(f)) ok = refuse(path, "could not be read.");
+    if (ok && ferror(f)) ok = fail("could not be read.");
     fclose(f);
     return ok;
 }
@@ -143,6 +144,34 @@ xmlNode* first_child(xmlNode* node, const char* name) {
     for (xmlNode* c = node ? node->children : nullptr; c; c = c->next)
         if (c->type == XML_ELEMENT_NODE && !xmlStrcmp(c->name, (const xmlChar*)name)) return c;
     return nullptr;
+}
+
+// The columns an external tile set file says (source, relative to the map's folder unless it
+// begins with '/'): 0 when it cannot be read or does not say them (the sheet's own are taken
+// then), -1 when its tiles are not tw x th.
+int external_columns(const char* map_path, const std::string& source, int tw, int th) {
+    const char* slash = strrchr(map_path, '/');
+    const std::string folder = slash && source[0] != '/' ? std::string(map_path, (size_t)(slash - map_path + 1)) : "";
+    std::string text;
+    if (!read_whole((folder + source).c_str(), &text, true) || text.size() > (size_t)INT32_MAX) return 0;
+    xmlDoc* doc = xmlReadMemory(text.data(), (int)text.size(), nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) {
+        xmlResetLastError();
+        return 0;
+    }
+    xmlNode* root = xmlDocGetRootElement(doc);
+    int64_t columns = 0, w = 0, h = 0;
+    int result = 0;
+    if (root && !xmlStrcmp(root->name, (const xmlChar*)"tileset")) {
+        if (int_attribute(root, "tilewidth", 1, INT32_MAX, &w) && int_attribute(root, "tileheight", 1, INT32_MAX, &h) &&
+            (w != tw || h != th))
+            result = -1;
+        else if (int_attribute(root, "columns", 1, INT32_MAX, &columns))
+            result = (int)columns;
+    }
+    xmlFreeDoc(doc);
+    return result;
 }
 
 // Where the layer's gids go: counted, checked against the sheet, and those of the cells the
@@ -403,15 +432,27 @@ int TMX_LOAD(const char* path, const Canvas* sheet, int fill_tile, TileMap* map)
     else if (!(data = first_child(layer_node, "data")))
         why = "has a layer without data.";
 
+    // An external tile set says its layout in its own file.
+    const std::string source = tileset && !why ? text_attribute(tileset, "source") : "";
+    const int source_columns = source.empty() ? 0 : external_columns(path, source, map->tile_w, map->tile_h);
+    char source_line[400];
+    if (source_columns < 0) {
+        snprintf(source_line, sizeof source_line, "has a tile set file \"%.300s\" of tiles other than the sheet's %dx%d.",
+                 source.c_str(), map->tile_w, map->tile_h);
+        why = source_line;
+    }
     const int sheet_columns = TILE_MAP_SHEET_COLUMNS(sheet, map->tile_w);
     const int sheet_rows = sheet_columns ? TILE_MAP_SHEET_TILES(sheet, map->tile_w, map->tile_h) / sheet_columns : 0;
     Layer layer;
     memset(&layer, 0, sizeof layer);
     if (!why) {
-        // An embedded tile set says how its tiles are laid out; an external one (source=) is
-        // taken to be the sheet itself, cut into its whole tiles as Tiled cuts an image.
+        // A tile set says how its tiles are laid out, in the map or in its own file; one that
+        // does not is taken to be the sheet itself, cut into its whole tiles as Tiled cuts an
+        // image.
         const int whole_columns = std::max(sheet->width / map->tile_w, 1);
-        layer.file_columns = int_attribute(tileset, "columns", 1, INT32_MAX, &columns) ? (int)columns : whole_columns;
+        layer.file_columns = source_columns > 0 ? source_columns
+                             : int_attribute(tileset, "columns", 1, INT32_MAX, &columns) ? (int)columns
+                                                                                          : whole_columns;
         layer.width = width;
         layer.height = height;
         layer.firstgid = (uint32_t)firstgid;

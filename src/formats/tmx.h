@@ -22,10 +22,10 @@ int TMX_SAVE(const char* path, const TileMap* map, const Canvas* sheet, const ch
 // Reads the TMX map at path into *map, keeping the map's cell counts and tile size: a larger
 // map is cropped to its top-left cells, a smaller one padded (and empty cells filled) with
 // fill_tile. The layer data may be CSV or base64, uncompressed or compressed with zlib or
-// gzip. A tile set's gids map onto the sheet's tiles by its own columns when it is embedded
-// and says them, else by the sheet's. Refused, with *map unchanged: a file that cannot be
-// read, is not well-formed XML, is not an orthogonal finite Tiled map, has another tile size,
-// no tile set or layer, layer data that is missing, damaged or of another length than the
+// gzip. A tile set's gids map onto the sheet's tiles by its own columns when it says them,
+// embedded or in its external file (found beside the map), else by the sheet's. Refused, with *map unchanged: a file that cannot be
+// read, is not well-formed XML, is not an orthogonal finite Tiled map, has another tile size
+// (or an external tile set file of another one), no tile set or layer, layer data that is missing, damaged or of another length than the
 // map's width x height (at most 65536 a side and 16777216 cells), or any tile beyond the
 // sheet.
 int TMX_LOAD(const char* path, const Canvas* sheet, int fill_tile, TileMap* map);

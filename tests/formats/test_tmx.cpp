@@ -152,6 +152,29 @@ TEST_F(Tmx, HandWrittenMapsOfEveryLayerEncodingOpen) {
                    &lines),
               1);
     EXPECT_EQ(cells(map), (std::vector<int>{5, 0, 1, 2, 4, 5}));
+    // An external tile set file beside the map says its columns the same way.
+    std::string external = documented_map("<data encoding=\"csv\">10,1,2,3,9,10</data>");
+    const size_t from = external.find(" <tileset"), to = external.find("</tileset>") + 10;
+    external.replace(from, to - from, " <tileset firstgid=\"1\" source=\"wide.tsx\"/>");
+    write_file(dir.file("wide.tsx"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                     "<tileset version=\"1.10\" name=\"wide\" tilewidth=\"16\" tileheight=\"16\" "
+                                     "tilecount=\"32\" columns=\"8\">\n"
+                                     " <image source=\"wide.png\" width=\"128\" height=\"64\"/>\n</tileset>\n");
+    ASSERT_EQ(load(external, &lines), 1);
+    EXPECT_EQ(cells(map), (std::vector<int>{5, 0, 1, 2, 4, 5}));
+    // Without that file the sheet's own columns: gid 10 is the sheet's tile 9.
+    remove(dir.file("wide.tsx").c_str());
+    ASSERT_EQ(load(external, &lines), 1);
+    EXPECT_EQ(cells(map), (std::vector<int>{9, 0, 1, 2, 8, 9}));
+    // A tile set file of another tile size is refused.
+    write_file(dir.file("wide.tsx"), "<tileset tilewidth=\"32\" tileheight=\"32\" columns=\"2\"/>");
+    TILE_MAP_FILL(4, &map);
+    EXPECT_EQ(load(external, &lines), 0);
+    EXPECT_EQ(lines, 1);
+    EXPECT_NE(std::string(COMMON_LAST_FAIL()).find("has a tile set file \"wide.tsx\" of tiles other than the sheet's 16x16"),
+              std::string::npos)
+        << COMMON_LAST_FAIL();
+    EXPECT_EQ(cells(map), std::vector<int>(6, 4));
 }
 
 TEST_F(Tmx, MapsOfAnotherSizeAreCroppedOrPadded) {
