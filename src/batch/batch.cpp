@@ -43,7 +43,7 @@ struct CommandSpec {
 
 enum {
     OPTION_TILE = 1, OPTION_MARGIN = 2, OPTION_SPACING = 4, OPTION_EXTRUDE = 8,
-    OPTION_TSX = 16, OPTION_JSON = 32, OPTION_TRES = 64,
+    OPTION_TSX = 16, OPTION_JSON = 32, OPTION_TRES = 64, OPTION_ONLY = 128,
 };
 
 struct OptionSpec {
@@ -55,14 +55,16 @@ const CommandSpec COMMANDS[] = {
     {"seamless", BATCH_SEAMLESS, 2, OPTION_TILE, 0},
     {"seams", BATCH_SEAMS, 1, OPTION_TILE, 0},
     {"export-tileset", BATCH_EXPORT, 2,
-     OPTION_TILE | OPTION_MARGIN | OPTION_SPACING | OPTION_EXTRUDE | OPTION_TSX | OPTION_JSON | OPTION_TRES, 1},
+     OPTION_TILE | OPTION_MARGIN | OPTION_SPACING | OPTION_EXTRUDE | OPTION_TSX | OPTION_JSON | OPTION_TRES |
+         OPTION_ONLY,
+     1},
     {"convert", BATCH_CONVERT, 2, 0, 0},
 };
 
 const OptionSpec OPTIONS[] = {
     {"--tile", OPTION_TILE},       {"--margin", OPTION_MARGIN}, {"--spacing", OPTION_SPACING},
     {"--extrude", OPTION_EXTRUDE}, {"--tsx", OPTION_TSX},       {"--json", OPTION_JSON},
-    {"--tres", OPTION_TRES},
+    {"--tres", OPTION_TRES},       {"--only-differing", OPTION_ONLY},
 };
 constexpr int OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
 
@@ -120,6 +122,25 @@ bool parse_region(const char* text, int side_max, bool position, BatchRegion* re
     }
     if (*text != '\0') return false;
     *region = r;
+    return true;
+}
+
+// "RRGGBB" or "RRGGBBAA" in hexadecimal, an optional '#' first; without alpha it is opaque.
+bool parse_colour(const char* text, uint8_t* rgba) {
+    if (*text == '#') text++;
+    const size_t n = strlen(text);
+    if (n != 6 && n != 8) return false;
+    uint8_t colour[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i < n; i++) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) return false;
+        colour[i / 2] = (uint8_t)(i % 2 ? colour[i / 2] * 16 + digit : digit);
+    }
+    memcpy(rgba, colour, 4);
     return true;
 }
 
@@ -223,6 +244,9 @@ BatchArgs BATCH_PARSE(int argc, char** argv) {
     for (const Number& n : numbers)
         if ((given & n.bit) && !parse_number(values[n.index], n.high, n.field))
             return refused("Bad value '%s' for %s (want 0 to %d).", values[n.index], OPTIONS[n.index].name, n.high);
+    if ((given & OPTION_ONLY) && !parse_colour(values[7], args.background))
+        return refused("Bad colour '%s' for --only-differing (want RRGGBB or RRGGBBAA).", values[7]);
+    args.only_differing = (given & OPTION_ONLY) ? 1 : 0;
     args.tsx = values[4];
     args.json = values[5];
     args.tres = values[6];
@@ -331,15 +355,16 @@ int run_seams(const BatchArgs& args, Image* image, bool stdout_open) {
 }
 
 int run_export(const BatchArgs& args) {
-    const TilesetLayout layout = {args.tile.w, args.tile.h, args.margin, args.spacing, args.extrude, 0};
+    const TilesetLayout layout = {args.tile.w, args.tile.h, args.margin, args.spacing, args.extrude,
+                                  args.only_differing};
     TilesetFiles files;
     files.png = args.out;
     files.tsx = args.tsx ? args.tsx : "";
     files.tsj = args.json ? args.json : "";
     files.tres = args.tres ? args.tres : "";
     // The sheet's top-left area of the file's size is the image as read.
-    return TILESET_EXPORT(document.sheet, document.sheet_file.width, document.sheet_file.height, layout, nullptr,
-                          files, nullptr);
+    return TILESET_EXPORT(document.sheet, document.sheet_file.width, document.sheet_file.height, layout,
+                          args.background, files, nullptr);
 }
 
 int run_convert(const BatchArgs& args, Image* image) {
@@ -458,9 +483,10 @@ const char* BATCH_HELP_TEXT() {
            "      or row it follows), smoothest, over_smoothed (1: mirrored or blurred), stands_out (1:\n"
            "      the worst line shows).\n"
            "  export-tileset IN OUT.png --tile WxH [--margin N] [--spacing N] [--extrude N]\n"
-           "                 [--tsx FILE] [--json FILE] [--tres FILE]\n"
+           "                 [--only-differing RRGGBB[AA]] [--tsx FILE] [--json FILE] [--tres FILE]\n"
            "      Cuts IN into WxH tiles laid out with a margin and spacing (0 to 64 pixels) and each\n"
-           "      tile's edge pixels repeated outward (--extrude, 0 to 8), written as OUT.png with a\n"
+           "      tile's edge pixels repeated outward (--extrude, 0 to 8); --only-differing keeps only\n"
+           "      the cells with a pixel unlike that colour (the background). Written as OUT.png with a\n"
            "      Tiled tile set (TSX or JSON) or a Godot 4 TileSet resource (.tres) describing it, in\n"
            "      OUT.png's folder (they name it without one). The descriptions are written first, so a\n"
            "      refusal leaves OUT.png as it was.\n"

@@ -10,7 +10,7 @@ enum BatchCommand {
     BATCH_HELP = 1,         // --help: the command list
     BATCH_SEAMLESS = 2,     // seamless IN OUT [--tile WxH+X+Y]
     BATCH_SEAMS = 3,        // seams IN [--tile WxH+X+Y]
-    BATCH_EXPORT = 4,       // export-tileset IN OUT.png --tile WxH [layout and description options]
+    BATCH_EXPORT = 4,       // export-tileset IN OUT.png --tile WxH [layout, cells, descriptions]
     BATCH_CONVERT = 5,      // convert IN OUT.png
 };
 
@@ -28,6 +28,8 @@ struct BatchArgs {
     BatchRegion tile; // seamless and seams: the tile inside the image; export-tileset: the
                       // cell size (x, y unused)
     int32_t margin, spacing, extrude;     // export-tileset, 0 unless given
+    int32_t only_differing;  // export-tileset: 1 to keep only the cells with a pixel unlike
+    uint8_t background[4];   // this colour (RGBA)
     const char* tsx;  // export-tileset: descriptions to write in the image's folder, or null
     const char* json;
     const char* tres;

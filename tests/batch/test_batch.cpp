@@ -151,6 +151,32 @@ TEST(BatchParse, RefusedArguments) {
     }
 }
 
+// --only-differing's colour: six or eight hexadecimal digits, '#' allowed first, opaque
+// without alpha; without the option every cell is kept.
+TEST(BatchParse, OnlyDifferingColour) {
+    const struct { const char* text; int ok; uint8_t rgba[4]; } cases[] = {
+        {"#ff8000", 1, {255, 128, 0, 255}}, {"11223344", 1, {17, 34, 51, 68}}, {"aBcDeF", 1, {171, 205, 239, 255}},
+        {"00000000", 1, {0, 0, 0, 0}},      {"fff", 0, {}},                     {"#12345", 0, {}},
+        {"1234567", 0, {}},                 {"gg0000", 0, {}},                  {"#ff8000ff00", 0, {}},
+        {"", 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const BatchArgs a =
+            parse({"export-tileset", "a.png", "t.png", "--tile", "8x8", "--only-differing", c.text});
+        if (!c.ok) {
+            EXPECT_EQ(BATCH_USAGE_ERROR, a.command);
+            EXPECT_NE(nullptr, strstr(a.error, "Bad colour")) << a.error;
+            continue;
+        }
+        ASSERT_EQ(BATCH_EXPORT, a.command) << a.error;
+        EXPECT_EQ(1, a.only_differing);
+        EXPECT_EQ(0, memcmp(a.background, c.rgba, 4));
+    }
+    EXPECT_EQ(0, parse({"export-tileset", "a.png", "t.png", "--tile", "8x8"}).only_differing);
+    EXPECT_EQ(BATCH_USAGE_ERROR, parse({"convert", "a.png", "b.png", "--only-differing", "ffffff"}).command);
+}
+
 // The export takes exactly what the tile set builder takes: its largest values build, one
 // more is refused by both.
 TEST(BatchParse, ExportRangesAreTheBuilders) {

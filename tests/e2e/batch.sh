@@ -209,7 +209,32 @@ assert sorted((int(r), int(c)) for c, r in tiles) == [(r, c) for r in range(ROWS
 cuts_back(region[0], region[1], margins[0], separation[0], COLS, len(tiles))
 PY
 
-# 7. Failures: status 1, one line OPERATION: text, the existing output byte for byte kept.
+# Only the cells unlike the background: the sheet's second cell, all of that colour, is left
+# out, and the rest are laid out in their order, as the descriptions count and cut them.
+python3 - <<'PY'
+from pngfile import write_png
+write_png("holes.png", 12, 6, lambda x, y: (250, 250, 250, 255) if 4 <= x < 8 and y < 3 else (20 * x, 35 * y, 9, 255))
+PY
+expect_status 0 export-tileset holes.png set/holes.png --tile 4x3 --extrude 1 --only-differing fafafa \
+  --tsx set/holes.tsx
+python3 - <<'PY' || fail "the export of the differing cells does not agree with the sheet"
+import xml.etree.ElementTree as ET
+from pngfile import read_png
+tsx = ET.parse("set/holes.tsx").getroot()
+assert (tsx.get("tilecount"), tsx.get("columns"), tsx.get("margin"), tsx.get("spacing")) == ("5", "3", "1", "2"), tsx.attrib
+w, h, rows = read_png("set/holes.png")
+assert (w, h) == (18, 10), (w, h)
+kept = [0, 2, 3, 4, 5]  # the sheet's cells, row by row, less the background one
+for i, cell in enumerate(kept):
+    for y in range(3):
+        for x in range(4):
+            px, py = 1 + (i % 3) * 6 + x, 1 + (i // 3) * 5 + y
+            sx, sy = (cell % 3) * 4 + x, (cell // 3) * 3 + y
+            assert tuple(rows[py][4 * px:4 * px + 4]) == (20 * sx, 35 * sy, 9, 255), (i, x, y)
+assert all(b == 0 for y in range(5, 10) for b in rows[y][4 * 12:]), "the empty place of the last row is not clear"
+PY
+
+# 7. Failures:# 7. Failures: status 1, one line OPERATION: text, the existing output byte for byte kept.
 echo "neither of the five formats" >noise.dat
 echo "the old output" >kept.png
 while IFS='|' read -r begins args; do
