@@ -38,7 +38,9 @@ struct MapStroke {
 void DOCUMENT_MAP_BEGIN_STROKE(MapStroke* stroke);
 // The current plot mode's operation (PLOT_PIXEL writes colour, PLOT_INVERT_PIXEL inverts) at
 // plane point (x, y) of the map, in the channels the Editor's view mode selects, on the sheet
-// pixel of the tile the point's cell shows. The view modes (rubber bands) are not the sheet's
+// pixel of the tile the point's cell shows. An inverting shape that reaches one sheet pixel
+// twice (through two cells showing one tile) inverts it back: the tools invert only their
+// rubber bands, which are not painted here. The view modes (rubber bands) are not the sheet's
 // and are left alone; so is a point whose tile lies outside the sheet, or on the part of a
 // last, partly covered sheet cell that the sheet does not hold. The first pixel a stroke
 // writes takes the sheet's snapshot; when that fails (one line, UNDO_PUSH) the stroke

@@ -354,6 +354,9 @@ const char* take_data(xmlNode* data, Layer* layer) {
 int TMX_SAVE(const char* path, const TileMap* map, const Canvas* sheet, const char* image_path,
              const char* tileset_source) {
     if (!path || !*path) return COMMON_FAIL("MAP_SAVE: No file name was given.\n");
+    const bool embedded = !tileset_source || !*tileset_source;
+    if (embedded && (!image_path || !*image_path))
+        return COMMON_FAIL("MAP_SAVE: The sheet has no file for the map's tile set to name; save the sheet first.\n");
     const int tw = map->tile_w, th = map->tile_h;
     const int whole_columns = sheet->width / tw, whole_rows = sheet->height / th;
     const int columns = TILE_MAP_SHEET_COLUMNS(sheet, tw);
@@ -381,7 +384,7 @@ int TMX_SAVE(const char* path, const TileMap* map, const Canvas* sheet, const ch
     std::string name = job.image_source.substr(job.image_source.rfind('/') + 1);
     if (name.rfind('.') != std::string::npos && name.rfind('.') > 0) name.erase(name.rfind('.'));
     job.name = name.empty() ? "sheet" : name;
-    job.tileset_source = tileset_source ? tileset_source : "";
+    job.tileset_source = embedded ? "" : tileset_source;
     return SAFE_WRITE(path, "MAP_SAVE", write_map, &job);
 }
 

@@ -14,8 +14,9 @@
 // Writes the map to path as TMX through the safe writer, the layer data as CSV. The tile set
 // is embedded, naming the sheet's image file image_path (written relative to path's folder
 // when it lies there or below), unless tileset_source is given: then it is referenced as an
-// external tile set file (written as given). Refused: a tile that is not a whole tile of the
-// sheet (a partly covered last column or row, or beyond the sheet), which Tiled cannot number.
+// external tile set file (written as given). Refused: an embedded tile set without an image
+// path (a sheet never saved), and a tile that is not a whole tile of the sheet (a partly
+// covered last column or row, or beyond the sheet), which Tiled cannot number.
 int TMX_SAVE(const char* path, const TileMap* map, const Canvas* sheet, const char* image_path,
              const char* tileset_source);
 

@@ -305,6 +305,13 @@ TEST_F(Tmx, ARefusedSaveLeavesTheFileThatWasThere) {
     ASSERT_EQ(TMX_SAVE(path.c_str(), &map, odd.get(), "sheet.png", nullptr), 1);
     EXPECT_NE(read_file(path).find("tilecount=\"24\" columns=\"6\""), std::string::npos);
     EXPECT_NE(read_file(path).find("7,7,7,\n7,7,7\n"), std::string::npos);
+    // An embedded tile set must name the sheet's image: a sheet never saved has none.
+    for (const char* image : {"", static_cast<const char*>(nullptr)}) {
+        EXPECT_EQ(TMX_SAVE(path.c_str(), &map, sheet.get(), image, nullptr), 0);
+        EXPECT_STREQ(COMMON_LAST_FAIL(),
+                     "MAP_SAVE: The sheet has no file for the map's tile set to name; save the sheet first.");
+    }
+    EXPECT_EQ(TMX_SAVE(path.c_str(), &map, sheet.get(), nullptr, "tiles.tsx"), 1);
     // A folder that does not exist: the writer's line.
     EXPECT_EQ(TMX_SAVE(dir.file("none/map.tmx").c_str(), &map, sheet.get(), "sheet.png", nullptr), 0);
     EXPECT_EQ(std::string(COMMON_LAST_FAIL()).rfind("MAP_SAVE: ", 0), 0u);
