@@ -127,6 +127,38 @@ TEST_F(Tmx, ASavedMapReadsBackAndIsInTheDocumentedForm) {
     EXPECT_NE(read_file(path).find("source=\"/elsewhere/a&lt;b.png\""), std::string::npos);
 }
 
+// Python's own XML parser's view of a written map: one line per fact.
+std::string python_view(const std::string& path) {
+    const std::string command =
+        "python3 -c \"import sys, xml.etree.ElementTree as ET\n"
+        "m = ET.parse(sys.argv[1]).getroot()\n"
+        "t = m.find('tileset'); i = t.find('image'); l = m.find('layer'); d = l.find('data')\n"
+        "print(m.tag, m.get('orientation'), m.get('width'), m.get('height'), m.get('tilewidth'), m.get('tileheight'))\n"
+        "print(t.get('firstgid'), t.get('name'), t.get('tilecount'), t.get('columns'))\n"
+        "print(i.get('source'), i.get('width'), i.get('height'))\n"
+        "print(l.get('width'), l.get('height'), d.get('encoding'), [int(g) for g in d.text.split(',')])\n"
+        "\" '" + path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "could not run python3";
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    return pclose(pipe) == 0 ? out : "python3 refused the file:\n" + out;
+}
+
+TEST_F(Tmx, AnotherXmlParserReadsTheWrittenMapAsTiledWould) {
+    const int placed[6] = {0, 5, 15, 3, 3, 12};
+    memcpy(map.cells, placed, sizeof placed);
+    const std::string path = dir.file("map.tmx");
+    // A name with the characters XML gives meaning to.
+    ASSERT_EQ(TMX_SAVE(path.c_str(), &map, sheet.get(), dir.file("a&b <\"c\">.png").c_str(), nullptr), 1);
+    EXPECT_EQ(python_view(path),
+              "map orthogonal 3 2 16 16\n"
+              "1 a&b <\"c\"> 16 4\n"
+              "a&b <\"c\">.png 64 64\n"
+              "3 2 csv [1, 6, 16, 4, 4, 13]\n");
+}
+
 TEST_F(Tmx, HandWrittenMapsOfEveryLayerEncodingOpen) {
     // gid 9 is the tile set's id 8: column 0, row 2 of 4 columns, the sheet's tile 8; the
     // flipped 2 is tile 1.
