@@ -44,7 +44,7 @@ void transpose(Work& work) {
 int band_of(int w) { return std::max(2, w / 12); }
 
 // The steepest colour ramp put into the tile, as a share of its mean step per pixel.
-constexpr float RAMP_SLOPE = 0.33f;
+constexpr float RAMP_SLOPE = 0.5f;
 
 // The squared difference of two pixels in the channels [first, end).
 float error(const float* a, const float* b, int first, int end) {
@@ -263,9 +263,11 @@ void heal_columns(Work& work, int w, int h, int first, int end, bool below) {
     // the tile is shifted toward what is put in, fully at the cut and linearly less further
     // away. What is put in keeps its own pixels, so the wrap, inside it, stays as its source
     // has it. The ramp is as short as the texture allows: its slope, added to every step
-    // across it, stays within a third of the tile's mean step that way in each channel
-    // (the mean absolute step of a texture grows by about a twentieth then), so a small
-    // mismatch moves few pixels and a large one is spread over at most an eighth of the tile.
+    // across it, stays within half the tile's mean step that way in each channel (the mean
+    // absolute step of a texture grows by about a tenth then), so a small mismatch moves
+    // few pixels and a large one is spread over at most an eighth of the tile. On the
+    // photographs of bench/photos a third of the mean step met the targets on 4 rows fewer
+    // (more pixels changed), the whole mean step on 2 fewer (cut lines stood out).
     const int reach = std::max(2, w / 8);
     std::vector<float> step_l((size_t)rows * 4, 0.0f), step_r((size_t)rows * 4, 0.0f);
     for (int y = 0; y < rows; y++) {
