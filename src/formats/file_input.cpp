@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -114,6 +115,31 @@ size_t INPUT_READ_ROWS(uint8_t* first, ptrdiff_t step, size_t stride, size_t cou
     }
     INPUT_SEEK(offset, input);
     return done;
+}
+
+const uint8_t* INPUT_MAP(uint64_t offset, size_t size, FileInput* input, InputMapping* mapping) {
+    mapping->start = nullptr;
+    mapping->length = 0;
+    if (!input->file || size == 0) return nullptr;
+    uint64_t file_size = INPUT_SIZE(input);
+    if (offset > file_size || size > file_size - offset) return nullptr;
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (page_size <= 0) return nullptr;
+    const uint64_t base = offset - offset % (uint64_t)page_size;
+    const size_t length = (size_t)(offset - base) + size;
+    // MAP_POPULATE sets up every page of the mapping in one system call instead of one fault
+    // a few pages at a time as the conversion walks through them.
+    void* start = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(input->file), (off_t)base);
+    if (start == MAP_FAILED) return nullptr;
+    mapping->start = start;
+    mapping->length = length;
+    return (const uint8_t*)start + (offset - base);
+}
+
+void INPUT_UNMAP(InputMapping* mapping) {
+    if (mapping->start) munmap(mapping->start, mapping->length);
+    mapping->start = nullptr;
+    mapping->length = 0;
 }
 
 size_t INPUT_FILL(size_t size, FileInput* input) {

@@ -43,6 +43,16 @@ inline size_t INPUT_READ(void* destination, size_t size, FileInput* input) {
 // the rows go straight into place. Gives the number of bytes read, in that order; past the
 // end of the file the rest is left as it was.
 size_t INPUT_READ_ROWS(uint8_t* first, ptrdiff_t step, size_t stride, size_t count, FileInput* input);
+// The file's bytes [offset, offset + size) mapped read-only into memory, for a reader that
+// converts them straight into its image: no copy of them into a buffer first. Null when the
+// file does not hold them all or they cannot be mapped (then read them the ordinary way).
+// The stream is not moved. Release the mapping with INPUT_UNMAP.
+struct InputMapping {
+    void*  start;   // page-aligned, as mmap gave it
+    size_t length;
+};
+const uint8_t* INPUT_MAP(uint64_t offset, size_t size, FileInput* input, InputMapping* mapping);
+void INPUT_UNMAP(InputMapping* mapping);
 // Makes at least size bytes available at buffer + position when the file still has them and
 // size fits the buffer (moving the unread rest to the front and reading more); gives the
 // number of bytes available then. Lets a reader convert straight out of the buffer.

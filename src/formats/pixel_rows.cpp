@@ -127,15 +127,39 @@ static void read_row(const PixelRows* rows, size_t file_row, size_t padding, uin
     INPUT_SKIP(padding, input);
 }
 
+// Whole rows of plain B G R (A) without padding, all held by the file: the rows are mapped
+// and converted from the mapping straight into place, so the pixels cross memory once (a read
+// would copy them into the image and the conversion pass over them again). 0 when the file
+// cannot be mapped; nothing is stored then.
+static int convert_mapped(const PixelRows* rows, uint8_t* first, ptrdiff_t step, size_t total, FileInput* input) {
+    const size_t stride = rows->width * (size_t)rows->channels;
+    const uint64_t offset = INPUT_TELL(input);
+    InputMapping mapping;
+    const uint8_t* in = INPUT_MAP(offset, total, input, &mapping);
+    if (!in) return 0;
+    if (step > 0) {
+        rows->convert(first, in, 0, total / (size_t)rows->channels, rows->context);
+    } else {
+        uint8_t* out = first;
+        for (size_t done = 0; done < total; done += stride, out += step)
+            rows->convert(out, in + done, 0, rows->width, rows->context);
+    }
+    INPUT_UNMAP(&mapping);
+    INPUT_SEEK(offset + total, input);
+    return 1;
+}
+
 // Whole rows of plain B G R (A) without padding: the kept rows, file rows from ... from + count
-// - 1, are read in one go straight into place (bottom-up rows upwards), then converted in place
-// in one pass: no copy through a buffer. A file that ends early gets the end-of-file rule on
-// its last row and the rest of the image, in file order, before the conversion.
+// - 1, are converted from a mapping of the file when it holds them all; otherwise (a file that
+// ends early, or one that cannot be mapped) read in one go straight into place (bottom-up rows
+// upwards), then converted in place in one pass. A file that ends early gets the end-of-file
+// rule on its last row and the rest of the image, in file order, before the conversion.
 static void read_whole(const PixelRows* rows, size_t from, size_t count, uint8_t* last, FileInput* input) {
     const int c = rows->channels;
     const size_t stride = rows->width * (size_t)c;
     uint8_t* first = PIXEL_ROWS_KEPT(rows, from);
     ptrdiff_t step = rows->top_first ? (ptrdiff_t)stride : -(ptrdiff_t)stride;
+    if (convert_mapped(rows, first, step, stride * count, input)) return;
     size_t got = INPUT_READ_ROWS(first, step, stride, count, input);
     size_t whole_rows = got / stride;
     if (whole_rows < count) {

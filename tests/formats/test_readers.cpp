@@ -288,6 +288,61 @@ TEST(TgaLoad, FooterSkipsThePlausibilityTest) {
     EXPECT_EQ(1, r.result) << r.err;
 }
 
+// Raw images larger than a page, their pixels starting at an offset that is no multiple of a
+// page (after an image ID and a colour map), in both depths and both row orders, with and
+// without a footer after them: every pixel lands where the row order says. The same file cut
+// in its last row keeps every whole pixel before the cut and repeats the last one read.
+TEST(TgaLoad, LargeRawImagesInBothOrdersAndDepthsAndCutShort) {
+    const int width = 1500, height = 7;  // rows of 4500 and 6000 bytes: more than a page
+    auto file_value = [](int file_row, int x, int byte) { return (uint8_t)(file_row * 37 + x * 11 + byte * 101); };
+    for (int depth : {24, 32}) {
+        for (int descriptor : {0x00, 0x20}) {
+            for (bool footer : {false, true}) {
+                const int c = depth / 8;
+                const int alpha = c == 4 ? 8 : 0;
+                Bytes f = tga_header(2, width, height, depth, descriptor | alpha, 200, 1, 2000, 24);
+                f.insert(f.end(), 200 + 2000 * 3, 0xEE);
+                for (int row = 0; row < height; row++)
+                    for (int x = 0; x < width; x++)
+                        for (int b = 0; b < c; b++) put8(f, file_value(row, x, b));
+                Bytes whole = f;
+                if (footer) add_footer(whole);
+                Bytes cut(f.begin(), f.end() - (width / 2) * c - 1);  // ends inside a pixel's bytes
+                for (bool is_cut : {false, true}) {
+                    SCOPED_TRACE("depth " + std::to_string(depth) + ", descriptor " + std::to_string(descriptor) +
+                                 (footer ? ", footer" : "") + (is_cut ? ", cut" : ""));
+                    if (is_cut && footer) continue;  // a cut file has no footer
+                    Read r;
+                    run(TGA_LOAD, is_cut ? cut : whole, &r);
+                    ASSERT_EQ(1, r.result) << r.err;
+                    ASSERT_EQ(c, r.channels);
+                    const size_t last_whole = (size_t)width * height - width / 2 - 1;  // in file order
+                    Bytes expect((size_t)width * height * c);
+                    for (int row = 0; row < height; row++) {
+                        const int y = descriptor ? row : height - 1 - row;
+                        for (int x = 0; x < width; x++) {
+                            const size_t n = (size_t)row * width + x;
+                            uint8_t file_pixel[4];
+                            for (int b = 0; b < c; b++) {
+                                // From the cut on, each byte is the last the file gave for it:
+                                // the cut pixel's first c - 1 bytes, the last byte of the one before.
+                                size_t from = !is_cut || n < last_whole ? n : b < c - 1 ? last_whole : last_whole - 1;
+                                file_pixel[b] = file_value((int)(from / width), (int)(from % width), b);
+                            }
+                            uint8_t* out = &expect[((size_t)y * width + x) * c];
+                            out[0] = file_pixel[2];
+                            out[1] = file_pixel[1];
+                            out[2] = file_pixel[0];
+                            if (c == 4) out[3] = file_pixel[3];
+                        }
+                    }
+                    EXPECT_TRUE(expect == r.bytes());
+                }
+            }
+        }
+    }
+}
+
 TEST(TgaLoad, Refusals) {
     Bytes not_tga = {0, 5, 2};
     not_tga.resize(40, 0);
