@@ -109,8 +109,9 @@ void TILE_MAP_COMPOSE_RECT(int x, int y, int w, int h, const TileMap* map, const
     if (!plane->data || !sheet->data) return;
     const int tw = map->tile_w, th = map->tile_h;
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min({x + w, plane->width, map->columns * tw});
-    const int y1 = std::min({y + h, plane->height, map->rows * th});
+    // The ends in 64 bits: a rectangle may reach past what an int holds.
+    const int x1 = (int)std::min<int64_t>({(int64_t)x + w, plane->width, (int64_t)map->columns * tw});
+    const int y1 = (int)std::min<int64_t>({(int64_t)y + h, plane->height, (int64_t)map->rows * th});
     for (int py = y0; py < y1; py++) {
         uint8_t* out = plane->data + ((size_t)py * plane->width) * 4;
         // Run by run: each run is the part of one cell's tile row inside the rectangle.

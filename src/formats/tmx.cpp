@@ -28,8 +28,9 @@ constexpr uint32_t GID_FLAGS = 0xF0000000u;
 // that no count below overflows.
 constexpr int64_t MAP_SIDE_LIMIT = 65536;
 constexpr int64_t MAP_CELL_LIMIT = 1 << 24;
-// Largest file read: a map of MAP_CELL_LIMIT cells in base64 or in CSV of short numbers.
-constexpr size_t FILE_LIMIT = 256u << 20;
+// Largest file read. libxml2 refuses a text node over 10 MB anyway (without its "huge" option,
+// which would lift its guards against entity expansion too), so no layer beyond that opens.
+constexpr size_t FILE_LIMIT = 64u << 20;
 
 // ---- Writing
 

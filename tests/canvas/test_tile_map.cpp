@@ -16,6 +16,12 @@ namespace {
 
 std::vector<int> cells(const TileMap& m) { return {m.cells, m.cells + m.columns * m.rows}; }
 
+// The pixel the composing tests' planes start filled with.
+const uint8_t* part_fill() {
+    static const uint32_t fill = 0x12345678;
+    return (const uint8_t*)&fill;
+}
+
 // A 3 x 2 map of 4 x 4 tiles showing 0 1 2 / 3 4 5.
 TileMap numbered_map() {
     TileMap m;
@@ -143,6 +149,10 @@ TEST(TileMap, ComposedPlaneShowsEachCellsTileAndBackgroundOutsideTheSheet) {
             const uint8_t* want = x < 4 ? sheet.px(4 + x, 4 + y) : x < 6 ? sheet.px(8 + x % 4, y) : shared.background;
             EXPECT_EQ(0, memcmp(got, want, 4));
         }
+    // A rectangle reaching far past the plane is clipped to it.
+    OwnedCanvas wide(12, 4, 1, RGBA, 0x12345678);
+    TILE_MAP_COMPOSE_RECT(2, 0, 2147483647, 2147483647, &m, sheet.get(), wide.get());
+    for (int x = 0; x < 12; x++) EXPECT_EQ(0, memcmp(wide.px(x, 3), x < 2 ? part_fill() : plane.px(x, 3), 4)) << x;
     // A rectangle writes only its own pixels.
     const uint32_t fill = 0x12345678;
     OwnedCanvas part(12, 4, 1, RGBA, fill);
