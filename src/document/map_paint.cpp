@@ -107,3 +107,14 @@ unsigned DOCUMENT_MAP_END_STROKE(MapStroke* stroke) {
     stroke->active = 0;
     return changed ? CHANGE_SHEET_PIXELS | CHANGE_MODIFIED : 0;
 }
+
+int MAP_DAMAGE_PLANE_RECTS(const TileMap* map, const MapDamage& damage, TileRect* rects) {
+    const TileRect r = TILE_RECT_CLIP(damage.rect, map->tile_w, map->tile_h);
+    if (TILE_RECT_EMPTY(r)) return 0;
+    int n = 0;
+    for (int row = 0; row < map->rows; row++)
+        for (int column = 0; column < map->columns; column++)
+            if (map->cells[row * map->columns + column] == damage.tile)
+                rects[n++] = TileRect{column * map->tile_w + r.x, row * map->tile_h + r.y, r.w, r.h};
+    return n;
+}

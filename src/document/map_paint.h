@@ -8,7 +8,7 @@
 // The order a window follows: DOCUMENT_MAP_BEGIN_STROKE at the press; DOCUMENT_MAP_PLOT (or
 // DOCUMENT_MAP_TAKE_PIXEL) for each point; after each step DOCUMENT_MAP_STEP_CHANGES, whose
 // flags and damage go to the change notice, and the step's tiles redrawn in every cell that
-// shows them; at the release DOCUMENT_MAP_END_STROKE, whose flags go to the notice.
+// shows them (MAP_DAMAGE_PLANE_RECTS); at the release DOCUMENT_MAP_END_STROKE, whose flags go to the notice.
 #pragma once
 #include <cstdint>
 
@@ -58,3 +58,8 @@ unsigned DOCUMENT_MAP_STEP_CHANGES(MapStroke* stroke, TileRect* editor_damage);
 // re-rendered, the tile read back from it, both histories' redo forgotten), else 0.
 unsigned DOCUMENT_MAP_END_STROKE(MapStroke* stroke);
 
+
+// Where a tile's damage shows in the map's plane: one rectangle of plane pixels for every cell
+// that shows damage.tile, in reading order, into rects (room for TILE_MAP_MAX_CELLS). Returns
+// how many; 0 for an empty rectangle or a tile no cell shows.
+int MAP_DAMAGE_PLANE_RECTS(const TileMap* map, const MapDamage& damage, TileRect* rects);

@@ -235,4 +235,26 @@ TEST_F(MapPaint, TheEditorsUnsettledPixelsReachTheSheetBeforeTheSnapshot) {
     for (int x = 0; x < 16; x++) EXPECT_EQ(sheet_px(16 + x, 16)[0], 7) << x;
 }
 
+TEST(MapDamage, ATilesDamageShowsInEveryCellThatShowsIt) {
+    TileMap m;
+    TILE_MAP_INIT(3, 2, 16, 8, 4, &m);  // 4 4 4 / 4 4 4, then 7 in two cells
+    m.cells[1] = m.cells[5] = 7;
+    TileRect rects[TILE_MAP_MAX_CELLS];
+    struct Case { MapDamage damage; std::vector<std::vector<int>> expected; };
+    const Case cases[] = {
+        {{7, {2, 3, 4, 1}}, {{18, 3, 4, 1}, {34, 11, 4, 1}}},
+        {{4, {0, 0, 16, 8}}, {{0, 0, 16, 8}, {32, 0, 16, 8}, {0, 8, 16, 8}, {16, 8, 16, 8}}},
+        {{7, {14, 6, 9, 9}}, {{30, 6, 2, 2}, {46, 14, 2, 2}}},  // clipped to the tile
+        {{9, {0, 0, 1, 1}}, {}},                                 // no cell shows it
+        {{7, {0, 0, 0, 5}}, {}},                                 // nothing damaged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tile " << c.damage.tile << " at " << c.damage.rect.x);
+        const int n = MAP_DAMAGE_PLANE_RECTS(&m, c.damage, rects);
+        std::vector<std::vector<int>> got;
+        for (int i = 0; i < n; i++) got.push_back({rects[i].x, rects[i].y, rects[i].w, rects[i].h});
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
 }  // namespace
