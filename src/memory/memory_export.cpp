@@ -35,6 +35,11 @@ static void cut_area(int* width, int* height) {
     }
 }
 
+static bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 int MEMORY_EXPORT_TILESET(const char* png, const TilesetChoice& choice) {
     COMMON_FORGET_FAIL();
     const TilesetFiles files = TILESET_FILES_FOR(png ? png : "", choice.tsx, choice.tsj, choice.tres);
@@ -52,10 +57,9 @@ int MEMORY_EXPORT_TILESET(const char* png, const TilesetChoice& choice) {
 
 static void export_pending() { MEMORY_EXPORT_TILESET(pending_files.png.c_str(), pending_choice); }
 
-static bool exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
+GtkWidget* MEMORY_TILESET_FILE_DIALOG() { return file_dialog; }
+
+// ---- GTK callbacks
 
 // OK of the file dialog: one Replace question names the first file that exists and, below it,
 // the others the export would replace too.
@@ -92,8 +96,6 @@ static void layout_chosen(const TilesetChoice& choice) {
     }
     DIALOG_SHOW_FILE(file_dialog);
 }
-
-GtkWidget* MEMORY_TILESET_FILE_DIALOG() { return file_dialog; }
 
 void MEMORY_FILE_EXPORT_TILESET(gpointer, guint, GtkWidget*) {
     TILESET_DIALOG_SHOW(memory.window, document.tile.width, document.tile.height, layout_chosen);
