@@ -3,7 +3,8 @@
 // photograph around it and from itself alone, against the targets; then the times of Make
 // Seamless at 512 x 512 and of the whole meter at 1024 x 1024, each beside a copy of the
 // same pixels measured in the same run. With --compare ORIGINAL RESULT (PNG files) it gives
-// the same figures for another program's result instead.
+// the same figures for another program's result instead; with --repetition PHOTO SIZE OUT it
+// writes the README's picture (a 3 x 3 repetition before and after) instead.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "bench_main.h"
 #include "formats/jpg.h"
 #include "formats/png.h"
+#include "ops/geometry.h"
 #include "ops/seamless.h"
 #include "ops/seams.h"
 #include "support/test_canvas.h"
@@ -224,6 +226,137 @@ void print_evaluation() {
     printf("\n%d of %d rows meet every target.\n\n", held, rows);
 }
 
+// ---- The over-smoothed mark
+
+// Box-blurs columns [x0, x0 + width) of the canvas, all rows, `passes` times with a 3 x 3
+// box (rows wrap): a band smoothed over as a blur brush or a blend along a seam leaves it.
+void blur_band(OwnedCanvas& c, int x0, int width, int passes) {
+    const int w = c->width, h = c->height;
+    std::vector<uint8_t> from;
+    for (int pass = 0; pass < passes; pass++) {
+        from.assign(c->data, c->data + (size_t)w * h * 4);
+        for (int y = 0; y < h; y++)
+            for (int x = x0; x < x0 + width; x++)
+                for (int k = 0; k < 4; k++) {
+                    int sum = 0;
+                    for (int dy = -1; dy <= 1; dy++)
+                        for (int dx = -1; dx <= 1; dx++)
+                            sum += from[(((size_t)((y + dy + h) % h) * w) + (size_t)((x + dx + w) % w)) * 4 + k];
+                    c.px(x, y)[k] = (uint8_t)((sum + 4) / 9);
+                }
+    }
+}
+
+// The smoothest run of `run` neighbouring lines, either direction, wrapping: the least, over
+// every such run, of the largest ratio in it.
+double smoothest_run(const std::vector<double>& columns, const std::vector<double>& rows, int run) {
+    double least = SEAM_RATIO_MAX;
+    for (const std::vector<double>* lines : {&columns, &rows}) {
+        const size_t n = lines->size();
+        for (size_t i = 0; i < n; i++) {
+            double most = 0;
+            for (int k = 0; k < run; k++) most = std::max(most, (*lines)[(i + (size_t)k) % n]);
+            least = std::min(least, most);
+        }
+    }
+    return least;
+}
+
+// The deepest local dip: over every run of `run` neighbouring lines, either direction,
+// wrapping, the largest line in it over the median of the lines within a quarter of the
+// tile either side of it.
+double deepest_dip(const std::vector<double>& columns, const std::vector<double>& rows, int run) {
+    double least = SEAM_RATIO_MAX;
+    for (const std::vector<double>* lines : {&columns, &rows}) {
+        const int n = (int)lines->size(), reach = std::max(4, n / 4);
+        std::vector<double> around;
+        for (int i = 0; i < n; i++) {
+            double most = 0;
+            for (int k = 0; k < run; k++) most = std::max(most, (*lines)[(size_t)((i + k) % n)]);
+            around.clear();
+            for (int k = 1; k <= reach; k++) {
+                around.push_back((*lines)[(size_t)(((i - k) % n + n) % n)]);
+                around.push_back((*lines)[(size_t)((i + run - 1 + k) % n)]);
+            }
+            std::nth_element(around.begin(), around.begin() + (ptrdiff_t)(around.size() / 2), around.end());
+            const double median = around[around.size() / 2];
+            if (median > 0) least = std::min(least, most / median);
+        }
+    }
+    return least;
+}
+
+// For each photograph and size: the tile as cut, mirrored (its right half the left one
+// mirrored), and with a band of an eighth of its width in the middle blurred twice with a
+// 3 x 3 box; for each the smoothest line, the smoothest run of 3 lines, the deepest local
+// dip of 3 lines, and whether the meter marks it over-smoothed. The counts of marked tiles
+// close the table: the mark should be on every mirrored tile, on blurred bands, and on no
+// photograph as cut.
+void print_over_smoothed() {
+    printf("The over-smoothed mark (a line below %.2f of its median): smoothest line, smoothest run of 3\n"
+           "lines (the largest in the run), deepest dip of 3 lines (against the median of the lines within\n"
+           "a quarter of the tile either side), and the mark (!)\n", SEAM_OVER_SMOOTHED);
+    printf("%-10s %4s  %-19s  %-19s  %-19s\n", "photo", "size", "as cut", "mirrored", "band blurred");
+    int marked[3] = {0, 0, 0}, tiles = 0;
+    for (const char* name : PHOTOS) {
+        OwnedCanvas* photo = nullptr;
+        load_photo(name, photo);
+        for (int size : SIZES) {
+            const int x0 = ((*photo)->width - size) / 2, y0 = ((*photo)->height - size) / 2;
+            printf("%-10s %4d", name, size);
+            for (int variant = 0; variant < 3; variant++) {
+                OwnedCanvas tile(size, size);
+                for (int y = 0; y < size; y++) memcpy(tile.px(0, y), photo->px(x0, y0 + y), (size_t)size * 4);
+                if (variant == 1) COMMON_MIRROR_LEFT_RIGHT(tile.get());
+                if (variant == 2) blur_band(tile, size / 2 - size / 16, size / 8, 2);
+                std::vector<double> columns((size_t)size), rows((size_t)size);
+                const SeamLines l = COMMON_SEAM_LINES(tile.get(), RGBA, columns.data(), rows.data());
+                printf("  %5.2f %5.2f %5.2f %s", l.smoothest, smoothest_run(columns, rows, 3), deepest_dip(columns, rows, 3),
+                       l.over_smoothed ? "!" : " ");
+                marked[variant] += l.over_smoothed;
+            }
+            printf("\n");
+            tiles++;
+        }
+        delete photo;
+    }
+    printf("\nMarked over-smoothed: %d of %d as cut, %d of %d mirrored, %d of %d with a band blurred.\n\n", marked[0], tiles,
+           marked[1], tiles, marked[2], tiles);
+}
+
+// ---- The README's picture
+
+// Writes to `path` (PNG) a 3 x 3 repetition of a size x size tile cut from the middle of the
+// photograph `name`, as cut (left) and after Make Seamless with the photograph around it
+// (right), 8 white pixels apart. 0 when it cannot be written.
+int write_repetition(const char* name, int size, const char* path) {
+    OwnedCanvas* photo = nullptr;
+    load_photo(name, photo);
+    if (size < 8 || size > std::min((*photo)->width, (*photo)->height)) {
+        fprintf(stderr, "bench_seamless: a tile of %d pixels does not fit photograph %s\n", size, name);
+        delete photo;
+        return 0;
+    }
+    const int x0 = ((*photo)->width - size) / 2, y0 = ((*photo)->height - size) / 2;
+    OwnedCanvas before(size, size), after(size, size);
+    for (int y = 0; y < size; y++) memcpy(before.px(0, y), photo->px(x0, y0 + y), (size_t)size * 4);
+    memcpy(after->data, before->data, (size_t)size * size * 4);
+    after->parent = photo->get();
+    after->x = x0;
+    after->y = y0;
+    COMMON_MAKE_SEAMLESS(after.get());
+    const int gap = 8, side = 3 * size, width = 2 * side + gap;
+    std::vector<uint8_t> picture((size_t)width * side * 4, 255);
+    for (int half = 0; half < 2; half++) {
+        OwnedCanvas& tile = half ? after : before;
+        for (int y = 0; y < side; y++)
+            for (int x = 0; x < side; x++)
+                memcpy(&picture[((size_t)y * width + half * (side + gap) + x) * 4], tile.px(x % size, y % size), 4);
+    }
+    delete photo;
+    return PNG_SAVE(path, width, side, picture.data());
+}
+
 // ---- Times
 
 OwnedCanvas* wood_512() {
@@ -302,7 +435,9 @@ BENCHMARK(BM_Copy1024)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAgg
 
 int main(int argc, char** argv) {
     if (argc == 4 && !strcmp(argv[1], "--compare")) return compare_files(argv[2], argv[3]);
+    if (argc == 5 && !strcmp(argv[1], "--repetition")) return write_repetition(argv[2], atoi(argv[3]), argv[4]) ? 0 : 1;
     print_evaluation();
+    print_over_smoothed();
     BENCH_INITIALIZE(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

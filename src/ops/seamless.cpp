@@ -186,8 +186,9 @@ int wrap_source_line(Work& work, int w, int h, int b, bool material, int first, 
             }
         return sum;
     };
-    // What the band replaces at most: the half band either side of the wrap.
-    const double replaced = detail(w - b / 2, w) + detail(0, b / 2);
+    // What the band replaces at most: the half band either side of the wrap, or at the
+    // tile's edge the band after it.
+    const double replaced = detail(w - b / 2, w) + detail(0, b / 2), replaced_after = detail(0, b);
     auto best_of = [&](int from, int to, double* distance) {
         int best = -1, most_typical = to;
         double least = std::numeric_limits<double>::max();
@@ -202,7 +203,9 @@ int wrap_source_line(Work& work, int w, int h, int b, bool material, int first, 
             // A band much smoother than what it replaces would show as a soft stripe (a
             // smooth band also agrees with anything more easily).
             const int source = x - b + 1;
-            if (detail(source + b / 2, source + b + b / 2) < DETAIL_KEPT * replaced) continue;
+            if (source == w - b ? detail(w, w + b) < DETAIL_KEPT * replaced_after
+                                : detail(source + b / 2, source + b + b / 2) < DETAIL_KEPT * replaced)
+                continue;
             const double e = cut_error(source);
             if (e < least) {
                 least = e;
