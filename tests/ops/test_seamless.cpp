@@ -2,6 +2,7 @@
 // mode's channels only, nothing done to a tile that already repeats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -187,6 +188,35 @@ TEST(MakeSeamless, UsesTheSheetBeyondTheTile) {
                 const int x = right ? 63 - i : i;
                 ASSERT_EQ(memcmp(t.tile.px(x, y), &original[((size_t)y * 64 + x) * 4], 4), 0) << k.name;
             }
+        const SeamRatios after = COMMON_SEAM_RATIOS(t.tile.get(), RGBA);
+        EXPECT_NEAR(after.vertical, 1.0, 0.25) << k.name;
+        EXPECT_NEAR(after.horizontal, 1.0, 0.25) << k.name;
+    }
+}
+
+TEST(MakeSeamless, BothSeamsFromTheSheetKeepEachOthersWrap) {
+    // Texture under light that grows with x times y, the tile inside the sheet with room all
+    // round: the seam between rows, healed second, meets a colour step (the sheet below
+    // the tile against the tile's first rows) that grows along the row, so it shifts each
+    // column near it by a different amount. The shifts, and the cuts, have to wrap around
+    // the tile's columns as the tile repeats: were the last column's unlike the first's,
+    // the vertical wrap healed first would open again in those rows.
+    struct Case { const char* name; int size, x0, y0; float light; };
+    const Case cases[] = {{"96 pixels, material right and below", 96, 64, 64, 0.5f},
+                          {"96 pixels, material left and above", 96, 160, 160, 0.5f},
+                          {"128 pixels, softer light", 128, 40, 40, 0.3f}};
+    OwnedCanvas patch(256, 256);
+    periodic_texture(patch, 71);
+    for (const auto& k : cases) {
+        TileInSheet t(256, 256, k.size, k.size, k.x0, k.y0);
+        for (int y = 0; y < 256; y++)
+            for (int x = 0; x < 256; x++)
+                for (int c = 0; c < 4; c++) {
+                    const float v = patch.px(x, y)[c] * 0.5f + k.light * (float)x * (float)y / 256.0f;
+                    t.sheet.px(x, y)[c] = (uint8_t)std::min(255.0f, v);
+                }
+        t.copy_out();
+        ASSERT_EQ(COMMON_MAKE_SEAMLESS(t.tile.get()), 1);
         const SeamRatios after = COMMON_SEAM_RATIOS(t.tile.get(), RGBA);
         EXPECT_NEAR(after.vertical, 1.0, 0.25) << k.name;
         EXPECT_NEAR(after.horizontal, 1.0, 0.25) << k.name;
