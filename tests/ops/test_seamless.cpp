@@ -223,6 +223,33 @@ TEST(MakeSeamless, BothSeamsFromTheSheetKeepEachOthersWrap) {
     }
 }
 
+TEST(MakeSeamless, AStepAtTheTilesEdgeInTheSheetDoesNotBecomeTheWrap) {
+    // The sheet right of the tile is the same texture but brighter or darker: continuing
+    // the tile with it would put that step at the wrap. The wrap is then taken inside the
+    // tile, at a line like the tile's others, and the step is cut and ramped away: the
+    // vertical wrap reads about 1 and no line stands out.
+    struct Case { const char* name; int step; };
+    const Case cases[] = {{"brighter beyond the edge", 60}, {"darker beyond the edge", -60}};
+    OwnedCanvas patch(256, 256);
+    periodic_texture(patch, 81);
+    for (const auto& k : cases) {
+        TileInSheet t(256, 128, 96, 96, 0, 0);
+        for (int y = 0; y < 128; y++)
+            for (int x = 0; x < 256; x++)
+                for (int c = 0; c < 4; c++) {
+                    const int v = patch.px(x, y)[c] / 2 + 64 + (x >= 96 ? k.step : 0);
+                    t.sheet.px(x, y)[c] = (uint8_t)std::clamp(v, 0, 255);
+                }
+        t.copy_out();
+        ASSERT_GT(COMMON_SEAM_RATIOS(t.tile.get(), RGBA).vertical, 1.5) << k.name;
+        ASSERT_EQ(COMMON_MAKE_SEAMLESS(t.tile.get()), 1);
+        const SeamRatios after = COMMON_SEAM_RATIOS(t.tile.get(), RGBA);
+        EXPECT_NEAR(after.vertical, 1.0, 0.25) << k.name;
+        EXPECT_NEAR(after.horizontal, 1.0, 0.25) << k.name;
+        EXPECT_LT(COMMON_SEAM_LINES(t.tile.get(), RGBA, nullptr, nullptr).worst, SEAM_LINE_STANDS_OUT) << k.name;
+    }
+}
+
 TEST(MakeSeamless, ATileAtTheSheetsEdgeHealsFromItself) {
     // A tile as wide as the sheet has no material across its vertical seam; one at the
     // bottom-right corner of a larger sheet has none either way (the band beyond its far
