@@ -111,6 +111,10 @@ SeamRatios natural_ratios(OwnedCanvas& photo, int x0, int y0, int size) {
     return SeamRatios{(edge_v / size) / (across / inside_pairs), (edge_h / size) / (down / inside_pairs)};
 }
 
+// Rows that meet every target with the line target at 1.5 even where the photograph's own
+// worst line is higher.
+int strict_rows = 0;
+
 // Prints one row of figures for a tile cut from the middle of the photograph, healed with
 // or without the photograph around it. Returns 1 when every target holds.
 int evaluate(const char* name, OwnedCanvas& photo, int size, bool material) {
@@ -158,6 +162,8 @@ int evaluate(const char* name, OwnedCanvas& photo, int size, bool material) {
         l.worst <= std::max(1.5, own_worst * 1.05) ? 'l' : '-', detail >= 0.85 ? 'd' : '-',
         changed <= 0.35 ? 'c' : '-', size < 512 || times[2] <= 100 ? 't' : '-', 0};
     const bool ok = !strchr(marks, '-');
+    // The line target at 1.5 whatever the photograph's own lines.
+    if (ok && l.worst <= 1.5) strict_rows++;
     char where[16];
     snprintf(where, sizeof where, "%c%d", l.worst_vertical ? 'V' : 'H', l.worst_at);
     printf("%-10s %4d %-8s  %5.2f %5.2f %6.2f %4.2f %4.2f | %5.2f %5.2f %5.2f %-4s %5.2f%s | %5.2f %5.1f%% %7.2f ms %5.1f%%  %s %s\n", name, size,
@@ -223,7 +229,8 @@ void print_evaluation() {
             }
         delete photo;
     }
-    printf("\n%d of %d rows meet every target.\n\n", held, rows);
+    printf("\n%d of %d rows meet every target; %d with the worst line at most 1.5 whatever the photograph's own.\n\n",
+           held, rows, strict_rows);
 }
 
 // ---- The over-smoothed mark
