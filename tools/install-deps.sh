@@ -3,7 +3,7 @@
 set -euo pipefail
 # libasan8 and libubsan1 are the sanitizer runtimes of the build-asan tests (g++ pulls them in too).
 packages=(g++ libasan8 libubsan1 cmake make pkg-config libgtk2.0-dev libpng-dev libjpeg-dev zlib1g-dev libxml2-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libxdamage-dev
           xvfb xauth xdotool imagemagick x11-utils x11-apps python3
           clang libclang-rt-14-dev)
 missing=()
