@@ -1,17 +1,20 @@
 // The reference for the latency benchmark: a plain GTK 2 drawing area of the given size that
 // draws only what is exposed, each exposed rectangle rendered from a small 16 x 16 tile
-// magnified by ZOOM into a buffer of that rectangle's size and sent with gdk_draw_rgb_image.
+// magnified by ZOOM into a buffer of that rectangle's size (a line copied from the one above
+// where both show the same tile row) and sent with gdk_draw_rgb_image.
 // A press or motion with the first button paints the tile cell under the pointer and redraws
 // that cell alone. Usage: reference WIDTH HEIGHT ZOOM
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 static const int TILE = 16;
 static guchar tile[TILE * TILE * 3];
 static int zoom = 1;
 static std::vector<guchar> buffer;
+static std::vector<int> column_offsets;  // per column of the rectangle: its tile pixel's offset in a row
 
 static gboolean expose(GtkWidget* area, GdkEventExpose* event, gpointer) {
     GdkRectangle* rects = nullptr;
@@ -20,11 +23,17 @@ static gboolean expose(GtkWidget* area, GdkEventExpose* event, gpointer) {
     for (gint i = 0; i < count; i++) {
         const GdkRectangle& r = rects[i];
         buffer.resize((size_t)r.width * r.height * 3);
+        column_offsets.resize((size_t)r.width);
+        for (int x = 0; x < r.width; x++) column_offsets[(size_t)x] = ((r.x + x) / zoom) % TILE * 3;
         for (int y = 0; y < r.height; y++) {
-            const guchar* row = tile + ((size_t)(((r.y + y) / zoom) % TILE) * TILE) * 3;
             guchar* out = &buffer[(size_t)y * r.width * 3];
+            if (y > 0 && (r.y + y) % zoom != 0) {  // the same tile row as the line above
+                memcpy(out, out - (size_t)r.width * 3, (size_t)r.width * 3);
+                continue;
+            }
+            const guchar* row = tile + ((size_t)(((r.y + y) / zoom) % TILE) * TILE) * 3;
             for (int x = 0; x < r.width; x++, out += 3) {
-                const guchar* p = row + (size_t)(((r.x + x) / zoom) % TILE) * 3;
+                const guchar* p = row + column_offsets[(size_t)x];
                 out[0] = p[0]; out[1] = p[1]; out[2] = p[2];
             }
         }
