@@ -106,7 +106,7 @@ TEST(ViewPart, ViewPixelsOutsideThePartAreDroppedAndGridLinesClipped) {
     COMMON_RENDER_VIEW(&part.c);
     // Marks on both sides of the part's edges: only those inside may land, and nowhere else.
     const uint8_t red[3] = {255, 0, 0};
-    for (int v = 0; v < 128; v += 3) {
+    for (int v = 0; v < 128; v++) {
         COMMON_PUT_VIEW_PIXEL(v, 35, red, &part.c);
         COMMON_PUT_VIEW_PIXEL(v, 35, red, full.get());
         COMMON_INVERT_VIEW_PIXEL(40, v, &part.c);
