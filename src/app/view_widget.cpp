@@ -3,6 +3,7 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/quit.h"
@@ -32,10 +33,18 @@ static void frame_margins(GtkWidget* window, int* width, int* height) {
 }
 
 void VIEW_DRAW_RECT(GtkWidget* widget, const Canvas* canvas, int vx, int vy, int vw, int vh) {
-    if (!widget || !widget->window || !canvas->view || vw <= 0 || vh <= 0) return;
-    const int stride = canvas->width * canvas->zoom * 3;
-    gdk_draw_rgb_image(widget->window, widget->style->fg_gc[GTK_STATE_NORMAL], vx, vy, vw, vh, GDK_RGB_DITHER_MAX,
-                       canvas->view + (size_t)vy * stride + (size_t)vx * 3, stride);
+    if (!widget || !widget->window || !canvas->view) return;
+    // Only what the buffer holds, at its place in the shown part.
+    const CanvasRect held = COMMON_VIEW_HELD(canvas);
+    const int z = canvas->zoom, x0 = held.x * z, y0 = held.y * z;
+    const int left = std::max(vx, x0), top = std::max(vy, y0);
+    const int right = std::min(vx + vw, (held.x + held.w) * z), bottom = std::min(vy + vh, (held.y + held.h) * z);
+    if (right <= left || bottom <= top) return;
+    const int stride = held.w * z * 3;
+    const int dx = canvas->shown_w > 0 ? canvas->shown_x : 0, dy = canvas->shown_w > 0 ? canvas->shown_y : 0;
+    gdk_draw_rgb_image(widget->window, widget->style->fg_gc[GTK_STATE_NORMAL], left - dx, top - dy, right - left,
+                       bottom - top, GDK_RGB_DITHER_MAX,
+                       canvas->view + (size_t)(top - y0) * stride + (size_t)(left - x0) * 3, stride);
 }
 
 GtkWidget* VIEW_BOX(bool vertical) {

@@ -8,8 +8,9 @@
 
 #include "canvas/canvas.h"
 
-// Copies view pixels vx .. vx + vw - 1, vy .. vy + vh - 1 of the canvas's view buffer to the
-// same place on the widget's window (nothing while the widget or the view does not exist).
+// Copies view pixels vx .. vx + vw - 1, vy .. vy + vh - 1 of the canvas's view buffer, as far
+// as it holds them, to where they show on the widget's window (which shows the canvas's shown
+// part); nothing while the widget or the view does not exist.
 void VIEW_DRAW_RECT(GtkWidget* widget, const Canvas* canvas, int vx, int vy, int vw, int vh);
 // A hidden file selection dialog with the title, its OK and Cancel buttons connected, and
 // closing it through the window manager only hiding it.

@@ -87,7 +87,7 @@ int COMMON_SHOW_VIEW_PART(Canvas* canvas, int x, int y, int w, int h, const char
     wanted.shown_w = std::max(w, 0);
     wanted.shown_h = w > 0 ? std::max(h, 0) : 0;
     const size_t bytes = COMMON_HELD_VIEW_BYTES(&wanted, canvas->width, canvas->height, canvas->zoom);
-    if (!canvas->view || bytes != COMMON_HELD_VIEW_BYTES(canvas, canvas->width, canvas->height, canvas->zoom)) {
+    if (canvas->view && bytes != COMMON_HELD_VIEW_BYTES(canvas, canvas->width, canvas->height, canvas->zoom)) {
         void* view = bytes == SIZE_MAX ? nullptr : ALLOC_VIEW_RESIZE(canvas->view, bytes);
         if (!view) return COMMON_FAIL("%s: Out of memory error.\n", operation);
         wanted.view = (uint8_t*)view;

@@ -59,8 +59,9 @@ CanvasRect COMMON_VIEW_HELD(const Canvas* canvas);
 size_t COMMON_HELD_VIEW_BYTES(const Canvas* canvas, int width, int height, int zoom);
 // Makes view pixels x .. x + w - 1, y .. y + h - 1 the shown part (w 0: the whole view),
 // the view buffer resized when the part's size changes. Its contents are then stale: the
-// caller renders. 1 on success; on failure one line (operation names it) and the canvas
-// keeps its buffer and part.
+// caller renders. A canvas without a view buffer only records the part: its buffer comes
+// when it is first sized. 1 on success; on failure one line (operation names it) and the
+// canvas keeps its buffer and part.
 int COMMON_SHOW_VIEW_PART(Canvas* canvas, int x, int y, int w, int h, const char* operation);
 
 void    COMMON_SET_PLOT_MODE(int mode);

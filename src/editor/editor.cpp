@@ -7,6 +7,7 @@
 
 #include "app/menu.h"
 #include "app/quit.h"
+#include "app/view_area.h"
 #include "app/view_widget.h"
 #include "canvas/alloc.h"
 #include "canvas/report.h"
@@ -118,6 +119,8 @@ void EDITOR_DEFAULTS() {
     editor.pointer = TilePoint{-1, -1};
 }
 
+static void follow_shown_part();
+
 int EDITOR_CREATE() {
     editor.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     EDITOR_SET_TITLE();
@@ -129,25 +132,22 @@ int EDITOR_CREATE() {
     editor.menu_bar = MENU_BUILD(editor.window, "<editor>", menu_entries, G_N_ELEMENTS(menu_entries),
                                  &editor.accel_group, &editor.menu_factory);
 
-    editor.drawing_area = gtk_drawing_area_new();
+    editor.drawing_area = VIEW_AREA_NEW(true, follow_shown_part);
     EDITOR_REQUEST_SIZE();
+    // What the tile's view buffer holds from the start: never more than the screen shows.
+    follow_shown_part();
     gtk_widget_add_events(editor.drawing_area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                                    GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK |
                                                    GDK_KEY_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK);
 
     editor.vbox_outer = VIEW_BOX(true);
-    editor.vbox_inner = VIEW_BOX(true);
-    editor.hbox = VIEW_BOX(false);
-    // The view scrolls inside the window; the boxes keep it centred while the window is larger.
+    // The view scrolls inside the window, centred while the window is larger.
     editor.scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(editor.scrolled), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
     gtk_container_add(GTK_CONTAINER(editor.window), editor.vbox_outer);
     gtk_box_pack_start(GTK_BOX(editor.vbox_outer), editor.menu_bar, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(editor.vbox_outer), editor.scrolled, TRUE, TRUE, 0);
-    gtk_scrolled_window_add_with_viewport(GTK_SCROLLED_WINDOW(editor.scrolled), editor.hbox);
-    gtk_viewport_set_shadow_type(GTK_VIEWPORT(gtk_bin_get_child(GTK_BIN(editor.scrolled))), GTK_SHADOW_NONE);
-    gtk_box_pack_start(GTK_BOX(editor.hbox), editor.vbox_inner, TRUE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(editor.vbox_inner), editor.drawing_area, TRUE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(editor.scrolled), editor.drawing_area);
     editor.status_label = gtk_label_new(EDITOR_LABEL_TEXT());
     fix_label_size();
     gtk_box_pack_start(GTK_BOX(editor.vbox_outer), editor.status_label, FALSE, FALSE, 0);
@@ -157,8 +157,8 @@ int EDITOR_CREATE() {
                         G_CALLBACK(EDITOR_MOTION), G_CALLBACK(EDITOR_LEAVE), G_CALLBACK(EDITOR_KEY_PRESS),
                         G_CALLBACK(EDITOR_KEY_RELEASE)});
     VIEW_CONNECT(editor.window, "delete_event", G_CALLBACK(COMMON_QUIT_ON_DELETE));
-    GtkWidget** widgets[] = {&editor.window,   &editor.vbox_outer,   &editor.vbox_inner,   &editor.hbox,
-                             &editor.menu_bar, &editor.drawing_area, &editor.status_label, &editor.scrolled};
+    GtkWidget** widgets[] = {&editor.window,       &editor.vbox_outer,   &editor.menu_bar,
+                             &editor.drawing_area, &editor.status_label, &editor.scrolled};
     for (GtkWidget** w : widgets) MENU_FORGET_ON_DESTROY(w);
     VIEW_CONNECT(editor.window, "destroy", G_CALLBACK(COMMON_QUIT_ON_DESTROY));
 
@@ -262,6 +262,13 @@ int EDITOR_SET_TITLE() {
     return 1;
 }
 
+// The tile's view buffer holds what the area shows, rendered again after each scroll.
+static void follow_shown_part() {
+    int x, y, w, h;
+    VIEW_AREA_SHOWN(editor.drawing_area, &x, &y, &w, &h);
+    if (COMMON_SHOW_VIEW_PART(DOCUMENT_TILE(), x, y, w, h, "EDITOR_RESIZE_VIEW")) EDITOR_REFRESH();
+}
+
 int EDITOR_REFRESH() {
     if (!document.tile.data || !document.tile.view) return 0;
     COMMON_RENDER_VIEW(DOCUMENT_TILE());
@@ -299,18 +306,28 @@ void EDITOR_DRAW_GRID() {
     if (editor.show_grid) COMMON_GRID_RECT(document.grid_w, document.grid_h, c.x, c.y, 0, 0, c.width, c.height, &c);
 }
 
-gboolean EDITOR_EXPOSE(GtkWidget* widget, GdkEventExpose*) {
-    if (!document.tile.view) return FALSE;
+gboolean EDITOR_EXPOSE(GtkWidget* widget, GdkEventExpose* event) {
+    Canvas& c = *DOCUMENT_TILE();
+    if (!c.view) return FALSE;
     EDITOR_SET_LABEL();
-    EDITOR_DRAW_GRID();
-    EDITOR_BLIT(0, 0, 0, 0, widget);
+    if (!event) {
+        EDITOR_DRAW_GRID();
+        EDITOR_BLIT(0, 0, 0, 0, widget);
+        return FALSE;
+    }
+    // Only the exposed part, in the tile pixels it shows; the grid only there.
+    const CanvasRect r = VIEW_EXPOSED_PIXELS(widget, event, c.zoom);
+    if (r.w < 1 || r.h < 1) return FALSE;
+    if (editor.show_grid)
+        COMMON_GRID_RECT(document.grid_w, document.grid_h, c.x, c.y, r.x, r.y, r.x + r.w, r.y + r.h, &c);
+    EDITOR_BLIT(r.x, r.y, r.w, r.h, widget);
     return FALSE;
 }
 
 void EDITOR_REQUEST_SIZE() {
     const Canvas& c = document.tile;
     if (!editor.drawing_area) return;
-    gtk_drawing_area_size(GTK_DRAWING_AREA(editor.drawing_area), c.width * c.zoom, c.height * c.zoom);
+    VIEW_AREA_SET_VIEW_SIZE(editor.drawing_area, c.width * c.zoom, c.height * c.zoom);
     VIEW_FIT_WINDOW(editor.window, editor.scrolled);
 }
 

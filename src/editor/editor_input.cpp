@@ -5,6 +5,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include "app/change.h"
+#include "app/view_area.h"
 #include "document/document.h"
 #include "editor/editor.h"
 #include "editor/editor_commands.h"
@@ -22,6 +23,13 @@ static bool is_shift(guint key) { return key == GDK_Shift_L || key == GDK_Shift_
 static bool is_control(guint key) { return key == GDK_Control_L || key == GDK_Control_R; }
 
 static bool same(TilePoint a, TilePoint b) { return a.x == b.x && a.y == b.y; }
+
+// The tile pixel under a point of the drawing area, which shows the view from its scroll
+// position on.
+static TilePoint pointer_at(double x, double y) {
+    if (editor.drawing_area) VIEW_AREA_TO_VIEW(editor.drawing_area, &x, &y);
+    return TOOL_MAP_POINT(x, y, document.tile.zoom);
+}
 
 ToolTarget EDITOR_TARGET() {
     return ToolTarget{DOCUMENT_TILE(),   COMMON_PLOT,         COMMON_FLOOD_FILL, 0,
@@ -47,7 +55,7 @@ gboolean EDITOR_BUTTON_PRESS(GtkWidget*, GdkEventButton* event) {
     editor.button_down = 1;
     editor.stroke.background = event->button == 3 ? 1 : 0;
     if (!has_buffers()) return FALSE;
-    const TilePoint p = TOOL_MAP_POINT(event->x, event->y, document.tile.zoom);
+    const TilePoint p = pointer_at(event->x, event->y);
     if (!inside(p.x, p.y)) return FALSE;
     TOOL_PRESS(p, EDITOR_TARGET());
     EDITOR_SET_LABEL();  // the pixel under the pointer may have changed
@@ -58,14 +66,14 @@ gboolean EDITOR_BUTTON_RELEASE(GtkWidget*, GdkEventButton* event) {
     editor.button_down = 0;
     if (!event || !has_buffers()) return FALSE;
     EDITOR_FOLLOW_MODIFIERS(event->state);
-    TOOL_RELEASE(TOOL_MAP_POINT(event->x, event->y, document.tile.zoom), EDITOR_TARGET());
+    TOOL_RELEASE(pointer_at(event->x, event->y), EDITOR_TARGET());
     return FALSE;
 }
 
 gboolean EDITOR_MOTION(GtkWidget*, GdkEventMotion* event) {
     if (!event || !has_buffers()) return FALSE;
     EDITOR_FOLLOW_MODIFIERS(event->state);
-    const TilePoint p = TOOL_MAP_POINT(event->x, event->y, document.tile.zoom);
+    const TilePoint p = pointer_at(event->x, event->y);
     const bool moved = !same(p, editor.pointer);
     editor.pointer = p;
     const bool in = inside(p.x, p.y);

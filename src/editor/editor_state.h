@@ -15,8 +15,6 @@ struct EditorState {
     GtkWidget* save_dialog;
     GtkWidget* open_dialog;
     GtkWidget* vbox_outer;
-    GtkWidget* vbox_inner;
-    GtkWidget* hbox;
     GtkWidget* scrolled;       // holds the tile's view, so a big tile fits on the screen
     GtkWidget* menu_bar;
     GtkWidget* drawing_area;

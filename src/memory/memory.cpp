@@ -8,6 +8,7 @@
 
 #include "app/menu.h"
 #include "app/quit.h"
+#include "app/view_area.h"
 #include "app/view_widget.h"
 #include "canvas/alloc.h"
 #include "canvas/report.h"
@@ -91,6 +92,13 @@ void MEMORY_DEFAULTS() {
     memory.size[0] = memory.size[1] = 256;
 }
 
+// The sheet's view buffer holds what the area shows, rendered again after each scroll.
+static void follow_shown_part() {
+    int x, y, w, h;
+    VIEW_AREA_SHOWN(memory.area, &x, &y, &w, &h);
+    if (COMMON_SHOW_VIEW_PART(DOCUMENT_SHEET(), x, y, w, h, "MEMORY_RESIZE_VIEW")) MEMORY_REFRESH();
+}
+
 int MEMORY_CREATE() {
     memory.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     MEMORY_SET_TITLE();
@@ -98,8 +106,10 @@ int MEMORY_CREATE() {
     memory.menubar = MENU_BUILD(memory.window, "<main>", menu_entries, G_N_ELEMENTS(menu_entries),
                                 &memory.accel_group, &memory.item_factory);
 
-    memory.area = gtk_drawing_area_new();
+    memory.area = VIEW_AREA_NEW(false, follow_shown_part);
     MEMORY_REQUEST_SIZE();
+    // What the sheet's view buffer holds from the start: never more than the screen shows.
+    follow_shown_part();
     gtk_widget_add_events(memory.area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                            GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
 
@@ -112,7 +122,7 @@ int MEMORY_CREATE() {
     gtk_container_add(GTK_CONTAINER(memory.window), memory.vbox);
     gtk_box_pack_start(GTK_BOX(memory.vbox), memory.menubar, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(memory.vbox), memory.scrolled);
-    gtk_scrolled_window_add_with_viewport(GTK_SCROLLED_WINDOW(memory.scrolled), memory.area);
+    gtk_container_add(GTK_CONTAINER(memory.scrolled), memory.area);
 
     VIEW_CONNECT_INPUT(memory.area, memory.window,
                        {G_CALLBACK(MEMORY_EXPOSE), G_CALLBACK(MEMORY_BUTTON_PRESS), G_CALLBACK(MEMORY_BUTTON_RELEASE),
@@ -165,7 +175,7 @@ void MEMORY_SET_TITLE() {
 
 void MEMORY_REQUEST_SIZE() {
     const Canvas& s = document.sheet;
-    if (memory.area) gtk_drawing_area_size(GTK_DRAWING_AREA(memory.area), s.width * s.zoom, s.height * s.zoom);
+    VIEW_AREA_SET_VIEW_SIZE(memory.area, s.width * s.zoom, s.height * s.zoom);
 }
 
 void MEMORY_FOLLOW_SIZE() {
@@ -254,11 +264,14 @@ gboolean MEMORY_EXPOSE(GtkWidget*, GdkEventExpose* event) {
         draw_view_rect(0, 0, view_w, view_h);
         return FALSE;
     }
-    // Only the exposed part: scrolling a large sheet exposes thin strips, and drawing the
-    // whole grid (a dotted column walks down every view row) costs as much as a render.
+    // Only the exposed part (in view pixels from the scroll position): scrolling a large
+    // sheet exposes thin strips, and drawing the whole grid (a dotted column walks down every
+    // view row) costs as much as a render.
     const GdkRectangle& a = event->area;
-    const int vx0 = CLAMP(a.x, 0, view_w), vy0 = CLAMP(a.y, 0, view_h);
-    const int vx1 = CLAMP(a.x + a.width, 0, view_w), vy1 = CLAMP(a.y + a.height, 0, view_h);
+    double x = a.x, y = a.y;
+    VIEW_AREA_TO_VIEW(memory.area, &x, &y);
+    const int vx0 = CLAMP((int)x, 0, view_w), vy0 = CLAMP((int)y, 0, view_h);
+    const int vx1 = CLAMP((int)x + a.width, 0, view_w), vy1 = CLAMP((int)y + a.height, 0, view_h);
     if (vx1 <= vx0 || vy1 <= vy0) return FALSE;
     if (memory.show_grid)
         MEMORY_GRID_RECT(document.grid_w, document.grid_h, vx0 / z, vy0 / z, (vx1 + z - 1) / z, (vy1 + z - 1) / z, &s);

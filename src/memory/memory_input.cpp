@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include "app/change.h"
+#include "app/view_area.h"
 #include "canvas/shared.h"
 #include "document/document.h"
 #include "memory/memory.h"
@@ -18,7 +19,9 @@ void MEMORY_MOVE_TILE_FREE(int px, int py) {
 }
 
 static void move_tile_towards(double x, double y) {
-    // Pointer coordinates are view coordinates of the sheet, truncated toward zero.
+    // The area shows the view from its scroll position on; view coordinates of the sheet
+    // are truncated toward zero.
+    if (memory.area) VIEW_AREA_TO_VIEW(memory.area, &x, &y);
     if (shared.snap_to_grid == 1) MEMORY_MOVE_TILE_SNAPPED((int)x, (int)y);
     else MEMORY_MOVE_TILE_FREE((int)x, (int)y);
 }

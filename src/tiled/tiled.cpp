@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/menu.h"
+#include "app/view_area.h"
 #include "app/view_widget.h"
 #include "canvas/alloc.h"
 #include "canvas/limits.h"
@@ -58,9 +59,9 @@ static const SeamLines LONGEST_LINES = {1000.0, 1, 9999, 0.0, 1};
 
 static int clamp_zoom(int zoom) { return zoom < TILED_ZOOM_MIN ? TILED_ZOOM_MIN : zoom > TILED_ZOOM_MAX ? TILED_ZOOM_MAX : zoom; }
 
-// Re-renders the whole view when both buffers exist.
+// Re-renders the part of the view the window shows, when it has a buffer.
 static void render() {
-    if (tiled.canvas.data && tiled.canvas.view) COMMON_RENDER_VIEW(&tiled.canvas);
+    if (tiled.canvas.view) COMMON_RENDER_VIEW(&tiled.canvas);
 }
 
 // Asks for a drawing area the size of the view, and sizes the window to show all of it, but
@@ -68,8 +69,18 @@ static void render() {
 static void request_area_size() {
     const Canvas& c = tiled.canvas;
     if (!tiled.drawing_area) return;
-    gtk_drawing_area_size(GTK_DRAWING_AREA(tiled.drawing_area), c.width * c.zoom, c.height * c.zoom);
+    VIEW_AREA_SET_VIEW_SIZE(tiled.drawing_area, c.width * c.zoom, c.height * c.zoom);
     VIEW_FIT_WINDOW(tiled.window, tiled.scrolled);
+}
+
+// The view buffer holds what the area shows, rendered again after each scroll.
+static void follow_shown_part() {
+    int x, y, w, h;
+    VIEW_AREA_SHOWN(tiled.drawing_area, &x, &y, &w, &h);
+    if (!COMMON_SHOW_VIEW_PART(&tiled.canvas, x, y, w, h, "TILED_RESIZE_VIEW")) return;
+    render();
+    tiled.marker = TilePoint{-1, -1};
+    if (tiled.drawing_area) gtk_widget_queue_draw(tiled.drawing_area);
 }
 
 void TILED_DEFAULTS() {
@@ -97,26 +108,22 @@ int TILED_CREATE() {
     tiled.menu_bar = MENU_BUILD(tiled.window, "<main>", menu_entries, G_N_ELEMENTS(menu_entries),
                                 &tiled.accel_group, &tiled.menu_factory);
 
-    tiled.drawing_area = gtk_drawing_area_new();
+    // The canvas shows the tile repeated: no copy of its pixels is made.
+    c.repeats = DOCUMENT_TILE();
+    tiled.drawing_area = VIEW_AREA_NEW(true, follow_shown_part);
     gtk_widget_add_events(tiled.drawing_area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                                   GDK_BUTTON_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK);
 
     tiled.vbox_outer = VIEW_BOX(true);
-    tiled.vbox_inner = VIEW_BOX(true);
-    tiled.hbox = VIEW_BOX(false);
 
-    // The view scrolls inside the window. The inner box and the area are packed without
-    // fill, so the area keeps exactly its requested size and sits in the middle when the
-    // window is larger (a wider menu bar or status line).
+    // The view scrolls inside the window, and sits in the middle when the window is larger
+    // (a wider menu bar or status line).
     tiled.scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(tiled.scrolled), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
     gtk_container_add(GTK_CONTAINER(tiled.window), tiled.vbox_outer);
     gtk_box_pack_start(GTK_BOX(tiled.vbox_outer), tiled.menu_bar, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(tiled.vbox_outer), tiled.scrolled, TRUE, TRUE, 0);
-    gtk_scrolled_window_add_with_viewport(GTK_SCROLLED_WINDOW(tiled.scrolled), tiled.hbox);
-    gtk_viewport_set_shadow_type(GTK_VIEWPORT(gtk_bin_get_child(GTK_BIN(tiled.scrolled))), GTK_SHADOW_NONE);
-    gtk_box_pack_start(GTK_BOX(tiled.hbox), tiled.vbox_inner, TRUE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(tiled.vbox_inner), tiled.drawing_area, TRUE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(tiled.scrolled), tiled.drawing_area);
     // The status line goes below the scrolled view, outside it: it stays on the screen
     // however much of the view is cut, and the window's size adds the line's height.
     tiled.status_label = gtk_label_new(TILED_SEAM_TEXT(LONGEST_RATIO, LONGEST_RATIO, LONGEST_LINES));
@@ -134,8 +141,8 @@ int TILED_CREATE() {
     VIEW_CONNECT(tiled.window, "destroy", G_CALLBACK(TILED_HIDE));
     // After TILED_HIDE, which still needs the window while it is being destroyed: the widgets
     // are then forgotten, so that later refreshes and title changes touch no freed widget.
-    GtkWidget** widgets[] = {&tiled.window,   &tiled.vbox_outer,   &tiled.vbox_inner,   &tiled.hbox,
-                             &tiled.menu_bar, &tiled.drawing_area, &tiled.status_label, &tiled.scrolled};
+    GtkWidget** widgets[] = {&tiled.window,       &tiled.vbox_outer,   &tiled.menu_bar,
+                             &tiled.drawing_area, &tiled.status_label, &tiled.scrolled};
     for (GtkWidget** w : widgets) MENU_FORGET_ON_DESTROY(w);
 
     // Resizable, so that the window can be given less than the whole view; its size is set
@@ -145,6 +152,8 @@ int TILED_CREATE() {
     // window's size can be computed from them.
     gtk_widget_show_all(tiled.vbox_outer);
     request_area_size();
+    // What the view buffer holds from the start: never more than the screen shows.
+    follow_shown_part();
     return 1;
 }
 
@@ -156,87 +165,52 @@ void TILED_SET_TITLE() {
     gtk_window_set_title(GTK_WINDOW(tiled.window), title);
 }
 
+// Gives the view buffer the size that a canvas of width x height at zoom needs for the part
+// the window shows; on failure one line and the canvas is left as it was.
+static int fit_view(int width, int height, int zoom, const char* operation) {
+    Canvas& c = tiled.canvas;
+    const size_t bytes = COMMON_HELD_VIEW_BYTES(&c, width, height, zoom);
+    if (c.view && bytes == COMMON_HELD_VIEW_BYTES(&c, c.width, c.height, c.zoom)) return 1;
+    void* view = bytes == SIZE_MAX ? nullptr : ALLOC_VIEW_RESIZE(c.view, bytes);
+    if (!view) return COMMON_FAIL("%s: Out of tiled error.\n", operation);
+    c.view = (uint8_t*)view;
+    return 1;
+}
+
 int TILED_RESIZE_DATA(int width, int height) {
     Canvas& c = tiled.canvas;
     if (width < 1 || height < 1) return COMMON_FAIL("TILED_RESIZE_DATA: Bad size %dx%d.\n", width, height);
-    const size_t data_bytes = ALLOC_PRODUCT((size_t)width, (size_t)height, 4);
-    const size_t view_bytes = COMMON_VIEW_BYTES(width, height, c.zoom);
-    const size_t old_view_bytes = c.view ? COMMON_VIEW_BYTES(c.width, c.height, c.zoom) : 0;
-    // The view must fit the new size before the size changes. It is grown first, keeping its
-    // contents, so that if the pixel buffer then cannot be had, the old size still fits it and
-    // the canvas is left as it was.
-    if (!c.view || view_bytes > old_view_bytes) {
-        void* view = ALLOC_REALLOC(c.view, view_bytes);
-        if (!view) return COMMON_FAIL("TILED_RESIZE_DATA: Out of tiled error.\n");
-        c.view = (uint8_t*)view;
-    }
-    void* data = ALLOC_REALLOC(c.data, data_bytes);
-    if (!data) return COMMON_FAIL("TILED_RESIZE_DATA: Out of tiled error.\n");
-    c.data = (uint8_t*)data;
-    memset(c.data, 255, data_bytes);
+    if (!fit_view(width, height, c.zoom, "TILED_RESIZE_DATA")) return 0;
     c.width = width;
     c.height = height;
-    if (view_bytes < old_view_bytes) {
-        // A failed shrink leaves the larger block, which still holds the view.
-        void* view = ALLOC_REALLOC(c.view, view_bytes);
-        if (view) c.view = (uint8_t*)view;
-    }
     return 1;
 }
 
 int TILED_RESIZE_VIEW(int zoom) {
     Canvas& c = tiled.canvas;
     if (zoom < TILED_ZOOM_MIN || zoom > TILED_ZOOM_MAX) return COMMON_FAIL("TILED_RESIZE_VIEW: Bad zoom %d.\n", zoom);
-    const size_t bytes = COMMON_VIEW_BYTES(c.width, c.height, zoom);
-    // Same size (a zoom step held at its limit): the buffer already fits.
-    if (c.view && bytes == COMMON_VIEW_BYTES(c.width, c.height, c.zoom)) {
-        c.zoom = zoom;
-        return 1;
-    }
-    void* view = ALLOC_REALLOC(c.view, bytes);
-    if (!view) return COMMON_FAIL("TILED_RESIZE_VIEW: Out of tiled error.\n");
-    c.view = (uint8_t*)view;
+    if (!fit_view(c.width, c.height, zoom, "TILED_RESIZE_VIEW")) return 0;
     c.zoom = zoom;
     return 1;
 }
 
-// Copies tile pixels r into every copy of the tile in dst, a width x height RGBA buffer of
-// the tile repeated from its top-left corner, the last copies cut at the right and bottom
-// edges. Calls copied(x, y, w, h) for each part written. r must lie inside the tile.
-template <typename Copied>
-static void repeat_rect(uint8_t* dst, int width, int height, TileRect r, Copied copied) {
-    const Canvas& t = document.tile;
-    for (int top = 0; top < height; top += t.height)
-        for (int left = 0; left < width; left += t.width) {
-            const int x0 = left + r.x, y0 = top + r.y;
-            const int w = std::min(r.w, width - x0), h = std::min(r.h, height - y0);
-            if (w <= 0 || h <= 0) continue;
-            for (int y = 0; y < h; y++)
-                memcpy(dst + ((size_t)(y0 + y) * width + x0) * 4, t.data + ((size_t)(r.y + y) * t.width + r.x) * 4,
-                       (size_t)w * 4);
-            copied(x0, y0, w, h);
-        }
-}
-
 void TILED_REPEAT_TILE(uint8_t* dst, int width, int height) {
-    const Canvas& e = document.tile;
-    if (!dst || !e.data || e.width < 1 || e.height < 1) return;
-    repeat_rect(dst, width, height, TILE_RECT_ALL(e.width, e.height), [](int, int, int, int) {});
-}
-
-int TILED_BUILD() {
-    TILED_REPEAT_TILE(tiled.canvas.data, tiled.canvas.width, tiled.canvas.height);
-    return 1;
+    const Canvas& t = document.tile;
+    if (!dst || !t.data || t.width < 1 || t.height < 1) return;
+    for (int y = 0; y < height; y++) {
+        const uint8_t* row = t.data + (size_t)(y % t.height) * t.width * 4;
+        for (int left = 0; left < width; left += t.width)
+            memcpy(dst + ((size_t)y * width + left) * 4, row, (size_t)std::min(t.width, width - left) * 4);
+    }
 }
 
 int TILED_REFRESH() {
     Canvas& c = tiled.canvas;
-    if (!c.data || !c.view || tiled.shown != 1) return 0;
+    if (!c.view || tiled.shown != 1) return 0;
     const long long width = (long long)tiled.copies_x * document.tile.width;
     const long long height = (long long)tiled.copies_y * document.tile.height;
     if (c.width == width && c.height == height) {
-        // The usual case after an edit: same buffers, one copy per cell, one render.
-        TILED_BUILD();
+        // The usual case after an edit: the same buffer, one render of what shows.
         COMMON_RENDER_VIEW(&c);
         tiled.marker = TilePoint{-1, -1};
         TILED_MEASURE_SEAMS();
@@ -248,7 +222,6 @@ int TILED_REFRESH() {
     if (width > INT_MAX || height > INT_MAX)
         return COMMON_FAIL("TILED_REFRESH: A tiled canvas of %lldx%lld is too large.\n", width, height);
     if (!TILED_RESIZE_DATA((int)width, (int)height)) return 0;
-    TILED_BUILD();
     COMMON_RENDER_VIEW(&c);
     tiled.marker = TilePoint{-1, -1};
     TILED_MEASURE_SEAMS();
@@ -325,10 +298,7 @@ void TILED_SET_SHOWN(int shown) {
 
 void TILED_ALLOCATE() {
     Canvas& c = tiled.canvas;
-    if (TILED_RESIZE_DATA(c.width, c.height) && TILED_RESIZE_VIEW(c.zoom)) {
-        TILED_BUILD();
-        COMMON_RENDER_VIEW(&c);
-    }
+    if (TILED_RESIZE_DATA(c.width, c.height) && TILED_RESIZE_VIEW(c.zoom)) COMMON_RENDER_VIEW(&c);
 }
 
 const PrefsBinding* TILED_SETTINGS(size_t* count) {
@@ -360,21 +330,25 @@ void TILED_MARK_MENUS() {
     MENU_APPLY_VIEW_MODE(tiled.canvas.view_mode, tiled.menu_factory);
 }
 
-// Every copy of tile pixels r, from the tile into the tiled canvas, rendered into the view,
+// Every copy of tile pixels r that the window shows, rendered into the view from the tile,
 // and the rectangles queued for drawing.
 static void redraw_copies(TileRect r) {
     Canvas& c = tiled.canvas;
+    const Canvas& t = document.tile;
     const int z = c.zoom;
-    repeat_rect(c.data, c.width, c.height, r, [&c, z](int x, int y, int w, int h) {
-        COMMON_RENDER_VIEW_RECT(x, y, w, h, &c);
-        if (tiled.drawing_area) gtk_widget_queue_draw_area(tiled.drawing_area, x * z, y * z, w * z, h * z);
-    });
+    const CanvasRect held = COMMON_VIEW_HELD(&c);
+    for (int top = held.y / t.height * t.height; top < held.y + held.h; top += t.height)
+        for (int left = held.x / t.width * t.width; left < held.x + held.w; left += t.width) {
+            const int x = left + r.x, y = top + r.y;
+            COMMON_RENDER_VIEW_RECT(x, y, r.w, r.h, &c);
+            VIEW_AREA_QUEUE(tiled.drawing_area, x * z, y * z, r.w * z, r.h * z);
+        }
 }
 
 void TILED_REDRAW_RECT(TileRect r, int seams) {
     Canvas& c = tiled.canvas;
     const Canvas& t = document.tile;
-    if (!c.data || !c.view || tiled.shown != 1 || !t.data) return;
+    if (!c.view || tiled.shown != 1 || !t.data || t.width < 1 || t.height < 1) return;
     // Buffers of another size wait for a full refresh.
     if (c.width != tiled.copies_x * t.width || c.height != tiled.copies_y * t.height) {
         TILED_REFRESH();
@@ -397,7 +371,7 @@ gboolean TILED_EXPOSE(GtkWidget* widget, GdkEventExpose* event) {
     const Canvas& c = tiled.canvas;
     // Without pixels the view was never rendered (a pixel buffer refused at start-up): show
     // nothing rather than uninitialised bytes.
-    if (!c.view || !c.data || !widget || !widget->window) return FALSE;
+    if (!c.view || !document.tile.data || !widget || !widget->window) return FALSE;
     const int w = c.width * c.zoom, h = c.height * c.zoom;
     if (w < 1 || h < 1) return FALSE;
     TILED_DRAW_SEAM_MARKS();
@@ -405,14 +379,17 @@ gboolean TILED_EXPOSE(GtkWidget* widget, GdkEventExpose* event) {
         VIEW_DRAW_RECT(widget, &c, 0, 0, w, h);
         return FALSE;
     }
+    double sx = 0, sy = 0;  // the view pixel at the area's top-left
+    VIEW_AREA_TO_VIEW(widget, &sx, &sy);
     // Only the exposed rectangles: a stroke step exposes one block in every copy, whose
     // bounding box would be nearly the whole view.
     GdkRectangle* rects = nullptr;
     gint count = 0;
     gdk_region_get_rectangles(event->region, &rects, &count);
     for (gint i = 0; i < count; i++) {
-        const int x0 = CLAMP(rects[i].x, 0, w), y0 = CLAMP(rects[i].y, 0, h);
-        const int x1 = CLAMP(rects[i].x + rects[i].width, 0, w), y1 = CLAMP(rects[i].y + rects[i].height, 0, h);
+        const int left = rects[i].x + (int)sx, top = rects[i].y + (int)sy;
+        const int x0 = CLAMP(left, 0, w), y0 = CLAMP(top, 0, h);
+        const int x1 = CLAMP(left + rects[i].width, 0, w), y1 = CLAMP(top + rects[i].height, 0, h);
         VIEW_DRAW_RECT(widget, &c, x0, y0, x1 - x0, y1 - y0);
     }
     g_free(rects);

@@ -24,8 +24,9 @@ int TILED_CREATE();
 void TILED_CREATE_REST();
 // "Tiled View | AxB | MODE"; nothing before the window exists.
 void TILED_SET_TITLE();
-// Gives the tiled canvas a white width x height pixel buffer and a view buffer to match at the
-// current zoom. On failure prints one line and keeps the previous buffers and size; 0.
+// Gives the tiled canvas the size width x height (its pixels are the tile's, repeated) and a
+// view buffer for the part the window shows at the current zoom. On failure prints one line
+// and keeps the previous buffer and size; 0.
 int TILED_RESIZE_DATA(int width, int height);
 // Gives the tiled canvas a view buffer for zoom and stores the zoom. On failure prints one
 // line and keeps the previous view buffer and zoom; 0.
@@ -33,10 +34,6 @@ int TILED_RESIZE_VIEW(int zoom);
 // Fills a width x height RGBA buffer with the tile repeated from its top-left corner,
 // all four channels, the last copies cut at the right and bottom edges. Nothing without a tile.
 void TILED_REPEAT_TILE(uint8_t* dst, int width, int height);
-// Copies the tile into every cell of the tiled canvas, all four channels whatever the
-// view modes, clipped to the canvas (so it stays in bounds even when the sizes disagree).
-// Always 1.
-int TILED_BUILD();
 // Brings the tiled view up to date with the tile, the seam meter with it: 1 when
 // rebuilt, 0 when hidden, without buffers, or when growing the buffers failed (a later call
 // tries again).

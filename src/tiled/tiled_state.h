@@ -12,16 +12,15 @@
 struct TiledView {
     GtkWidget* window;
     GtkWidget* vbox_outer;
-    GtkWidget* vbox_inner;     // holds the drawing area
-    GtkWidget* hbox;           // between the two boxes
-    GtkWidget* scrolled;       // holds the view (hbox), so a big view fits on the screen
+    GtkWidget* scrolled;       // holds the drawing area, so a big view fits on the screen
     GtkWidget* menu_bar;
     GtkWidget* drawing_area;
     GtkWidget* status_label;   // the seam meter, under the drawing area
     GtkWidget* export_dialog;  // "Export PNG Image"
     GtkAccelGroup* accel_group;
     GtkItemFactory* menu_factory;  // path prefix "<main>"
-    Canvas canvas;             // the tiled canvas; parent, child, tile index and origin unused
+    Canvas canvas;             // the tiled canvas: the tile repeated (repeats), no pixels of its own;
+                               // parent, child, tile index and origin unused
     int32_t copies_x;          // copies of the tile across (1..9; may differ from copies_y)
     int32_t copies_y;          // copies of the tile down
     int32_t shown;             // 1 while the window is shown

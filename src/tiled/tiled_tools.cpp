@@ -6,7 +6,10 @@
 // means for the other windows is decided by the change notice, as for the Editor's strokes.
 #include <gdk/gdkkeysyms.h>
 
+#include <cstring>
+
 #include "app/change.h"
+#include "app/view_area.h"
 #include "canvas/shared.h"
 #include "document/document.h"
 #include "ops/draw.h"
@@ -19,7 +22,7 @@ static const TilePoint NO_POINT = {-1, -1};
 static const Canvas& tile() { return document.tile; }
 
 static bool has_buffers() {
-    return tiled.canvas.data && tiled.canvas.view && tile().data && tile().view && tile().width > 0 &&
+    return tiled.canvas.view && tile().data && tile().view && tile().width > 0 &&
            tile().height > 0;
 }
 
@@ -55,7 +58,7 @@ static bool marker_wanted() {
 // Queues the view block of tiled-canvas pixel (x, y) for drawing.
 static void queue_block(int x, int y) {
     const int z = tiled.canvas.zoom;
-    if (tiled.drawing_area) gtk_widget_queue_draw_area(tiled.drawing_area, x * z, y * z, z, z);
+    VIEW_AREA_QUEUE(tiled.drawing_area, x * z, y * z, z, z);
 }
 
 static void hide_marker() {
@@ -67,18 +70,19 @@ static void hide_marker() {
     tiled.marker = NO_POINT;
 }
 
+// The tiled canvas shows the tile's own pixels: the marker is the foreground put into the
+// tile pixel (in this view's channels) while its copies are rendered, then taken out again.
 static void show_marker(TilePoint t) {
-    Canvas* c = &tiled.canvas;
-    COMMON_SET_PLOT_MODE(PLOT_PIXEL);
-    each_copy(t, [c](int x, int y) {
-        uint8_t saved[4] = {0, 0, 0, 0};
-        COMMON_GET_PIXEL(x, y, saved, c);
-        COMMON_PLOT(x, y, shared.foreground, c);
-        COMMON_RENDER_VIEW_PIXEL(x, y, c);
-        // Only the view mode's channels were written, and exactly those were saved.
-        COMMON_PLOT(x, y, saved, c);
+    uint8_t* pixel = DOCUMENT_TILE()->data + ((size_t)t.y * tile().width + t.x) * 4;
+    uint8_t saved[4];
+    memcpy(saved, pixel, 4);
+    const ChannelSpan span = COMMON_VIEW_CHANNELS(tiled.canvas.view_mode);
+    for (int c = span.first; c < span.end; c++) pixel[c] = shared.foreground[c];
+    each_copy(t, [](int x, int y) {
+        COMMON_RENDER_VIEW_PIXEL(x, y, &tiled.canvas);
         queue_block(x, y);
     });
+    memcpy(pixel, saved, 4);
     tiled.marker = t;
 }
 
@@ -103,6 +107,13 @@ static void clear_marks() {
 // ---- The target.
 
 TilePoint TILED_MAP_POINT(double px, double py) { return TOOL_MAP_POINT(px, py, tiled.canvas.zoom); }
+
+// The plane point under a point of the drawing area, which shows the view from its scroll
+// position on.
+static TilePoint pointer_at(double x, double y) {
+    if (tiled.drawing_area) VIEW_AREA_TO_VIEW(tiled.drawing_area, &x, &y);
+    return TILED_MAP_POINT(x, y);
+}
 
 void TILED_PLOT(int x, int y, const uint8_t* colour, Canvas* tile) {
     COMMON_PLOT_WRAP(x, y, colour, tile);
@@ -136,7 +147,7 @@ gboolean TILED_BUTTON_PRESS(GtkWidget*, GdkEventButton* event) {
     tiled.button_down = 1;
     tiled.stroke.background = event->button == 3 ? 1 : 0;
     if (!has_buffers()) return FALSE;
-    const TilePoint p = TILED_MAP_POINT(event->x, event->y);
+    const TilePoint p = pointer_at(event->x, event->y);
     if (!on_canvas(p)) return FALSE;
     tiled.pointer = p;
     TOOL_PRESS(p, TILED_TARGET());
@@ -149,7 +160,7 @@ gboolean TILED_BUTTON_RELEASE(GtkWidget*, GdkEventButton* event) {
     if (!event || !has_buffers()) return FALSE;
     follow_modifiers(event->state);
     const bool shaping = tiled.stroke.shaping;
-    TOOL_RELEASE(TILED_MAP_POINT(event->x, event->y), TILED_TARGET());
+    TOOL_RELEASE(pointer_at(event->x, event->y), TILED_TARGET());
     if (shaping) clear_marks();  // the rubber band of the drag goes from every copy
     show_feedback(false);
     return FALSE;
@@ -158,7 +169,7 @@ gboolean TILED_BUTTON_RELEASE(GtkWidget*, GdkEventButton* event) {
 gboolean TILED_MOTION(GtkWidget*, GdkEventMotion* event) {
     if (!event || !has_buffers()) return FALSE;
     follow_modifiers(event->state);
-    const TilePoint p = TILED_MAP_POINT(event->x, event->y);
+    const TilePoint p = pointer_at(event->x, event->y);
     if (!on_canvas(p) || same(p, tiled.pointer)) return FALSE;
     const TilePoint previous_cell = on_canvas(tiled.pointer) ? TOOL_WRAP_POINT(tiled.pointer, &tile()) : NO_POINT;
     tiled.pointer = p;

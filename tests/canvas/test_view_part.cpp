@@ -29,7 +29,10 @@ struct PartCanvas {
         c.zoom = full->zoom;
         c.view_mode = full->view_mode;
         c.data = full->data;
+        // Without a buffer the part is only recorded; the buffer comes when the canvas is sized.
         EXPECT_EQ(COMMON_SHOW_VIEW_PART(&c, x, y, w, h, "TEST_PART"), 1);
+        EXPECT_EQ(c.view, nullptr);
+        c.view = (uint8_t*)ALLOC_VIEW(COMMON_HELD_VIEW_BYTES(&c, c.width, c.height, c.zoom));
     }
     ~PartCanvas() { free(c.view); }
 };
@@ -82,6 +85,7 @@ TEST(ViewPart, TheBufferCostsTheShownSizeWhereverItLies) {
     // The Editor's largest case: a 1024 tile at zoom 20 through a window of 1590 x 1150.
     const size_t bytes = COMMON_HELD_VIEW_BYTES(&c, 1024, 1024, 20);
     EXPECT_EQ(bytes, COMMON_VIEW_BYTES(1024, 1024, 20));  // nothing shown yet: the whole view
+    c.view = (uint8_t*)ALLOC_VIEW(1);
     ASSERT_EQ(COMMON_SHOW_VIEW_PART(&c, 0, 0, 1590, 1150, "TEST_PART"), 1);
     const size_t shown = COMMON_HELD_VIEW_BYTES(&c, 1024, 1024, 20);
     EXPECT_LE(shown, (size_t)(1590 + 40) * (1150 + 40) * 3);
@@ -160,6 +164,7 @@ TEST(RepeatingCanvas, ShowsTheCopiesWithoutHoldingThem) {
             repeating.zoom = k.zoom;
             repeating.view_mode = mode;
             repeating.repeats = tile.get();
+            repeating.view = (uint8_t*)ALLOC_VIEW(COMMON_HELD_VIEW_BYTES(&repeating, w, h, k.zoom));
             const std::string what = "tile " + std::to_string(k.tile_w) + "x" + std::to_string(k.tile_h) + " zoom " +
                                      std::to_string(k.zoom) + " mode " + std::to_string(mode);
             // The whole view, then a part cutting copies and blocks.

@@ -46,12 +46,12 @@ std::string start_editor(const char* extra_config) {
 // window and move the centred drawing area: let that happen before aiming at a pixel.
 static void settle_area(gint* ox, gint* oy) {
     wait_label();
-    gdk_window_get_origin(editor.drawing_area->window, ox, oy);
+    view_origin(editor.drawing_area, ox, oy);
     for (int quiet = 0, tries = 0; quiet < 3 && tries < 100; tries++) {
         drain();
         g_usleep(1000);
         gint x = 0, y = 0;
-        gdk_window_get_origin(editor.drawing_area->window, &x, &y);
+        view_origin(editor.drawing_area, &x, &y);
         quiet = x == *ox && y == *oy ? quiet + 1 : 0;
         *ox = x;
         *oy = y;
@@ -119,7 +119,6 @@ uint8_t* sheet_px(int x, int y) {
     return s.data + ((size_t)(document.tile.y + y) * s.width + document.tile.x + x) * 4;
 }
 
-uint8_t* tiled_px(int x, int y) { return tiled.canvas.data + ((size_t)y * tiled.canvas.width + x) * 4; }
 
 std::vector<uint8_t> tile_pixels() {
     return {document.tile.data, document.tile.data + (size_t)document.tile.width * document.tile.height * 4};
@@ -171,6 +170,14 @@ std::vector<uint8_t> screen_block(int x, int y) {
         for (int i = 0; i < z; i++) out.insert(out.end(), p + j * stride + i * channels, p + j * stride + i * channels + 3);
     g_object_unref(pb);
     return out;
+}
+
+bool tiled_shows(int x, int y, const uint8_t* colour) {
+    const Canvas& c = tiled.canvas;
+    OwnedCanvas k(c.width, c.height, c.zoom, c.view_mode);
+    memcpy(k.px(x, y), colour, 4);
+    COMMON_RENDER_VIEW_PIXEL(x, y, k.get());
+    return block_of(k->view, c.width * c.zoom, x, y, c.zoom) == block_of(c.view, c.width * c.zoom, x, y, c.zoom);
 }
 
 std::vector<uint8_t> view_block(int x, int y) {

@@ -34,11 +34,12 @@ void key_tap(KeySym key, KeySym modifier = 0);
 void activate_item(const char* path);
 inline void choose_tool(const char* path) { activate_item(path); }
 
-// Pixels: the tile's (x, y); the sheet's and the Tiled View canvas's, with (x, y) relative to
-// the tile's origin and to the tiled canvas.
+// Pixels: the tile's (x, y); the sheet's, with (x, y) relative to the tile's origin.
 uint8_t* tile_px(int x, int y);
 uint8_t* sheet_px(int x, int y);
-uint8_t* tiled_px(int x, int y);
+// Whether the Tiled View's view buffer (held whole) shows colour at tiled-canvas pixel (x, y):
+// its block there is what rendering that colour there gives.
+bool tiled_shows(int x, int y, const uint8_t* colour);
 std::vector<uint8_t> tile_pixels();
 std::vector<uint8_t> sheet_tile_pixels();
 

@@ -11,6 +11,7 @@
 #include <deque>
 
 #include "app/dialogs.h"
+#include "app/view_area.h"
 #include "app/startup.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
@@ -188,4 +189,12 @@ bool answer_question(int response) {
 std::string question_text() {
     if (!pump_until([] { return question_dialog && GTK_WIDGET_MAPPED(question_dialog); })) return "";
     return dialog_text(question_dialog);
+}
+
+void view_origin(GtkWidget* area, gint* ox, gint* oy) {
+    gdk_window_get_origin(area->window, ox, oy);
+    int x = 0, y = 0, w = 0, h = 0;
+    VIEW_AREA_SHOWN(area, &x, &y, &w, &h);
+    *ox -= x;
+    *oy -= y;
 }

@@ -54,6 +54,9 @@ void wait_visible(GtkWidget* toplevel, GtkWidget* area);
 
 // The area's pixels as the X server shows them, RGB, row by row.
 std::vector<uint8_t> read_screen(GtkWidget* area, int w, int h);
+// Where view pixel (0, 0) of a window's view area lies on the root window: the area's X
+// window shows the view from its scroll position on.
+void view_origin(GtkWidget* area, gint* ox, gint* oy);
 
 // Line n (from 0) of the Editor's status label; "" past its last line.
 std::string status_label_line(int n);

@@ -459,7 +459,7 @@ TEST(EditorHistory, UndoAfterATileMoveRenumbersTheTile) {
     // A real click on cell 1 (view (40, 8) at zoom 2).
     Display* d = GDK_WINDOW_XDISPLAY(memory.area->window);
     gint ox, oy;
-    gdk_window_get_origin(memory.area->window, &ox, &oy);
+    view_origin(memory.area, &ox, &oy);
     XTestFakeMotionEvent(d, -1, ox + 40, oy + 8, 0);
     XTestFakeButtonEvent(d, 1, True, 0);
     XTestFakeButtonEvent(d, 1, False, 0);

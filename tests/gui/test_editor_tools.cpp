@@ -122,14 +122,14 @@ TEST(EditorPen, RealTimeFlagsDecideWhenSheetAndTiledViewSeeTheStroke) {
         for (int x = 1; x <= 3; x++) {
             if (x > 1) pointer_to(x, row);
             EXPECT_EQ(memcmp(sheet_px(x, row), BLACK, 4) == 0, k.memory_rt == 1) << "sheet, row " << row << " x " << x;
-            EXPECT_EQ(memcmp(tiled_px(x, row), BLACK, 4) == 0, k.tiled_rt == 1) << "tiled, row " << row << " x " << x;
+            EXPECT_EQ(tiled_shows(x, row, BLACK), k.tiled_rt == 1) << "tiled, row " << row << " x " << x;
             // The copy in the middle of the 3x3 repetition too.
-            EXPECT_EQ(memcmp(tiled_px(16 + x, 16 + row), BLACK, 4) == 0, k.tiled_rt == 1);
+            EXPECT_EQ(tiled_shows(16 + x, 16 + row, BLACK), k.tiled_rt == 1);
         }
         release(1);
         for (int x = 1; x <= 3; x++) {
             EXPECT_EQ(0, memcmp(sheet_px(x, row), BLACK, 4)) << "after release, row " << row;
-            EXPECT_EQ(0, memcmp(tiled_px(x, row), BLACK, 4)) << "after release, row " << row;
+            EXPECT_TRUE(tiled_shows(x, row, BLACK)) << "after release, row " << row;
         }
         row += 2;
     }
@@ -151,7 +151,7 @@ TEST(EditorShapes, LinePolylineFromClickToClick) {
     EXPECT_EQ(tile_pixels(), want.pixels());
     EXPECT_EQ(document.tile_undo.count, 2);
     EXPECT_EQ(sheet_tile_pixels(), want.pixels()) << "committed shapes reach the sheet at the release";
-    EXPECT_EQ(tiled_px(2, 2)[0], 0);
+    EXPECT_TRUE(tiled_shows(2, 2, BLACK));
 }
 
 TEST(EditorShapes, ControlConstrainsTheLine) {

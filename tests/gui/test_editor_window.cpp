@@ -184,6 +184,8 @@ TEST(EditorWindow, GridOverlayFollowsTheTilesPlaceInTheSheet) {
     for (const auto& k : cases) {
         Canvas& c = *DOCUMENT_TILE();
         ASSERT_TRUE(DOCUMENT_RESIZE_TILE(k.tile, k.tile));
+        // The whole view held, so that every grid column can be looked at.
+        ASSERT_TRUE(COMMON_SHOW_VIEW_PART(&c, 0, 0, 0, 0, "EDITOR_RESIZE_VIEW"));
         c.x = k.x;
         c.y = 0;
         DOCUMENT_SET_GRID(k.grid, k.grid);
@@ -235,7 +237,8 @@ TEST(EditorWindow, ResizeFailuresKeepBuffersSizeAndZoom) {
     // The view failing after the pixels grew: the old size comes back with both buffers.
     testing::internal::CaptureStderr();
     {
-        FailAllocations fail(64 * 10 * 64 * 10 * 3);
+        // The view a 64 x 64 tile needs for what the window shows; its pixels need less.
+        FailAllocations fail(COMMON_HELD_VIEW_BYTES(&c, 64, 64, 10));
         EXPECT_EQ(DOCUMENT_RESIZE_TILE(64, 64), 0);
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "EDITOR_RESIZE_VIEW: Out of memory error.\n");

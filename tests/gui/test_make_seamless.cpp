@@ -55,7 +55,7 @@ std::vector<uint8_t> expected_seamless() {
 
 void tiled_pointer_to(int px, int py) {
     gint ox = 0, oy = 0;
-    gdk_window_get_origin(tiled.drawing_area->window, &ox, &oy);
+    view_origin(tiled.drawing_area, &ox, &oy);
     XTestFakeMotionEvent(display(), -1, ox + px * tiled.canvas.zoom, oy + py * tiled.canvas.zoom, 0);
     XSync(display(), False);
     drain();
@@ -80,7 +80,7 @@ void expect_views_follow_the_tile() {
     EXPECT_EQ(sheet_tile_pixels(), tile_pixels()) << "written into the sheet";
     for (int y = 0; y < tiled.canvas.height; y++)
         for (int x = 0; x < tiled.canvas.width; x++)
-            ASSERT_EQ(0, memcmp(tiled_px(x, y), tile_px(x % 64, y % 64), 4)) << "tiled pixel " << x << "," << y;
+            ASSERT_TRUE(tiled_shows(x, y, tile_px(x % 64, y % 64))) << "tiled pixel " << x << "," << y;
 }
 
 }  // namespace

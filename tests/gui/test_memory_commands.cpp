@@ -64,7 +64,7 @@ void key(guint keyval, GdkModifierType mods = (GdkModifierType)0) {
 Display* display() { return GDK_WINDOW_XDISPLAY(memory.window->window); }
 void pointer_to(int vx, int vy) {
     gint ox, oy;
-    gdk_window_get_origin(memory.area->window, &ox, &oy);
+    view_origin(memory.area, &ox, &oy);
     XTestFakeMotionEvent(display(), -1, ox + vx, oy + vy, 0);
     XSync(display(), False);
     drain();
@@ -629,8 +629,8 @@ struct OomCase { const char* name; const char* zoom_path; size_t threshold; cons
 void PrintTo(const OomCase& c, std::ostream* os) { *os << c.name; }
 class SizeOutOfMemory : public ::testing::TestWithParam<OomCase> {};
 
-// The view for 256 x 256 at zoom 2 (786,432 bytes) fails in one row, the pixels (262,144
-// bytes) at zoom 1, whose view (196,608 bytes) is granted, in the other.
+// The view for 256 x 256 at zoom 2 fails in one row, the pixels (262,144 bytes) at zoom 1,
+// whose view (196,608 bytes at most) is granted, in the other.
 TEST_P(SizeOutOfMemory, SheetKeepsPixelsViewAndSizeTogether) {
     const OomCase& c = GetParam();
     start_with();
@@ -642,7 +642,8 @@ TEST_P(SizeOutOfMemory, SheetKeepsPixelsViewAndSizeTogether) {
     const int zoom = document.sheet.zoom;
     testing::internal::CaptureStderr();
     {
-        FailAllocations fail(c.threshold);
+        // 0: the view the 256 x 256 sheet needs for what the window shows.
+        FailAllocations fail(c.threshold ? c.threshold : COMMON_HELD_VIEW_BYTES(&document.sheet, 256, 256, zoom));
         activate("/Size/256x256");
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error);
@@ -659,7 +660,7 @@ TEST_P(SizeOutOfMemory, SheetKeepsPixelsViewAndSizeTogether) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SizeOutOfMemory,
-                         ::testing::Values(OomCase{"ViewFails", "/Zoom/200%", 700000,
+                         ::testing::Values(OomCase{"ViewFails", "/Zoom/200%", 0,
                                                    "MEMORY_RESIZE_VIEW: Out of memory error.\n"},
                                            OomCase{"PixelsFail", "/Zoom/100%", 200000,
                                                    "COMMON_RESIZE_DATA: Out of memory error.\n"}),

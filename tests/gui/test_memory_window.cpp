@@ -172,6 +172,7 @@ TEST(MemoryWindow, ShowingAMovedOrResizedTileTakesTheOldOutlineAway) {
 TEST(MemoryWindow, GridHasSevenLinesEachWayAndSelectionTwiceRestores) {
     start_program();
     Canvas& s = *DOCUMENT_SHEET();
+    ASSERT_TRUE(COMMON_SHOW_VIEW_PART(&s, 0, 0, 0, 0, "MEMORY_RESIZE_VIEW"));  // the whole view held
     COMMON_RENDER_VIEW(&s);
     std::vector<uint8_t> plain(s.view, s.view + 256 * 256 * 3);
     MEMORY_DRAW_GRID();

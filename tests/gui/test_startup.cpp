@@ -64,9 +64,11 @@ TEST(Startup, DefaultLayoutWithoutConfiguration) {
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(palette.window)), "Color Selection");
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(editor.window)), "TILE: ? | 16x16 | RGBA | Pen | Zoom: 1000% | Undo: 0");
     EXPECT_EQ(document.modified, 0);
-    // The tiled canvas holds the white tile three times each way.
+    // The tiled canvas shows the white tile three times each way.
     EXPECT_EQ(tiled.canvas.width, 48);
-    EXPECT_EQ(tiled.canvas.data[(47 * 48 + 47) * 4], 255);
+    EXPECT_EQ(tiled.canvas.repeats, &document.tile);
+    const size_t last = COMMON_VIEW_BYTES(48, 48, tiled.canvas.zoom) - 1;
+    EXPECT_EQ(tiled.canvas.view[last], COMMON_COMPOSITE_CHANNEL(255, 255, 0));  // white, on a dark square
 }
 
 TEST(Startup, HandWrittenConfigurationIsApplied) {

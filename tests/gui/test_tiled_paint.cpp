@@ -50,7 +50,7 @@ std::string start_tiled(const char* extra_config = "") {
 // The pointer onto the middle of plane point (px, py) of the Tiled View.
 void tiled_pointer_to(int px, int py) {
     gint ox = 0, oy = 0;
-    gdk_window_get_origin(tiled.drawing_area->window, &ox, &oy);
+    view_origin(tiled.drawing_area, &ox, &oy);
     const int z = tiled.canvas.zoom;
     XTestFakeMotionEvent(display(), -1, ox + px * z + z / 2, oy + py * z + z / 2, 0);
     XSync(display(), False);
@@ -87,11 +87,12 @@ std::vector<uint8_t> tiled_screen() {
     return read_screen(tiled.drawing_area, c.width * c.zoom, c.height * c.zoom);
 }
 
-// The tiled canvas's pixels rendered at its zoom and mode, as the view shows them unmarked.
+// The tile repeated over the tiled canvas, rendered at its zoom and mode, as the view shows
+// it unmarked.
 std::vector<uint8_t> plain_view() {
     const Canvas& c = tiled.canvas;
     OwnedCanvas ref(c.width, c.height, c.zoom, c.view_mode);
-    memcpy(ref->data, c.data, (size_t)c.width * c.height * 4);
+    TILED_REPEAT_TILE(ref->data, c.width, c.height);
     COMMON_RENDER_VIEW(ref.get());
     return {ref->view, ref->view + COMMON_VIEW_BYTES(c.width, c.height, c.zoom)};
 }
@@ -112,12 +113,11 @@ std::vector<uint8_t> flat(const uint8_t* colour) {
     return out;
 }
 
-// Every tiled pixel is the tile pixel it repeats.
+// The tiled canvas is the tile repeated, with no pixels of its own that could disagree.
 void expect_tiled_repeats_tile() {
-    for (int y = 0; y < tiled.canvas.height; y++)
-        for (int x = 0; x < tiled.canvas.width; x++)
-            ASSERT_EQ(0, memcmp(tiled_px(x, y), tile_px(x % document.tile.width, y % document.tile.height), 4))
-                << "tiled pixel " << x << "," << y;
+    EXPECT_EQ(tiled.canvas.repeats, &document.tile);
+    EXPECT_EQ(tiled.canvas.data, nullptr);
+    EXPECT_EQ(tiled.canvas.width, tiled.copies_x * document.tile.width);
 }
 
 // ---- Pen, shapes, fill, pick ----
@@ -298,13 +298,13 @@ TEST(TiledPaint, RealTimeFlagsDecideWhenTheOtherViewsSeeTheStroke) {
         // The Tiled View shows its own stroke while it is painted, whatever its flag says.
         for (int x : {15, 0}) {
             EXPECT_EQ(memcmp(sheet_px(x, row), BLACK, 4) == 0, k.memory_rt == 1) << "sheet, row " << row << " x " << x;
-            EXPECT_EQ(memcmp(tiled_px(x, row), BLACK, 4), 0) << "tiled, row " << row << " x " << x;
-            EXPECT_EQ(memcmp(tiled_px(32 + x, 32 + row), BLACK, 4), 0) << "another copy, row " << row;
+            EXPECT_TRUE(tiled_shows(x, row, BLACK)) << "tiled, row " << row << " x " << x;
+            EXPECT_TRUE(tiled_shows(32 + x, 32 + row, BLACK)) << "another copy, row " << row;
         }
         release(1);
         for (int x : {15, 0}) {
             EXPECT_EQ(0, memcmp(sheet_px(x, row), BLACK, 4)) << "after release, row " << row;
-            EXPECT_EQ(0, memcmp(tiled_px(32 + x, 32 + row), BLACK, 4)) << "after release, row " << row;
+            EXPECT_TRUE(tiled_shows(32 + x, 32 + row, BLACK)) << "after release, row " << row;
         }
         row += 2;
     }

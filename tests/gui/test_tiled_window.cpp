@@ -52,7 +52,6 @@ void build_window(bool with_memory = true) {
     TILED_CREATE_REST();
     ASSERT_EQ(TILED_RESIZE_DATA(tiled.canvas.width, tiled.canvas.height), 1);
     ASSERT_EQ(TILED_RESIZE_VIEW(tiled.canvas.zoom), 1);
-    TILED_BUILD();
     COMMON_RENDER_VIEW(&tiled.canvas);
 }
 
@@ -68,27 +67,30 @@ void activate(const char* path) { gtk_menu_item_activate(GTK_MENU_ITEM(item(path
 
 std::string title() { return gtk_window_get_title(GTK_WINDOW(tiled.window)); }
 
-// Every tiled pixel is the tile pixel at the same place modulo the tile's size, all four bytes.
+// The tiled canvas is the tile repeated copies_x x copies_y times, without pixels of its own.
 void expect_tile_repeated() {
     const Canvas& c = tiled.canvas;
     const Canvas& e = document.tile;
     ASSERT_EQ(c.width, tiled.copies_x * e.width);
     ASSERT_EQ(c.height, tiled.copies_y * e.height);
-    for (int y = 0; y < c.height; y++)
-        for (int x = 0; x < c.width; x++)
-            ASSERT_EQ(0, memcmp(c.data + ((size_t)y * c.width + x) * 4,
-                                e.data + ((size_t)(y % e.height) * e.width + x % e.width) * 4, 4))
-                << "tiled pixel " << x << "," << y;
+    EXPECT_EQ(c.repeats, &document.tile);
+    EXPECT_EQ(c.data, nullptr);
 }
 
-// The view buffer holds the render of the pixels at the canvas's zoom and mode (reading it
-// whole also proves it is big enough).
+// The view buffer holds the render of the tile repeated over the canvas, at the canvas's zoom
+// and mode, for the part of the view it holds (reading it whole also proves it is big enough).
 void expect_view_rendered() {
     const Canvas& c = tiled.canvas;
+    const Canvas& e = document.tile;
     OwnedCanvas ref(c.width, c.height, c.zoom, c.view_mode);
-    memcpy(ref->data, c.data, (size_t)c.width * c.height * 4);
+    for (int y = 0; y < c.height; y++)
+        for (int x = 0; x < c.width; x++) memcpy(ref.px(x, y), e.data + ((size_t)(y % e.height) * e.width + x % e.width) * 4, 4);
     COMMON_RENDER_VIEW(ref.get());
-    ASSERT_EQ(0, memcmp(ref->view, c.view, COMMON_VIEW_BYTES(c.width, c.height, c.zoom)));
+    const CanvasRect held = COMMON_VIEW_HELD(&c);
+    const int z = c.zoom, row_bytes = held.w * z * 3;
+    for (int vy = held.y * z; vy < (held.y + held.h) * z; vy++)
+        ASSERT_EQ(0, memcmp(ref.vpx(held.x * z, vy), c.view + (size_t)(vy - held.y * z) * row_bytes, row_bytes))
+            << "view row " << vy;
 }
 
 // What the area requests: the view's size.
@@ -157,18 +159,14 @@ TEST(TiledWindow, CreateLeavesWindowHiddenWithoutBuffers) {
     // Nothing to draw or rebuild yet.
     EXPECT_EQ(TILED_REFRESH(), 0);
     EXPECT_EQ(tiled.canvas.data, nullptr);
-    // The boxes nest so: window > outer box > (menu bar, scrolled view > viewport > hbox >
-    // inner box > area, status line).
-    EXPECT_EQ(gtk_widget_get_parent(tiled.drawing_area), tiled.vbox_inner);
-    EXPECT_EQ(gtk_widget_get_parent(tiled.vbox_inner), tiled.hbox);
-    EXPECT_TRUE(GTK_IS_VIEWPORT(gtk_widget_get_parent(tiled.hbox)));
-    EXPECT_EQ(gtk_widget_get_parent(gtk_widget_get_parent(tiled.hbox)), tiled.scrolled);
+    // The boxes nest so: window > outer box > (menu bar, scrolled view > area, status line):
+    // the area scrolls itself, with no viewport of the view's size.
+    EXPECT_EQ(gtk_widget_get_parent(tiled.drawing_area), tiled.scrolled);
     EXPECT_EQ(gtk_widget_get_parent(tiled.scrolled), tiled.vbox_outer);
     EXPECT_EQ(gtk_widget_get_parent(tiled.status_label), tiled.vbox_outer);
     EXPECT_EQ(gtk_widget_get_parent(tiled.menu_bar), tiled.vbox_outer);
     EXPECT_EQ(gtk_widget_get_parent(tiled.vbox_outer), tiled.window);
-    for (GtkWidget* box : {tiled.vbox_outer, tiled.vbox_inner, tiled.hbox})
-        EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(box)), 1u);
+    EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(tiled.vbox_outer)), 1u);
 }
 
 struct TitleCase { int copies_x, copies_y, mode; const char* title; };
@@ -379,7 +377,6 @@ TEST(TiledWindow, SameSizeOrModeChangesNothing) {
     build_window();
     activate("/Size/3x3");  // the item now matches copies 3 (its callback saw nothing to do)
     EXPECT_TRUE(active("/Size/3x3"));
-    tiled.canvas.data[0] ^= 0x55;
     tiled.canvas.view[0] ^= 0x55;
     gtk_window_set_title(GTK_WINDOW(tiled.window), "marker");
     activate("/Size/3x3");  // activating the active radio item runs it once more
@@ -388,7 +385,6 @@ TEST(TiledWindow, SameSizeOrModeChangesNothing) {
     activate("/View/RGBA");
     TILED_SET_VIEW_MODE(nullptr, RGBA, nullptr);
     EXPECT_EQ(title(), "marker");
-    tiled.canvas.data[0] ^= 0x55;
     tiled.canvas.view[0] ^= 0x55;
     expect_tile_repeated();
     expect_view_rendered();
@@ -463,35 +459,32 @@ TEST(TiledWindow, BuildRepeatsTileWithUnequalCopies) {
         expect_area_request(k.copies_x * k.tile_w * 2, k.copies_y * k.tile_h * 2);
         EXPECT_EQ(title(), "Tiled View | " + std::to_string(k.copies_x) + "x" + std::to_string(k.copies_y) + " | RGBA");
     }
-    // A refresh with nothing changed in size reuses the buffers.
-    uint8_t* data = tiled.canvas.data;
+    // A refresh with nothing changed in size reuses the buffer.
     uint8_t* view = tiled.canvas.view;
     document.tile.data[0] ^= 0xFF;
     ASSERT_EQ(TILED_REFRESH(), 1);
-    EXPECT_EQ(tiled.canvas.data, data);
     EXPECT_EQ(tiled.canvas.view, view);
     expect_tile_repeated();
+    expect_view_rendered();
 }
 
-// TILED_BUILD alone, when the tile changed size but the canvas has not been resized yet,
-// stays inside the canvas and still lays the tile from the top-left corner.
-TEST(TiledWindow, BuildWithSizesThatDisagreeStaysInside) {
+// A render when the tile changed size but the canvas has not been resized yet stays inside
+// the tile and still lays it from the top-left corner.
+TEST(TiledWindow, RenderWithSizesThatDisagreeStaysInside) {
     build_window();
     const int sizes[][2] = {{20, 7}, {100, 100}, {5, 48}, {48, 5}};
     for (const auto& s : sizes) {
         set_tile(s[0], s[1], 3);
-        EXPECT_EQ(TILED_BUILD(), 1);
-        const Canvas& c = tiled.canvas;
-        ASSERT_EQ(c.width, 48);
-        for (int y = 0; y < c.height; y++)
-            for (int x = 0; x < c.width; x++)
-                ASSERT_EQ(0, memcmp(c.data + ((size_t)y * 48 + x) * 4,
-                                    document.tile.data + ((size_t)(y % s[1]) * s[0] + x % s[0]) * 4, 4));
+        COMMON_RENDER_VIEW(&tiled.canvas);
+        ASSERT_EQ(tiled.canvas.width, 48);
+        expect_view_rendered();
     }
-    // Without a tile there is nothing to copy.
+    // Without a tile there is nothing to render: the view stays as it was.
     free(document.tile.data);
     DOCUMENT_TILE()->data = nullptr;
-    EXPECT_EQ(TILED_BUILD(), 1);
+    const std::vector<uint8_t> before(tiled.canvas.view, tiled.canvas.view + COMMON_VIEW_BYTES(48, 48, 2));
+    COMMON_RENDER_VIEW(&tiled.canvas);
+    EXPECT_EQ(std::vector<uint8_t>(tiled.canvas.view, tiled.canvas.view + COMMON_VIEW_BYTES(48, 48, 2)), before);
 }
 
 TEST(TiledWindow, ScreenShowsViewBufferAtEverySize) {
@@ -520,10 +513,11 @@ TEST(TiledWindow, HiddenWindowCatchesUpWhenShown) {
     build_window();
     tiled.shown = 0;
     set_tile(32, 32, 9);
-    std::vector<uint8_t> before(tiled.canvas.data, tiled.canvas.data + 48 * 48 * 4);
+    const size_t bytes = COMMON_VIEW_BYTES(48, 48, 2);
+    std::vector<uint8_t> before(tiled.canvas.view, tiled.canvas.view + bytes);
     EXPECT_EQ(TILED_REFRESH(), 0);
     EXPECT_EQ(tiled.canvas.width, 48);
-    EXPECT_EQ(std::vector<uint8_t>(tiled.canvas.data, tiled.canvas.data + 48 * 48 * 4), before);
+    EXPECT_EQ(std::vector<uint8_t>(tiled.canvas.view, tiled.canvas.view + bytes), before);
     // Sizes chosen while hidden change the counts and title only.
     activate("/Size/1x1");
     EXPECT_EQ(tiled.copies_x, 1);
@@ -648,7 +642,6 @@ TEST(TiledWindow, RefusedAllocationsKeepThePreviousState) {
         gtk_drawing_area_size(GTK_DRAWING_AREA(tiled.drawing_area), 96, 96);
         ASSERT_EQ(TILED_REFRESH(), 1);
         Canvas before = tiled.canvas;
-        std::vector<uint8_t> data(before.data, before.data + 48 * 48 * 4);
         std::vector<uint8_t> view(before.view, before.view + 96 * 96 * 3);
         testing::internal::CaptureStderr();
         {
@@ -656,12 +649,10 @@ TEST(TiledWindow, RefusedAllocationsKeepThePreviousState) {
             k.command();
         }
         EXPECT_EQ(testing::internal::GetCapturedStderr(), k.message);
-        EXPECT_EQ(tiled.canvas.data, before.data);
         EXPECT_EQ(tiled.canvas.view, before.view);
         EXPECT_EQ(tiled.canvas.width, 48);
         EXPECT_EQ(tiled.canvas.height, 48);
         EXPECT_EQ(tiled.canvas.zoom, 2);
-        EXPECT_EQ(std::vector<uint8_t>(tiled.canvas.data, tiled.canvas.data + 48 * 48 * 4), data);
         EXPECT_EQ(std::vector<uint8_t>(tiled.canvas.view, tiled.canvas.view + 96 * 96 * 3), view);
         expect_area_request(96, 96);
         // With memory back, the next refresh (after any edit) brings the view up to date.
@@ -671,39 +662,10 @@ TEST(TiledWindow, RefusedAllocationsKeepThePreviousState) {
     }
 }
 
-// The view can be grown but the pixel buffer cannot: the old size is kept in a larger view
-// buffer, and the screen still shows exactly that view.
-TEST(TiledWindow, PixelBufferRefusedAfterViewGrewStillDrawsOldPicture) {
-    build_window();
-    activate("/Zoom/100%");
-    show_window();
-    uint8_t* data = tiled.canvas.data;
-    testing::internal::CaptureStderr();
-    {
-        // 144 x 144 x 3 view bytes are granted, 144 x 144 x 4 pixel bytes are not.
-        FailAllocations fail(144 * 144 * 4);
-        activate("/Size/9x9");
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "TILED_RESIZE_DATA: Out of tiled error.\n");
-    EXPECT_EQ(tiled.canvas.data, data);
-    EXPECT_EQ(tiled.canvas.width, 48);
-    EXPECT_EQ(tiled.copies_x, 9);  // the choice stands; the next refresh tries again
-    EXPECT_EQ(title(), "Tiled View | 9x9 | RGBA");
-    for (int y = 0; y < 48; y++)
-        for (int x = 0; x < 48; x++)
-            ASSERT_EQ(0, memcmp(tiled.canvas.data + (y * 48 + x) * 4,
-                                document.tile.data + ((y % 16) * 16 + x % 16) * 4, 4));
-    expect_view_rendered();
-    expect_screen_equals_view();
-    ASSERT_EQ(TILED_REFRESH(), 1);
-    EXPECT_EQ(tiled.canvas.width, 144);
-    expect_tile_repeated();
-    expect_screen_equals_view();
-}
-
-// A pixel buffer refused at start-up: no pixels, nothing rebuilt and nothing drawn (the view,
-// never rendered, is not shown); a later refresh that can allocate recovers.
-TEST(TiledWindow, StartupWithoutPixelBuffer) {
+// A view buffer refused at start-up: nothing rendered and nothing drawn (no view, so no
+// uninitialised bytes shown), a zoom refused the same way; a later refresh that can allocate
+// recovers.
+TEST(TiledWindow, StartupWithoutViewBuffer) {
     DOCUMENT_DEFAULTS();
     MEMORY_DEFAULTS();
     EDITOR_DEFAULTS();
@@ -715,28 +677,27 @@ TEST(TiledWindow, StartupWithoutPixelBuffer) {
     TILED_CREATE_REST();
     testing::internal::CaptureStderr();
     {
-        FailAllocations fail(48 * 48 * 4);  // 48 x 48 x 3 view bytes are granted
+        FailAllocations fail;
         EXPECT_EQ(TILED_RESIZE_DATA(48, 48), 0);
-        EXPECT_EQ(TILED_RESIZE_VIEW(1), 1);
+        activate("/Zoom/300%");
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "TILED_RESIZE_DATA: Out of tiled error.\n");
-    EXPECT_EQ(tiled.canvas.data, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "TILED_RESIZE_DATA: Out of tiled error.\nTILED_RESIZE_VIEW: Out of tiled error.\n");
+    EXPECT_EQ(tiled.canvas.view, nullptr);
+    EXPECT_EQ(tiled.canvas.zoom, 1);
     EXPECT_EQ(TILED_REFRESH(), 0);
-    TILED_BUILD();
-    activate("/Zoom/300%");  // resizes the view but has nothing to render
-    EXPECT_EQ(tiled.canvas.zoom, 3);
     wait_visible(tiled.window, tiled.drawing_area);
     // Paint the area a known colour and expose it again: nothing may be drawn over it.
     GdkGC* gc = gdk_gc_new(tiled.drawing_area->window);
     GdkColor red = {0, 0xFFFF, 0, 0};
     gdk_gc_set_rgb_fg_color(gc, &red);
-    gdk_draw_rectangle(tiled.drawing_area->window, gc, TRUE, 0, 0, 144, 144);
+    gdk_draw_rectangle(tiled.drawing_area->window, gc, TRUE, 0, 0, 48, 48);
     g_object_unref(gc);
     drain();
     EXPECT_FALSE(TILED_EXPOSE(tiled.drawing_area, nullptr));
     gdk_flush();
-    std::vector<uint8_t> screen = read_screen(tiled.drawing_area, 144, 144);
-    ASSERT_EQ(screen.size(), 144u * 144 * 3);
+    std::vector<uint8_t> screen = read_screen(tiled.drawing_area, 48, 48);
+    ASSERT_EQ(screen.size(), 48u * 48 * 3);
     for (size_t i = 0; i < screen.size(); i += 3) {
         ASSERT_EQ(screen[i], 255) << i / 3;
         ASSERT_EQ(screen[i + 1], 0) << i / 3;

@@ -33,7 +33,7 @@ Display* x_display() { return GDK_WINDOW_XDISPLAY(memory.window->window); }
 // A press and release of the first button on sheet pixel (x, y) of the Memory window.
 void memory_click(int x, int y) {
     gint ox = 0, oy = 0;
-    gdk_window_get_origin(memory.area->window, &ox, &oy);
+    view_origin(memory.area, &ox, &oy);
     XTestFakeMotionEvent(x_display(), -1, ox + x, oy + y, 0);
     XTestFakeButtonEvent(x_display(), 1, True, 0);
     XTestFakeButtonEvent(x_display(), 1, False, 0);

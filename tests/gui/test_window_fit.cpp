@@ -119,17 +119,17 @@ void expect_fitted(const FitStep& s) {
     if (s.whole) {
         EXPECT_FALSE(bars);
         // No more than the view needs: a window that grew for a larger view came back down.
-        EXPECT_EQ(tiled.scrolled->allocation.height, tiled.hbox->requisition.height);
-        EXPECT_GE(tiled.scrolled->allocation.width, tiled.hbox->requisition.width);
+        EXPECT_EQ(tiled.scrolled->allocation.height, tiled.drawing_area->requisition.height);
+        EXPECT_GE(tiled.scrolled->allocation.width, tiled.drawing_area->requisition.width);
     } else {
         EXPECT_TRUE(bars);
         EXPECT_LE(frame.width, screen.width - 16);
         EXPECT_LE(frame.height, screen.height - 40);
         // Grown as far as that allows the way the view is cut; the other way it shows all of it.
         if (GTK_WIDGET_VISIBLE(scrolled->hscrollbar)) EXPECT_EQ(frame.width, screen.width - 16);
-        else EXPECT_GE(tiled.scrolled->allocation.width, tiled.hbox->requisition.width);
+        else EXPECT_GE(tiled.scrolled->allocation.width, tiled.drawing_area->requisition.width);
         if (GTK_WIDGET_VISIBLE(scrolled->vscrollbar)) EXPECT_EQ(frame.height, screen.height - 40);
-        else EXPECT_GE(tiled.scrolled->allocation.height, tiled.hbox->requisition.height);
+        else EXPECT_GE(tiled.scrolled->allocation.height, tiled.drawing_area->requisition.height);
     }
 }
 
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Root coordinates of the middle of plane point (px, py)'s block in the Tiled View.
 void plane_to_root(int px, int py, int* rx, int* ry) {
     gint ox = 0, oy = 0;
-    gdk_window_get_origin(tiled.drawing_area->window, &ox, &oy);
+    view_origin(tiled.drawing_area, &ox, &oy);
     const int z = tiled.canvas.zoom;
     *rx = ox + px * z + z / 2;
     *ry = oy + py * z + z / 2;
@@ -245,8 +245,6 @@ TEST(TiledFitPaint, PenPaintsThePixelUnderThePointerInAScrolledView) {
             // Off the view, so that the marker goes: the screen then shows the painted pixel.
             pointer_away();
             drain();
-            const uint8_t* px = tiled_px(p.first, p.second);
-            EXPECT_EQ(px[0], 0);
             EXPECT_TRUE(pump_until([&] { return root_pixel(rx, ry) == std::vector<uint8_t>{0, 0, 0}; }, 2000))
                 << "the screen under the pointer shows the painted pixel";
         }
