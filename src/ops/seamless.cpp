@@ -46,6 +46,11 @@ int band_of(int w) { return std::max(2, w / 12); }
 // The steepest colour ramp put into the tile, as a share of its mean step per pixel.
 constexpr float RAMP_SLOPE = 0.5f;
 
+// The largest share of a step that what is put in between two cuts takes itself. On the
+// photographs of bench/photos half moved a fifth fewer pixels (13% against 16% on average)
+// for as many rows meeting the targets; three quarters met them on one row fewer.
+constexpr float INSIDE_SHARE = 0.5f;
+
 // The squared difference of two pixels in the channels [first, end).
 float error(const float* a, const float* b, int first, int end) {
     float e = 0;
@@ -287,6 +292,29 @@ void heal_columns(Work& work, int w, int h, int first, int end, bool below) {
         for (int x = 0; x + 1 < w; x++)
             for (int c = first; c < end; c++) mean_step[c] += std::fabs(work.at(x + 1, y)[c] - work.at(x, y)[c]);
     for (int c = first; c < end; c++) mean_step[c] = std::max(0.5f, mean_step[c] / (float)((size_t)(w - 1) * h));
+    // Between two cuts what is put in takes part of each step itself, shifted linearly from
+    // the one at the left cut to the one at the right (its pixels change anyway), as far as
+    // the same slope allows: the ramps in the tile are shorter for it.
+    std::vector<float> share((size_t)rows * 4, 0.0f), inside_l((size_t)rows * 4, 0.0f), inside_r((size_t)rows * 4, 0.0f);
+    if (!edge) {
+        for (int y = 0; y < rows; y++) {
+            const int l = l0 + lefts[(size_t)y], r = r0 + rights[(size_t)y];
+            float a = INSIDE_SHARE;
+            for (int c = first; c < end; c++) {
+                const float d = std::fabs(step_r[(size_t)y * 4 + c] - step_l[(size_t)y * 4 + c]);
+                if (d > 0) a = std::min(a, RAMP_SLOPE * mean_step[c] * (float)(r - 1 - l) / d);
+            }
+            for (int c = 0; c < 4; c++) share[(size_t)y * 4 + c] = a;
+        }
+        smooth_rows(share, rows, period, std::max(2, b / 2));
+        for (size_t i = 0; i < share.size(); i++) {
+            const float a = share[i - i % 4];
+            inside_l[i] = -a * step_l[i];
+            inside_r[i] = -a * step_r[i];
+            step_l[i] *= 1 - a;
+            step_r[i] *= 1 - a;
+        }
+    }
     // The ramp's length on each row, smoothed along the seam like the steps, so that
     // neighbouring rows are shifted alike.
     std::vector<float> length_l((size_t)rows * 4, 0.0f), length_r((size_t)rows * 4, 0.0f);
@@ -312,7 +340,9 @@ void heal_columns(Work& work, int w, int h, int first, int end, bool below) {
         for (int i = l; i < r; i++) memcpy(&line[(size_t)i * 4], work.at(source(i), y), 4 * sizeof(float));
         for (int i = l; i < r; i++) {
             float* q = work.at(column(i), y);
-            for (int c = first; c < end; c++) q[c] = line[(size_t)i * 4 + c];
+            const float t = r - 1 > l ? (float)(i - l) / (float)(r - 1 - l) : 0.5f;
+            for (int c = first; c < end; c++)
+                q[c] = line[(size_t)i * 4 + c] + (1 - t) * inside_l[(size_t)y * 4 + c] + t * inside_r[(size_t)y * 4 + c];
         }
         // The ramps reach at most w / 8 + w / 12 from the wrap on either side: they never meet.
         const int reach_r = std::clamp((int)std::ceil(length_r[(size_t)y * 4]), 1, reach);
