@@ -698,7 +698,24 @@ static void render_copies(CanvasRect r, bool stream, const Canvas* canvas, const
         for (int left = r.x / tw * tw; left < r.x + r.w; left += tw) {
             const CanvasRect piece = intersect(r, CanvasRect{left, top, tw, th});
             if (piece.w < 1 || piece.h < 1) continue;
-            render_in_mode(canvas->view_mode, piece, stream, RenderJob{source->data, tw, left, top, place, canvas->zoom});
+            if (!canvas->copy_source) {
+                render_in_mode(canvas->view_mode, piece, stream, RenderJob{source->data, tw, left, top, place, canvas->zoom});
+                continue;
+            }
+            // The copy's own pixels, read where they lie (a sheet's row length); the part its
+            // source does not hold, to the right and below, from the fill.
+            const CopySource from = canvas->copy_source(left / tw, top / th, canvas->copy_context);
+            const int held_w = from.data ? std::clamp((int)from.w, 0, tw) : 0;
+            const int held_h = from.data ? std::clamp((int)from.h, 0, th) : 0;
+            const CanvasRect own = intersect(piece, CanvasRect{left, top, held_w, held_h});
+            if (own.w > 0 && own.h > 0)
+                render_in_mode(canvas->view_mode, own, stream, RenderJob{from.data, from.row_pixels, left, top, place, canvas->zoom});
+            if (!from.fill) continue;
+            const CanvasRect rest[2] = {intersect(piece, CanvasRect{left + held_w, top, tw - held_w, th}),
+                                        intersect(piece, CanvasRect{left, top + held_h, held_w, th - held_h})};
+            for (const CanvasRect& part : rest)
+                if (part.w > 0 && part.h > 0)
+                    render_in_mode(canvas->view_mode, part, stream, RenderJob{from.fill, tw, left, top, place, canvas->zoom});
         }
 }
 

@@ -23,6 +23,8 @@ enum ToolMode {
     PICK = 4, LINE = 5, RECTANGLE = 6, CIRCLE = 7,
 };
 
+struct CopySource;
+
 struct Canvas {
     int32_t  width, height, zoom, view_mode, tile_index;
     uint8_t* data;      // RGBA, width*height*4, top row first
@@ -37,6 +39,21 @@ struct Canvas {
     // A canvas showing another one repeated over its own size (the Tiled View's): its pixel
     // (x, y) is pixel (x mod width, y mod height) of repeats, and data is unused.
     const Canvas* repeats;
+    // On a repeating canvas, where each copy takes its pixels from when the copies differ (a
+    // map of a sheet's tiles): called with the copy's column and row and copy_context; null
+    // when every copy is repeats.
+    CopySource (*copy_source)(int column, int row, const void* context);
+    const void* copy_context;
+};
+
+// Where one copy of a repeating canvas takes its pixels from: data holds the copy's top-left
+// pixel with row_pixels pixels a row, but only its first w columns of its first h rows (a tile
+// reaching past its sheet's edge holds fewer); the rest of the copy comes from fill, a buffer
+// of the copy's size (w 0 or data null: all of it).
+struct CopySource {
+    const uint8_t* data;
+    int32_t row_pixels, w, h;
+    const uint8_t* fill;
 };
 
 // A rectangle of canvas pixels.

@@ -2,6 +2,7 @@
 // both must give, byte for byte, what the whole view of the plain canvas holds there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -177,6 +178,94 @@ TEST(RepeatingCanvas, ShowsTheCopiesWithoutHoldingThem) {
                 expect_part_equals_whole(&repeating, copies, what + (shown ? " part" : " whole"));
             }
             free(repeating.view);
+        }
+}
+
+// A repeating canvas whose copies read each its own tile of a sheet, with the sheet's row
+// length, and the fill where a tile reaches past the sheet's edge (or lies wholly outside it):
+// the same bytes as the whole view of the composed picture.
+struct SheetCopies {
+    const Canvas* sheet;
+    int tile_w, tile_h, columns;
+    const int* cells;          // the tile number of each copy, row by row
+    const uint8_t* fill;       // tile_w x tile_h pixels
+};
+
+CopySource sheet_copy(int column, int row, const void* context) {
+    const SheetCopies& k = *(const SheetCopies*)context;
+    const int tile = k.cells[row * k.columns + column];
+    const int sheet_columns = (k.sheet->width + k.tile_w - 1) / k.tile_w;
+    const int ox = tile % sheet_columns * k.tile_w, oy = tile / sheet_columns * k.tile_h;
+    if (oy >= k.sheet->height) return CopySource{nullptr, 0, 0, 0, k.fill};
+    return CopySource{k.sheet->data + ((size_t)oy * k.sheet->width + ox) * 4, k.sheet->width,
+                      std::min(k.tile_w, k.sheet->width - ox), std::min(k.tile_h, k.sheet->height - oy), k.fill};
+}
+
+TEST(RepeatingCanvas, EachCopyFromItsOwnTileOfASheet) {
+    // Sheets whose last column and row are partly covered, tiles beyond the sheet, at the
+    // window zooms (the unrolled ones and the general code).
+    struct Case { int sheet_w, sheet_h, tile_w, tile_h, copies_x, copies_y, zoom; };
+    const Case cases[] = {{20, 20, 8, 8, 3, 3, 4}, {32, 32, 16, 16, 2, 2, 1}, {23, 17, 5, 7, 4, 3, 3},
+                          {13, 11, 4, 4, 5, 2, 10}, {9, 9, 3, 3, 9, 9, 2}};
+    for (const Case& k : cases)
+        for (int mode : {RGB, ALPHA, RGBA}) {
+            OwnedCanvas sheet(k.sheet_w, k.sheet_h, 1, mode);
+            sheet.noise(k.sheet_w * 7 + mode);
+            const int sheet_tiles = ((k.sheet_w + k.tile_w - 1) / k.tile_w) * ((k.sheet_h + k.tile_h - 1) / k.tile_h);
+            std::vector<int> cells(k.copies_x * k.copies_y);
+            for (size_t i = 0; i < cells.size(); i++) cells[i] = (int)(i * 5 + 1) % (sheet_tiles + 2);
+            std::vector<uint8_t> fill((size_t)k.tile_w * k.tile_h * 4);
+            for (size_t i = 0; i < fill.size(); i++) fill[i] = (uint8_t)(i % 4 == 3 ? 200 : 40 + i % 4 * 60);
+            const int w = k.tile_w * k.copies_x, h = k.tile_h * k.copies_y;
+            OwnedCanvas composed(w, h, k.zoom, mode);
+            const int sheet_columns = (k.sheet_w + k.tile_w - 1) / k.tile_w;
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++) {
+                    const int tile = cells[(y / k.tile_h) * k.copies_x + x / k.tile_w];
+                    const int sx = tile % sheet_columns * k.tile_w + x % k.tile_w;
+                    const int sy = tile / sheet_columns * k.tile_h + y % k.tile_h;
+                    const bool in_sheet = sx < k.sheet_w && sy < k.sheet_h;
+                    memcpy(composed.px(x, y),
+                           in_sheet ? sheet.px(sx, sy) : &fill[((size_t)(y % k.tile_h) * k.tile_w + x % k.tile_w) * 4], 4);
+                }
+            COMMON_RENDER_VIEW(composed.get());
+            OwnedCanvas shape(k.tile_w, k.tile_h, 1, mode);  // only its size counts: the copies' size
+            SheetCopies context{sheet.get(), k.tile_w, k.tile_h, k.copies_x, cells.data(), fill.data()};
+            Canvas map{};
+            map.width = w;
+            map.height = h;
+            map.zoom = k.zoom;
+            map.view_mode = mode;
+            map.repeats = shape.get();
+            map.copy_source = sheet_copy;
+            map.copy_context = &context;
+            map.view = (uint8_t*)ALLOC_VIEW(COMMON_HELD_VIEW_BYTES(&map, w, h, k.zoom));
+            const std::string what = "sheet " + std::to_string(k.sheet_w) + "x" + std::to_string(k.sheet_h) +
+                                     " zoom " + std::to_string(k.zoom) + " mode " + std::to_string(mode);
+            for (int shown : {0, 1}) {
+                const int z = k.zoom;
+                ASSERT_EQ(COMMON_SHOW_VIEW_PART(&map, shown ? z + 3 : 0, shown ? 2 * z - 1 : 0, shown ? w * z / 2 : 0,
+                                                shown ? h * z / 2 : 0, "TEST_PART"),
+                          1);
+                COMMON_RENDER_VIEW(&map);
+                expect_part_equals_whole(&map, composed, what + (shown ? " part" : " whole"));
+                // One damaged rectangle inside one copy renders only there.
+                const CanvasRect held = COMMON_VIEW_HELD(&map);
+                const size_t bytes = COMMON_HELD_VIEW_BYTES(&map, w, h, z);
+                std::vector<uint8_t> before(map.view, map.view + bytes);
+                memset(map.view, 0, bytes);
+                COMMON_RENDER_VIEW_RECT(k.tile_w + 1, 1, 2, 2, &map);
+                for (int vy = held.y * z; vy < (held.y + held.h) * z; vy++)
+                    for (int vx = held.x * z; vx < (held.x + held.w) * z; vx++) {
+                        const int x = vx / z, y = vy / z;
+                        const bool damaged = x >= k.tile_w + 1 && x < k.tile_w + 3 && y >= 1 && y < 3;
+                        const uint8_t zero[3] = {0, 0, 0};
+                        ASSERT_EQ(0, memcmp(held_pixel(&map, vx, vy), damaged ? composed.vpx(vx, vy) : zero, 3))
+                            << what << " rect at " << vx << "," << vy;
+                    }
+                memcpy(map.view, before.data(), bytes);
+            }
+            free(map.view);
         }
 }
 
