@@ -88,6 +88,33 @@ TEST(MakeSeamless, HealsAHardWrapSeamFromTheTileItself) {
     }
 }
 
+TEST(MakeSeamless, ASmallColourStepMovesFewColumns) {
+    // A texture that repeats under a slope of light: the wrap steps by the slope's rise, the
+    // fine structure meets itself. The colour ramps that take the step up are as short as
+    // the texture's own steps allow, so the columns changed stay close to the wrap: the
+    // smaller the rise, the closer. Rows are left alone (the light does not change
+    // downward), so only columns are counted.
+    struct Case { int rise, farthest; };  // the rise over the tile, in levels; the farthest column changed
+    // Ramps of the full eighth of the tile reach column 20 or 21 for either.
+    const Case cases[] = {{12, 14}, {24, 18}};
+    for (const auto& k : cases) {
+        OwnedCanvas c(128, 128);
+        periodic_texture(c, 91);
+        for (int y = 0; y < 128; y++)
+            for (int x = 0; x < 128; x++)
+                for (int ch = 0; ch < 4; ch++) c.px(x, y)[ch] = (uint8_t)std::min(255, c.px(x, y)[ch] / 2 + 64 + k.rise * x / 128);
+        const std::vector<uint8_t> original = c.pixels();
+        ASSERT_GT(COMMON_SEAM_RATIOS(c.get(), RGBA).vertical, 1.5) << k.rise;
+        ASSERT_EQ(COMMON_MAKE_SEAMLESS(c.get()), 1);
+        int farthest = 0;
+        for (int y = 0; y < 128; y++)
+            for (int x = 0; x < 128; x++)
+                if (memcmp(c.px(x, y), &original[((size_t)y * 128 + x) * 4], 4)) farthest = std::max(farthest, std::min(x + 1, 128 - x));
+        EXPECT_LE(farthest, k.farthest) << k.rise;
+        EXPECT_NEAR(COMMON_SEAM_RATIOS(c.get(), RGBA).vertical, 1.0, 0.25) << k.rise;
+    }
+}
+
 TEST(MakeSeamless, TouchesOnlyTheViewModesChannels) {
     struct Case { int mode; const char* name; };
     for (const Case k : {Case{RGB, "RGB"}, Case{ALPHA, "Alpha"}, Case{RGBA, "RGBA"}}) {
