@@ -2,6 +2,8 @@
 #include "formats/file_input.h"
 
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -140,6 +142,37 @@ void INPUT_UNMAP(InputMapping* mapping) {
     if (mapping->start) munmap(mapping->start, mapping->length);
     mapping->start = nullptr;
     mapping->length = 0;
+}
+
+// The one mapping being read under INPUT_MAPPED_RUN (the readers run on one thread), where its
+// SIGBUS handler jumps back to, and the disposition it replaced.
+static const InputMapping* guarded_mapping = nullptr;
+static sigjmp_buf guarded_return;
+static struct sigaction previous_bus;
+
+static void on_bus(int, siginfo_t* info, void*) {
+    const InputMapping* m = guarded_mapping;
+    const uint8_t* address = (const uint8_t*)info->si_addr;
+    if (m && address >= (const uint8_t*)m->start && address < (const uint8_t*)m->start + m->length)
+        siglongjmp(guarded_return, 1);
+    // Not a read of the mapping: the earlier disposition takes the fault when it recurs.
+    sigaction(SIGBUS, &previous_bus, nullptr);
+}
+
+int INPUT_MAPPED_RUN(const InputMapping* mapping, void (*work)(void* context), void* context) {
+    struct sigaction guard;
+    memset(&guard, 0, sizeof guard);
+    guard.sa_sigaction = on_bus;
+    guard.sa_flags = SA_SIGINFO;
+    sigemptyset(&guard.sa_mask);
+    if (sigaction(SIGBUS, &guard, &previous_bus) != 0) return 0;
+    guarded_mapping = mapping;
+    int ok = 1;
+    if (sigsetjmp(guarded_return, 1) == 0) work(context);
+    else ok = 0;
+    guarded_mapping = nullptr;
+    sigaction(SIGBUS, &previous_bus, nullptr);
+    return ok;
 }
 
 size_t INPUT_FILL(size_t size, FileInput* input) {

@@ -53,6 +53,11 @@ struct InputMapping {
 };
 const uint8_t* INPUT_MAP(uint64_t offset, size_t size, FileInput* input, InputMapping* mapping);
 void INPUT_UNMAP(InputMapping* mapping);
+// Runs work(context), which reads the mapping, and gives 1; 0 when the file shrank under the
+// mapping meanwhile (another program rewriting it): a read past the file's new end raises
+// SIGBUS, which is caught here instead of ending the program. Whatever work wrote before is
+// left; the caller reads the file the ordinary way then.
+int INPUT_MAPPED_RUN(const InputMapping* mapping, void (*work)(void* context), void* context);
 // Makes at least size bytes available at buffer + position when the file still has them and
 // size fits the buffer (moving the unread rest to the front and reading more); gives the
 // number of bytes available then. Lets a reader convert straight out of the buffer.

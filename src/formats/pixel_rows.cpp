@@ -129,24 +129,39 @@ static void read_row(const PixelRows* rows, size_t file_row, size_t padding, uin
 
 // Whole rows of plain B G R (A) without padding, all held by the file: the rows are mapped
 // and converted from the mapping straight into place, so the pixels cross memory once (a read
-// would copy them into the image and the conversion pass over them again). 0 when the file
-// cannot be mapped; nothing is stored then.
-static int convert_mapped(const PixelRows* rows, uint8_t* first, ptrdiff_t step, size_t total, FileInput* input) {
+// would copy them into the image and the conversion pass over them again).
+struct MappedRows {
+    const PixelRows* rows;
+    uint8_t* first;
+    ptrdiff_t step;
+    size_t total;
+    const uint8_t* in;
+};
+
+static void convert_rows(void* context) {
+    const MappedRows& m = *(const MappedRows*)context;
+    const PixelRows* rows = m.rows;
+    if (m.step > 0) {
+        rows->convert(m.first, m.in, 0, m.total / (size_t)rows->channels, rows->context);
+        return;
+    }
     const size_t stride = rows->width * (size_t)rows->channels;
+    uint8_t* out = m.first;
+    for (size_t done = 0; done < m.total; done += stride, out += m.step)
+        rows->convert(out, m.in + done, 0, rows->width, rows->context);
+}
+
+// 0 when the file cannot be mapped (nothing is stored then), or when it shrank while its
+// mapping was converted (the rows are then read again, over what was stored).
+static int convert_mapped(const PixelRows* rows, uint8_t* first, ptrdiff_t step, size_t total, FileInput* input) {
     const uint64_t offset = INPUT_TELL(input);
     InputMapping mapping;
-    const uint8_t* in = INPUT_MAP(offset, total, input, &mapping);
-    if (!in) return 0;
-    if (step > 0) {
-        rows->convert(first, in, 0, total / (size_t)rows->channels, rows->context);
-    } else {
-        uint8_t* out = first;
-        for (size_t done = 0; done < total; done += stride, out += step)
-            rows->convert(out, in + done, 0, rows->width, rows->context);
-    }
+    MappedRows m = {rows, first, step, total, INPUT_MAP(offset, total, input, &mapping)};
+    if (!m.in) return 0;
+    const int ok = INPUT_MAPPED_RUN(&mapping, convert_rows, &m);
     INPUT_UNMAP(&mapping);
-    INPUT_SEEK(offset + total, input);
-    return 1;
+    if (ok) INPUT_SEEK(offset + total, input);
+    return ok;
 }
 
 // Whole rows of plain B G R (A) without padding: the kept rows, file rows from ... from + count

@@ -1,8 +1,12 @@
 // BMP, TGA and PCX readers on small files made here, byte by byte.
+#include <csignal>
 #include <cstring>
+
+#include <unistd.h>
 
 #include "canvas/alloc.h"
 #include "formats/bmp.h"
+#include "formats/file_input.h"
 #include "formats/image.h"
 #include "formats/pcx.h"
 #include "formats/pixel_rows.h"
@@ -49,6 +53,52 @@ TEST(PixelSwaps, EqualThePlainSwapAtEveryLengthAndInPlace) {
             PIXELS_SWAP_RED_BLUE(in_place.data(), in_place.data(), count, channels);
             EXPECT_EQ(expect, in_place);
         }
+    }
+}
+
+// ---- mapped input ----
+
+struct MappedSum {
+    const uint8_t* bytes;
+    size_t size;
+    unsigned sum;
+};
+
+void sum_bytes(void* context) {
+    MappedSum& m = *(MappedSum*)context;
+    for (size_t i = 0; i < m.size; i++) m.sum += ((const volatile uint8_t*)m.bytes)[i];
+}
+
+// A mapping read in full gives 1 and the file's bytes; one whose file another program cut
+// meanwhile gives 0 instead of ending the program on SIGBUS. Either way the SIGBUS disposition
+// is given back as it was.
+TEST(MappedInput, ReadsTheFileAndSurvivesItsShrinking) {
+    const size_t size = 3 * 65536 + 5;  // pages past the cut are beyond the file's new end
+    Bytes content(size);
+    for (size_t i = 0; i < size; i++) content[i] = (uint8_t)(i * 7 + 1);
+    unsigned expect = 0;
+    for (uint8_t b : content) expect += b;
+    for (bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "file cut" : "file whole");
+        ScratchDir dir;
+        const std::string path = dir.file("image");
+        ASSERT_TRUE(write_bytes(path, content));
+        FileInput input;
+        ASSERT_TRUE(INPUT_OPEN(path.c_str(), &input));
+        InputMapping mapping;
+        EXPECT_EQ(nullptr, INPUT_MAP(1, size, &input, &mapping)) << "more than the file holds";
+        const uint8_t* bytes = INPUT_MAP(0, size, &input, &mapping);
+        ASSERT_NE(nullptr, bytes);
+        if (cut) ASSERT_EQ(0, truncate(path.c_str(), 100));
+        struct sigaction before, after;
+        sigaction(SIGBUS, nullptr, &before);
+        MappedSum m = {bytes, size, 0};
+        EXPECT_EQ(cut ? 0 : 1, INPUT_MAPPED_RUN(&mapping, sum_bytes, &m));
+        if (!cut) EXPECT_EQ(expect, m.sum);
+        sigaction(SIGBUS, nullptr, &after);
+        EXPECT_EQ((void*)before.sa_sigaction, (void*)after.sa_sigaction);
+        INPUT_UNMAP(&mapping);
+        INPUT_CLOSE(&input);
     }
 }
 
