@@ -277,6 +277,44 @@ TEST(MakeSeamless, AStepAtTheTilesEdgeInTheSheetDoesNotBecomeTheWrap) {
     }
 }
 
+TEST(MakeSeamless, ASofterSheetBeyondTheEdgeIsNotPutIn) {
+    // The sheet right of the tile is the texture blurred (as a photograph out of focus
+    // there): putting it in after the wrap would leave a soft stripe. A band from the
+    // tile's own middle is put in instead, and the first columns keep their fine detail.
+    auto fine_detail = [](OwnedCanvas& c, int x0, int x1) {
+        double sum = 0;
+        for (int y = 0; y < c->height; y++)
+            for (int x = x0; x < x1; x++)
+                for (int ch = 0; ch < 3; ch++) {
+                    const int d = 2 * c.px(x, y)[ch] - c.px(x - 1, y)[ch] - c.px(x + 1, y)[ch];
+                    sum += (double)d * d;
+                }
+        return sum;
+    };
+    struct Case { const char* name; int blurs; };
+    const Case cases[] = {{"blurred twice", 2}, {"blurred four times", 4}};
+    for (const auto& k : cases) {
+        TileInSheet t(256, 128, 96, 96, 0, 0);
+        OwnedCanvas patch(256, 128);
+        periodic_texture(patch, 101, 1);
+        OwnedCanvas soft(256, 128);
+        memcpy(soft->data, patch->data, (size_t)256 * 128 * 4);
+        for (int i = 0; i < k.blurs; i++) ASSERT_EQ(COMMON_EDITOR_FILTER_3X3(COMMON_KERNEL_NORMAL, soft.get()), 1);
+        for (int y = 0; y < 128; y++)
+            for (int x = 0; x < 256; x++) memcpy(t.sheet.px(x, y), (x >= 96 ? soft : patch).px(x, y), 4);
+        t.copy_out();
+        const std::vector<uint8_t> original = t.tile.pixels();
+        OwnedCanvas before(96, 96);
+        memcpy(before->data, original.data(), original.size());
+        ASSERT_EQ(COMMON_MAKE_SEAMLESS(t.tile.get()), 1);
+        // Columns 1 .. 8: the band after the wrap (a twelfth of 96), rows clear of the other
+        // seam's band and ramp.
+        printf("DBG %s %f %f\n", k.name, fine_detail(t.tile, 1, 4), fine_detail(before, 1, 4));
+        EXPECT_GT(fine_detail(t.tile, 1, 8), 0.8 * fine_detail(before, 1, 8)) << k.name;
+        EXPECT_NEAR(COMMON_SEAM_RATIOS(t.tile.get(), RGBA).vertical, 1.0, 0.25) << k.name;
+    }
+}
+
 TEST(MakeSeamless, ATileAtTheSheetsEdgeHealsFromItself) {
     // A tile as wide as the sheet has no material across its vertical seam; one at the
     // bottom-right corner of a larger sheet has none either way (the band beyond its far
