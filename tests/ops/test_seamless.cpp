@@ -307,10 +307,10 @@ TEST(MakeSeamless, ASofterSheetBeyondTheEdgeIsNotPutIn) {
         OwnedCanvas before(96, 96);
         memcpy(before->data, original.data(), original.size());
         ASSERT_EQ(COMMON_MAKE_SEAMLESS(t.tile.get()), 1);
-        // Columns 1 .. 8: the band after the wrap (a twelfth of 96), rows clear of the other
-        // seam's band and ramp.
-        printf("DBG %s %f %f\n", k.name, fine_detail(t.tile, 1, 4), fine_detail(before, 1, 4));
-        EXPECT_GT(fine_detail(t.tile, 1, 8), 0.8 * fine_detail(before, 1, 8)) << k.name;
+        // Columns 1 .. 3, right after the wrap, where what is put in always lies: with the
+        // soft sheet put in they keep three quarters of their detail, with the middle more
+        // than all of it.
+        EXPECT_GT(fine_detail(t.tile, 1, 4), 0.9 * fine_detail(before, 1, 4)) << k.name;
         EXPECT_NEAR(COMMON_SEAM_RATIOS(t.tile.get(), RGBA).vertical, 1.0, 0.25) << k.name;
     }
 }
