@@ -145,6 +145,23 @@ static void collect(Window w, std::vector<Window>* out) {
     if (children) XFree(children);
 }
 
+// Watches the window's descendants as they are now: a program may make child windows later
+// (or move them, as a scrolled view does), and damage is reported per window.
+static void refresh_members(Watched* w) {
+    std::vector<Window> now;
+    collect(w->top.window, &now);
+    w->origins.clear();
+    for (Window m : now) {
+        if (std::find(w->members.begin(), w->members.end(), m) == w->members.end())
+            XDamageCreate(display, m, XDamageReportRawRectangles);
+        int ox = 0, oy = 0;
+        Window unused;
+        XTranslateCoordinates(display, m, DefaultRootWindow(display), 0, 0, &ox, &oy, &unused);
+        w->origins.push_back(XPoint{(short)ox, (short)oy});
+    }
+    w->members = now;
+}
+
 // Finds the mapped top-level window of each watched prefix; true when all are found.
 static bool find_windows() {
     Window root, parent, *children = nullptr;
@@ -160,16 +177,9 @@ static bool find_windows() {
             if (!geometry_of(children[i], &top)) continue;
             top.title = t;
             w.top = top;
-            collect(children[i], &w.members);
-            for (Window m : w.members) {
-                XDamageCreate(display, m, XDamageReportRawRectangles);
-                int ox = 0, oy = 0;
-                Window unused;
-                XTranslateCoordinates(display, m, DefaultRootWindow(display), 0, 0, &ox, &oy, &unused);
-                w.origins.push_back(XPoint{(short)ox, (short)oy});
-            }
         }
-        if (!w.top.window) all = false;
+        if (w.top.window) refresh_members(&w);
+        else all = false;
     }
     if (children) XFree(children);
     return all;
@@ -434,6 +444,7 @@ int main(int argc, char** argv) {
                                      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
         for (int r = 0; r < rounds; r++) {
             XMapRaised(display, cover);
+            for (Watched& w : watched) refresh_members(&w);
             XSync(display, False);
             wait_events(20);
             take_events();
@@ -471,6 +482,7 @@ int main(int argc, char** argv) {
         // One step: until every watched window has drawn, then until quiet for a short while.
         // px, py: the pointer, whose pixel the target must redraw.
         auto step = [&](int px, int py, auto send) {
+            for (Watched& w : watched) refresh_members(&w);
             take_events();
             for (Watched& w : watched) w.events = 0;
             expect_drawn(px, py, 1, 1);
@@ -520,6 +532,7 @@ int main(int argc, char** argv) {
         std::vector<double> out_steps, in_steps;
         for (int r = 0; r < rounds; r++) {
             const bool out = r % 2 == 0;
+            for (Watched& w : watched) refresh_members(&w);
             take_events();
             const auto start = Clock::now();
             key(out ? XK_minus : XK_plus);
