@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_state.h"
+#include "tiled/tiled.h"
 
 static const size_t NAME_SIZE = sizeof(FileIdentity::path);
 
@@ -44,6 +45,12 @@ static void prime_dialogs() {
 }
 
 void EDITOR_STEP_HISTORY(int redo) {
+    // While the Tiled View shows a map, its strokes are steps of the sheet's history, which
+    // may have changed several tiles: Undo here takes them back too.
+    if (TILED_MAP_MODE()) {
+        CHANGE_NOTIFY(DOCUMENT_STEP_SHEET_HISTORY(redo));
+        return;
+    }
     const std::string before = document.tile_file.path;
     const unsigned changes = DOCUMENT_STEP_TILE_HISTORY(redo);
     if (before != document.tile_file.path) prime_dialogs();  // back across an Open

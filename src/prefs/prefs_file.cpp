@@ -94,6 +94,7 @@ static const PrefsKey KEYS[] = {
     {"TiledViewWindow",             KIND_INT,       CHECK_FLAG,  0, 0,     FIELD(tiled_view_window),            {1},                  "TiledViewWindow %d\n"},
     {"TiledViewWindowOrigin",       KIND_PAIR_KEPT, CHECK_RANGE, 0, X_COORD_MAX, FIELD(tiled_view_window_origin), {100, 100},         "TiledViewWindowOrigin %d %d\n"},
     {"TiledViewZoom",               KIND_INT,       CHECK_CLAMP, TILED_ZOOM_MIN, TILED_ZOOM_MAX, FIELD(tiled_view_zoom),              {2},                  "TiledViewZoom %d\n"},
+    {"TiledViewMap",                KIND_INT,       CHECK_FLAG,  0, 0,     FIELD(tiled_view_map),               {0},                  "TiledViewMap %d\n"},
     {nullptr,                       KIND_TEXT,      CHECK_NONE,  0, 0,     0,                                   {},                   "\n"},
     {"PaletteWindow",               KIND_INT,       CHECK_FLAG,  0, 0,     FIELD(palette_window),               {1},                  "PaletteWindow %d\n"},
     {"PaletteWindowBGColor",        KIND_COLOUR,    CHECK_NONE,  0, 0,     FIELD(palette_bg_color),             {255, 255, 255, 255}, "PaletteWindowBGColor %d %d %d %d\n"},

@@ -35,6 +35,7 @@ struct Preferences {
     int32_t tiled_view_window;
     int32_t tiled_view_window_origin[2];
     int32_t tiled_view_zoom;
+    int32_t tiled_view_map;  // /View/Map: the view shows a map of the sheet's tiles
 
     int32_t palette_window;
     uint8_t palette_bg_color[4];

@@ -47,10 +47,19 @@ static GtkItemFactoryEntry menu_entries[] = {
     MENU_ITEM("/View/sep1", nullptr, nullptr, 0, "<Separator>"),
     MENU_ITEM("/View/Updated in Real-Time", nullptr, TILED_TOGGLE_REAL_TIME, 0, "<ToggleItem>"),
     MENU_ITEM("/View/Show Seams", nullptr, TILED_TOGGLE_SEAMS, 0, "<ToggleItem>"),
+    MENU_ITEM("/View/Map", nullptr, TILED_TOGGLE_MAP, 0, "<ToggleItem>"),
     MENU_ITEM("/_Edit", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Edit/Undo", "<control>Z", TILED_UNDO, 0, nullptr),
+    MENU_ITEM("/Edit/Redo", "<control>Y", TILED_REDO, 0, nullptr),
     MENU_ITEM("/Edit/Make Seamless", "<control>M", TILED_MAKE_SEAMLESS, 0, nullptr),
+    MENU_ITEM("/_Map", nullptr, nullptr, 0, "<Branch>"),
+    MENU_ITEM("/Map/Clear Map", nullptr, TILED_MAP_CLEAR, 0, nullptr),
+    MENU_ITEM("/Map/Random Map", nullptr, TILED_MAP_RANDOM, 0, nullptr),
+    MENU_ITEM("/Map/sep1", nullptr, nullptr, 0, "<Separator>"),
+    MENU_ITEM("/Map/Open Map...", nullptr, TILED_MAP_OPEN_DIALOG, 0, nullptr),
+    MENU_ITEM("/Map/Save Map As...", nullptr, TILED_MAP_SAVE_DIALOG, 0, nullptr),
 };
-static_assert(sizeof menu_entries / sizeof menu_entries[0] == 26, "the Tiled View menu has 26 entries");
+static_assert(sizeof menu_entries / sizeof menu_entries[0] == 35, "the Tiled View menu has 35 entries");
 
 // The longest status line, whose width the label keeps whatever its text, so that a change
 // of the ratios never resizes the window and moves the centred drawing area.
@@ -207,6 +216,7 @@ void TILED_REPEAT_TILE(uint8_t* dst, int width, int height) {
 int TILED_REFRESH() {
     Canvas& c = tiled.canvas;
     if (!c.view || tiled.shown != 1) return 0;
+    TILED_MAP_FOLLOW();
     const long long width = (long long)tiled.copies_x * document.tile.width;
     const long long height = (long long)tiled.copies_y * document.tile.height;
     if (c.width == width && c.height == height) {
@@ -287,7 +297,7 @@ gboolean TILED_HIDE(GtkWidget*, GdkEvent*) {
 }
 
 // Its own strokes always show while they are painted; the flag is for the Editor's.
-int TILED_FOLLOWS_STROKES() { return tiled.real_time == 1 || tiled.stroke.active; }
+int TILED_FOLLOWS_STROKES() { return tiled.real_time == 1 || tiled.stroke.active || tiled.map_stroke.active; }
 
 int TILED_SHOWN() { return tiled.shown == 1; }
 
@@ -298,6 +308,7 @@ void TILED_SET_SHOWN(int shown) {
 
 void TILED_ALLOCATE() {
     Canvas& c = tiled.canvas;
+    TILED_MAP_FOLLOW();
     if (TILED_RESIZE_DATA(c.width, c.height) && TILED_RESIZE_VIEW(c.zoom)) COMMON_RENDER_VIEW(&c);
 }
 
@@ -309,6 +320,7 @@ const PrefsBinding* TILED_SETTINGS(size_t* count) {
         PREFS_BIND(tiled_view_window, tiled.shown),
         PREFS_BIND(tiled_view_window_origin, tiled.origin),
         PREFS_BIND(tiled_view_zoom, tiled.canvas.zoom),
+        PREFS_BIND(tiled_view_map, tiled.map_mode),
     };
     *count = sizeof settings / sizeof settings[0];
     return settings;
@@ -323,6 +335,7 @@ void TILED_PLACE() { VIEW_PLACE_WINDOW(tiled.window, tiled.origin); }
 
 void TILED_MARK_MENUS() {
     MENU_APPLY_TOGGLE(&tiled.real_time, tiled.menu_factory, "/View/Updated in Real-Time");
+    MENU_APPLY_TOGGLE(&tiled.map_mode, tiled.menu_factory, "/View/Map");
     // The size items set both counts; a hand-edited 3 5 must not become 3 3. 1x1 is the
     // group's first item, marked already.
     static const int COPIES[] = {3, 5, 7, 9};
@@ -355,7 +368,13 @@ void TILED_REDRAW_RECT(TileRect r, int seams) {
         return;
     }
     r = TILE_RECT_CLIP(r, t.width, t.height);
-    if (!TILE_RECT_EMPTY(r)) redraw_copies(r);
+    if (tiled.map_mode == 1) {
+        // The cells that show the Editor's tile; away from its sheet cell the tile shows in none.
+        TILED_MAP_FOLLOW();
+        if (!TILE_RECT_EMPTY(r)) TILED_MAP_REDRAW_TILE(t.tile_index, r);
+    } else if (!TILE_RECT_EMPTY(r)) {
+        redraw_copies(r);
+    }
     if (!seams) return;
     // The marks are drawn over the view at each expose: with Show Seams on, new marks need a
     // fresh picture of every copy.

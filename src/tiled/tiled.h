@@ -105,6 +105,30 @@ void TILED_FILE_EXPORT(gpointer, guint action, GtkWidget* item);
 void TILED_EXPORT_OK(GtkWidget* button);
 void TILED_EXPORT_CANCEL(GtkWidget* button);
 
+// ---- Map mode (tiled_map.cpp): /View/Map shows a map of the sheet's tiles, one tile per
+// cell, arranged with Control and a click, painted in place into each cell's tile.
+
+// 1 while the view shows the map.
+int TILED_MAP_MODE();
+// /View/Map: on, every cell shows the Editor's tile; off, the tile repeated again.
+void TILED_TOGGLE_MAP(gpointer, guint action, GtkWidget* item);
+// /Map/Clear Map: every cell back to the Editor's tile.
+void TILED_MAP_CLEAR(gpointer, guint action, GtkWidget* item);
+// /Map/Random Map: each cell a tile picked from those the map shows, from the next seed.
+void TILED_MAP_RANDOM(gpointer, guint action, GtkWidget* item);
+// /Map/Open Map... and /Map/Save Map As...: their file dialogs.
+void TILED_MAP_OPEN_DIALOG(gpointer, guint action, GtkWidget* item);
+void TILED_MAP_SAVE_DIALOG(gpointer, guint action, GtkWidget* item);
+// Writes the map to path as a Tiled map naming the sheet's image file; reads one into the
+// map (map mode switched on). 1 on success; on failure the line on stderr and a message
+// dialog over the window, 0, and the map and the file as they were.
+int TILED_MAP_SAVE(const char* path);
+int TILED_MAP_LOAD(const char* path);
+// /Edit/Undo and /Edit/Redo: in map mode a step of the sheet's history (a map stroke is
+// one), otherwise of the tile's.
+void TILED_UNDO(gpointer, guint action, GtkWidget* item);
+void TILED_REDO(gpointer, guint action, GtkWidget* item);
+
 // "delete_event" and "destroy" of the window: hides it, and the Memory window's
 // "/Windows/Tiled View" item follows; TRUE so GTK keeps it.
 gboolean TILED_HIDE(GtkWidget* widget, GdkEvent* event);

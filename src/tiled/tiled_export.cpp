@@ -1,6 +1,7 @@
 // /File/Export... of the Tiled View: the tile repeated as the window shows it (copies_x x
-// copies_y copies, one file pixel per tile pixel, RGBA as stored, without the checkerboard),
-// written through the PNG writer, which never leaves a half-written file over a good one.
+// copies_y copies, or in map mode each cell's tile; one file pixel per tile pixel, RGBA as
+// stored, without the checkerboard), written through the PNG writer, which never leaves a
+// half-written file over a good one.
 #include <cstdlib>
 #include <string>
 
@@ -39,7 +40,16 @@ int TILED_EXPORT(const char* path) {
         COMMON_FAIL("TILED_EXPORT: Out of memory error.\n");
         return refuse();
     }
-    TILED_REPEAT_TILE(pixels, (int)width, (int)height);
+    if (TILED_MAP_MODE()) {
+        // The map as it shows: each cell's tile from the sheet.
+        Canvas plane{};
+        plane.width = (int)width;
+        plane.height = (int)height;
+        plane.data = pixels;
+        TILE_MAP_COMPOSE_RECT(0, 0, plane.width, plane.height, &tiled.map, &document.sheet, &plane);
+    } else {
+        TILED_REPEAT_TILE(pixels, (int)width, (int)height);
+    }
     const int written = PNG_SAVE(path, (int)width, (int)height, pixels);
     free(pixels);
     if (!written) return refuse();

@@ -84,6 +84,10 @@ void TILED_MAKE_SEAMLESS(gpointer, guint, GtkWidget*) {
 }
 
 void TILED_MEASURE_SEAMS() {
+    if (TILED_MAP_MODE()) {
+        TILED_MAP_MEASURE_JOINS();
+        return;
+    }
     const Canvas& tile = document.tile;
     const SeamRatios ratios = COMMON_SEAM_RATIOS(&tile, tiled.canvas.view_mode);
     tiled.seam_vertical = ratios.vertical;
@@ -129,6 +133,10 @@ void TILED_DRAW_SEAM_MARKS() {
     Canvas& c = tiled.canvas;
     const int w = document.tile.width, h = document.tile.height, z = c.zoom;
     if (!tiled.show_seams || !c.view || w < 1 || h < 1) return;
+    if (TILED_MAP_MODE()) {
+        TILED_MAP_DRAW_JOIN_MARKS();
+        return;
+    }
     // Along the lines that stand out: the pair (x, y), (x + 1, y) across a column line gets
     // the dots on the right edge of the first block and the left edge of the second, the pair
     // (x, y), (x, y + 1) across a row line on the bottom and top edges; in every copy.

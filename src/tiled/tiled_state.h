@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "canvas/canvas.h"
+#include "canvas/tile_map.h"
+#include "document/map_paint.h"
+#include "ops/map_joins.h"
 #include "tools/tools.h"
 
 struct TiledView {
@@ -38,6 +41,40 @@ struct TiledView {
     int32_t button_down;       // a button is held in the drawing area
     int32_t shift_held, control_held;  // from this window's key events
     Stroke stroke;             // the stroke this window's pointer makes
+    // /View/Map (tiled_map.cpp): each cell shows its own tile of the sheet.
+    int32_t map_mode;          // 1 while the view shows the map
+    TileMap map;               // the cells' tiles, copies_x x copies_y of the Editor's tile size
+    MapStroke map_stroke;      // the stroke the pointer paints into the map's tiles
+    int32_t map_arranging;     // a Control+button 1 drag is placing the Editor's tile
+    int32_t map_shape;         // the press began a shape, drawn into the map at the release
+    TilePoint map_from;        // the plane point of the press (the shape's anchor)
+    TilePoint map_last;        // the plane point the stroke last reached
+    uint8_t* map_fill;         // a tile of the background colour: a cell's part outside the sheet
+    int32_t map_fill_w, map_fill_h;
+    uint32_t map_seed;         // /Map/Random Map's next seed
+    MapJoins joins;            // the join meter of the map last measured
+    int32_t joins_valid;       // joins was measured for the map and sheet shown
+    GtkWidget* map_open_dialog;  // "Open Map"
+    GtkWidget* map_save_dialog;  // "Save Map As"
 };
 
 extern TiledView tiled;
+
+// Map mode's parts that the window's other files call (tiled_map.cpp).
+// The map and the renderer's source follow the view: the map resized to the copies and the
+// tile's size, the background tile filled; the canvas reads each cell from its tile (or, off,
+// repeats the Editor's tile).
+void TILED_MAP_FOLLOW();
+// Tile pixels r of tile number `tile` shown again in every cell that shows it.
+void TILED_MAP_REDRAW_TILE(int tile, TileRect r);
+// The pixel the view renders for plane point p (the sheet's, or the Editor's tile's where the
+// cell shows it); null where the cell's tile lies outside the sheet.
+uint8_t* TILED_MAP_SOURCE_PIXEL(TilePoint p);
+// The pointer in map mode, at plane point p: Control arranges, otherwise the active tool
+// paints into the tiles of the cells it crosses.
+void TILED_MAP_PRESS(TilePoint p, int button);
+void TILED_MAP_DRAG(TilePoint p);
+void TILED_MAP_RELEASE(TilePoint p);
+// The join meter on the status line, and the marks of the worst pair's edges with Show Seams.
+void TILED_MAP_MEASURE_JOINS();
+void TILED_MAP_DRAW_JOIN_MARKS();

@@ -4,6 +4,8 @@
 // painted point is taken modulo the tile's size, so that what crosses a copy's edge wraps
 // around into the tile. The marker and the rubber bands show in every copy. What an edit
 // means for the other windows is decided by the change notice, as for the Editor's strokes.
+// In map mode the pointer goes to tiled_map.cpp, and the marker shows in the cells that show
+// the tile under the pointer.
 #include <gdk/gdkkeysyms.h>
 
 #include <cstring>
@@ -36,9 +38,22 @@ static bool is_shift(guint key) { return key == GDK_Shift_L || key == GDK_Shift_
 static bool is_control(guint key) { return key == GDK_Control_L || key == GDK_Control_R; }
 
 // Calls f(x, y) for the tiled-canvas pixel of every copy of tile pixel t, within the canvas.
+// In map mode t is a plane point, and its copies are the same pixel in every cell that shows
+// the same tile.
 template <class F>
 static void each_copy(TilePoint t, F f) {
     const int w = tile().width, h = tile().height;
+    if (tiled.map_mode == 1) {
+        const TileMap& map = tiled.map;
+        const MapPoint at = TILE_MAP_LOCATE(t.x, t.y, &map);
+        for (int row = 0; row < map.rows; row++)
+            for (int column = 0; column < map.columns; column++) {
+                const int x = column * map.tile_w + at.x, y = row * map.tile_h + at.y;
+                if (map.cells[row * map.columns + column] == at.tile && x < tiled.canvas.width && y < tiled.canvas.height)
+                    f(x, y);
+            }
+        return;
+    }
     for (int y = t.y; y < tiled.canvas.height; y += h)
         for (int x = t.x; x < tiled.canvas.width; x += w) f(x, y);
 }
@@ -73,7 +88,10 @@ static void hide_marker() {
 // The tiled canvas shows the tile's own pixels: the marker is the foreground put into the
 // tile pixel (in this view's channels) while its copies are rendered, then taken out again.
 static void show_marker(TilePoint t) {
-    uint8_t* pixel = DOCUMENT_TILE()->data + ((size_t)t.y * tile().width + t.x) * 4;
+    // In map mode the pixel the view renders there: the sheet's, or the Editor's tile's.
+    uint8_t* pixel = tiled.map_mode == 1 ? TILED_MAP_SOURCE_PIXEL(t)
+                                          : DOCUMENT_TILE()->data + ((size_t)t.y * tile().width + t.x) * 4;
+    if (!pixel) return;
     uint8_t saved[4];
     memcpy(saved, pixel, 4);
     const ChannelSpan span = COMMON_VIEW_CHANNELS(tiled.canvas.view_mode);
@@ -94,7 +112,8 @@ static void show_feedback(bool band_shown) {
         return;
     }
     hide_marker();
-    if (marker_wanted() && on_canvas(tiled.pointer)) show_marker(TOOL_WRAP_POINT(tiled.pointer, &tile()));
+    if (marker_wanted() && on_canvas(tiled.pointer))
+        show_marker(tiled.map_mode == 1 ? tiled.pointer : TOOL_WRAP_POINT(tiled.pointer, &tile()));
 }
 
 // A clean view, without marker or band, here and in the Editor.
@@ -150,7 +169,8 @@ gboolean TILED_BUTTON_PRESS(GtkWidget*, GdkEventButton* event) {
     const TilePoint p = pointer_at(event->x, event->y);
     if (!on_canvas(p)) return FALSE;
     tiled.pointer = p;
-    TOOL_PRESS(p, TILED_TARGET());
+    if (tiled.map_mode == 1) TILED_MAP_PRESS(p, (int)event->button);
+    else TOOL_PRESS(p, TILED_TARGET());
     show_feedback(false);
     return FALSE;
 }
@@ -159,6 +179,11 @@ gboolean TILED_BUTTON_RELEASE(GtkWidget*, GdkEventButton* event) {
     tiled.button_down = 0;
     if (!event || !has_buffers()) return FALSE;
     follow_modifiers(event->state);
+    if (tiled.map_mode == 1) {
+        TILED_MAP_RELEASE(pointer_at(event->x, event->y));
+        show_feedback(false);
+        return FALSE;
+    }
     const bool shaping = tiled.stroke.shaping;
     TOOL_RELEASE(pointer_at(event->x, event->y), TILED_TARGET());
     if (shaping) clear_marks();  // the rubber band of the drag goes from every copy
@@ -173,6 +198,12 @@ gboolean TILED_MOTION(GtkWidget*, GdkEventMotion* event) {
     if (!on_canvas(p) || same(p, tiled.pointer)) return FALSE;
     const TilePoint previous_cell = on_canvas(tiled.pointer) ? TOOL_WRAP_POINT(tiled.pointer, &tile()) : NO_POINT;
     tiled.pointer = p;
+    if (tiled.map_mode == 1) {
+        // Each plane point once per visit; no rubber bands: a shape is drawn at the release.
+        if (tiled.button_down) TILED_MAP_DRAG(p);
+        show_feedback(false);
+        return FALSE;
+    }
     const TilePoint cell = TOOL_WRAP_POINT(p, &tile());
     // A rubber band: from the anchor without a button, from the press point while a shape is
     // dragged. The previous band goes before the table draws the next one into every copy.
@@ -205,7 +236,8 @@ gboolean TILED_KEY_PRESS(GtkWidget*, GdkEventKey* event) {
     if (is_control(event->keyval)) tiled.control_held = 1;
     if (!is_shift(event->keyval)) return FALSE;
     tiled.shift_held = 1;
-    if (!has_buffers() || !on_canvas(tiled.pointer) || tiled.button_down || !band_active()) return FALSE;
+    if (tiled.map_mode == 1 || !has_buffers() || !on_canvas(tiled.pointer) || tiled.button_down || !band_active())
+        return FALSE;
     clear_marks();
     // With a band active, the hover draws it, into every copy and into the Editor.
     TOOL_HOVER(tiled.pointer, TILED_TARGET());
@@ -218,7 +250,7 @@ gboolean TILED_KEY_RELEASE(GtkWidget*, GdkEventKey* event) {
     if (!is_shift(event->keyval)) return FALSE;
     const bool was_held = tiled.shift_held;
     tiled.shift_held = 0;
-    if (!was_held || !has_buffers()) return FALSE;
+    if (!was_held || !has_buffers() || tiled.map_mode == 1) return FALSE;
     // A band drawn while Shift was held goes, here and in the Editor; the marker comes back.
     TOOL_CLEAR_BAND(TILED_TARGET());
     clear_marks();

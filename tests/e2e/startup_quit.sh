@@ -84,6 +84,7 @@ TiledViewViewMode 0
 TiledViewWindow 1
 TiledViewWindowOrigin 700 20
 TiledViewZoom 1
+TiledViewMap 0
 
 PaletteWindow 1
 PaletteWindowBGColor 10 20 30 40

@@ -357,6 +357,7 @@ TiledViewViewMode 0
 TiledViewWindow 1
 TiledViewWindowOrigin 580 280
 TiledViewZoom 3
+TiledViewMap 0
 
 PaletteWindow 1
 PaletteWindowBGColor $br $bgg $bb 255

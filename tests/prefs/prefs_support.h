@@ -17,7 +17,7 @@
 // functions of one name are merged at link time.
 namespace prefs_test {
 
-static_assert(sizeof(Preferences) == 3 * 256 + 34 * 4 + 2 * 4, "describe() must list every field");
+static_assert(sizeof(Preferences) == 3 * 256 + 35 * 4 + 2 * 4, "describe() must list every field");
 
 inline std::string describe(const Preferences& p) {
     char text[2048];
@@ -31,7 +31,7 @@ inline std::string describe(const Preferences& p) {
              "editor_file_path=[%s]\neditor_size=%d,%d\neditor_tool_mode=%d\neditor_view_mode=%d\n"
              "editor_window_origin=%d,%d\neditor_zoom=%d\neditor_show_grid=%d\neditor_undo_depth=%d\n"
              "tiled_view_size=%d,%d\ntiled_view_updated_in_real_time=%d\ntiled_view_view_mode=%d\n"
-             "tiled_view_window=%d\ntiled_view_window_origin=%d,%d\ntiled_view_zoom=%d\n"
+             "tiled_view_window=%d\ntiled_view_window_origin=%d,%d\ntiled_view_zoom=%d\ntiled_view_map=%d\n"
              "palette_window=%d\npalette_bg_color=%d,%d,%d,%d\npalette_fg_color=%d,%d,%d,%d\n"
              "palette_window_file=[%s]\npalette_window_origin=%d,%d\n",
              memory_path.c_str(), p.memory_size[0], p.memory_size[1], p.memory_snap_to_grid,
@@ -43,7 +43,7 @@ inline std::string describe(const Preferences& p) {
              p.editor_zoom, p.editor_show_grid, p.editor_undo_depth, p.tiled_view_size[0],
              p.tiled_view_size[1], p.tiled_view_updated_in_real_time, p.tiled_view_view_mode,
              p.tiled_view_window, p.tiled_view_window_origin[0], p.tiled_view_window_origin[1],
-             p.tiled_view_zoom, p.palette_window, p.palette_bg_color[0], p.palette_bg_color[1],
+             p.tiled_view_zoom, p.tiled_view_map, p.palette_window, p.palette_bg_color[0], p.palette_bg_color[1],
              p.palette_bg_color[2], p.palette_bg_color[3], p.palette_fg_color[0], p.palette_fg_color[1],
              p.palette_fg_color[2], p.palette_fg_color[3], palette_file.c_str(), p.palette_window_origin[0],
              p.palette_window_origin[1]);

@@ -243,6 +243,13 @@ TEST(PrefsRead, QuotedPaths) {
              snprintf(p->palette_window_file, sizeof p->palette_window_file, "/home/u/palettes/pico-8.gpl");
              p->memory_zoom = 3;
          }},
+        {"the Tiled View's map mode, any nonzero value on", "TiledViewMap 7 TiledViewZoom 3", 1, "",
+         [](Preferences* p) {
+             p->tiled_view_map = 1;
+             p->tiled_view_zoom = 3;
+         }},
+        {"a file from before the map mode was kept has it off", "TiledViewZoom 3", 1, "",
+         [](Preferences* p) { p->tiled_view_zoom = 3; }},
         {"a file from before the palette file was kept has none", "PaletteWindowOrigin 1 2 MemoryZoom 3", 1, "",
          [](Preferences* p) {
              p->palette_window_origin[0] = 1;

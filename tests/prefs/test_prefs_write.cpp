@@ -56,6 +56,7 @@ const char DEFAULT_FILE[] =
     "TiledViewWindow 1\n"
     "TiledViewWindowOrigin 100 100\n"
     "TiledViewZoom 2\n"
+    "TiledViewMap 0\n"
     "\n"
     "PaletteWindow 1\n"
     "PaletteWindowBGColor 255 255 255 255\n"
@@ -88,7 +89,7 @@ TEST(PrefsWrite, EachKeyWritesItsOwnField) {
         &p.editor_undo_depth, &p.tiled_view_size[0], &p.tiled_view_size[1],
         &p.tiled_view_updated_in_real_time, &p.tiled_view_view_mode, &p.tiled_view_window,
         &p.tiled_view_window_origin[0], &p.tiled_view_window_origin[1], &p.tiled_view_zoom,
-        &p.palette_window, &p.palette_window_origin[0], &p.palette_window_origin[1]};
+        &p.palette_window, &p.tiled_view_map, &p.palette_window_origin[0], &p.palette_window_origin[1]};
     int32_t n = 1;
     for (int32_t* f : ints) *f = n++;
     for (int i = 0; i < 4; i++) p.palette_bg_color[i] = (uint8_t)(200 + i);
@@ -130,6 +131,7 @@ TEST(PrefsWrite, EachKeyWritesItsOwnField) {
         "TiledViewWindow 28\n"
         "TiledViewWindowOrigin 29 30\n"
         "TiledViewZoom 31\n"
+        "TiledViewMap 33\n"
         "\n"
         "PaletteWindow 32\n"
         "PaletteWindowBGColor 200 201 202 203\n"
@@ -226,6 +228,7 @@ Preferences random_record(std::mt19937& random) {
     p.tiled_view_window_origin[0] = pick(0, 5000);
     p.tiled_view_window_origin[1] = pick(0, 5000);
     p.tiled_view_zoom = pick(1, 10);
+    p.tiled_view_map = pick(0, 1);
     p.palette_window = pick(0, 1);
     for (int i = 0; i < 4; i++) p.palette_bg_color[i] = (uint8_t)pick(0, 255);
     for (int i = 0; i < 4; i++) p.palette_fg_color[i] = (uint8_t)pick(0, 255);
