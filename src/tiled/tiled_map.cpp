@@ -50,15 +50,19 @@ static bool editor_shows(int tile, int ox, int oy) {
 // row length, the part outside the sheet from the background tile.
 static CopySource cell_source(int column, int row, const void*) {
     const int tile = TILE_MAP_CELL(column, row, &tiled.map);
-    const CopySource none = {nullptr, 0, 0, 0, tiled.map_fill};
+    // A map or background tile of another size than the copies (a new tile size not yet
+    // followed) gives nothing: the copy waits for the refresh rather than being read wrongly.
+    const int tw = document.tile.width, th = document.tile.height;
+    if (tiled.map.tile_w != tw || tiled.map.tile_h != th) return CopySource{nullptr, 0, 0, 0, nullptr};
+    const uint8_t* fill = tiled.map_fill_w == tw && tiled.map_fill_h == th ? tiled.map_fill : nullptr;
+    const CopySource none = {nullptr, 0, 0, 0, fill};
     int ox, oy;
     if (!tile_origin(tile, &ox, &oy)) return none;
     const Canvas& t = document.tile;
-    if (editor_shows(tile, ox, oy)) return CopySource{t.data, t.width, t.width, t.height, tiled.map_fill};
+    if (editor_shows(tile, ox, oy)) return CopySource{t.data, t.width, t.width, t.height, fill};
     const Canvas& sheet = document.sheet;
-    return CopySource{sheet.data + ((size_t)oy * sheet.width + ox) * 4, sheet.width,
-                      std::min(tiled.map.tile_w, sheet.width - ox), std::min(tiled.map.tile_h, sheet.height - oy),
-                      tiled.map_fill};
+    return CopySource{sheet.data + ((size_t)oy * sheet.width + ox) * 4, sheet.width, std::min(tw, sheet.width - ox),
+                      std::min(th, sheet.height - oy), fill};
 }
 
 uint8_t* TILED_MAP_SOURCE_PIXEL(TilePoint p) {
