@@ -9,7 +9,8 @@
 # save dialog; make one more edit; quit, confirming "Quit without saving?"; start again and
 # find everything restored; start a third time with the saved PNG named on the command line,
 # paint a pen stroke across a copy's edge in the Tiled View, turn on its seam marks and export
-# what it shows; start a fourth time with a 256 x 128 tile set, paint a dot and save it back.
+# what it shows; start a fourth time with a 256 x 128 tile set, paint a dot and save it back,
+# then arrange two of its tiles in the Tiled View's map mode and save the map.
 # Checked: the saved PNG's pixels, the titles, pavimo.conf, and each window's drawing area on
 # the screen against the view computed from the known pixels (the rendering rules, zoom, grid
 # and outline). Usage: user_journey.sh PAVIMO_BINARY X_WM_DELETE_BINARY (DISPLAY must be set).
@@ -468,7 +469,53 @@ keys_to "$memory" ctrl+s
 wait_title "$memory" '^Pavimo v2\.1 \| set\.png \| 256x256 \| RGBA$'
 out=$(jv check_set set.png) || fail "$out"
 step "tile set saved at its own size"
+
+# 22. Map mode: /View/Map (F10, Right three times to View, Down six times past the view modes,
+# Updated in Real-Time and Show Seams). The Editor's tile one cell to the right (Right in the
+# Memory window) leaves the map on tile 0; Control and a click put it into the middle cell of
+# the 5x5 map. /Map/Save Map As... (F10, Right five times to Map, Down four times past Clear
+# Map and Random Map) writes a Tiled map naming set.png: every cell tile 0 (gid 1), the middle
+# one tile 1 (gid 2).
+map_menu() {  # RIGHTS DOWNS
+  local before
+  before=$(popups)
+  keys_to "$tiled" F10
+  wait_new_popup "$before"
+  for _ in $(seq "$1"); do
+    before=$(popups)
+    xdotool key Right
+    wait_new_popup "$before"
+  done
+  for _ in $(seq "$2"); do xdotool key Down; done
+  xdotool key Return
+}
+set_rgb() { python3 -c "from journey_views import set_pixel; print(*set_pixel($1, $2)[:3])"; }
+map_menu 3 6
+keys_to "$memory" Right
+park_pointer
+wait_pixel $(tiled_xy 5 5) "$(set_rgb 5 5)" "the map's first cell after the Editor moved on"
+wait_pixel $(tiled_xy 37 37) "$(set_rgb 5 5)" "the map's middle cell before the placement"
+move_to $(tiled_xy 37 37); xdotool keydown ctrl click 1 keyup ctrl
+park_pointer
+wait_pixel $(tiled_xy 37 37) "$(set_rgb 21 5)" "the middle cell showing tile 1"
+wait_pixel $(tiled_xy 5 5) "$(set_rgb 5 5)" "the first cell still showing tile 0"
+map_menu 5 4
+dialog=$(wait_dialog '^Save Map As$')
+keys_to "$dialog" ctrl+a
+xdotool type --delay 5 "$WORK/map.tmx"
+xdotool key Return
+for _ in $(seq "$polls"); do [ -s map.tmx ] && break; sleep 0.01; done
+python3 - map.tmx <<'PY' || fail "the saved map is not the arranged one"
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert (root.get("width"), root.get("height"), root.get("tilewidth")) == ("5", "5", "16"), root.attrib
+assert root.find("tileset/image").get("source") == "set.png"
+cells = [int(v) for v in root.find("layer/data").text.replace("\n", "").split(",")]
+assert cells == [2 if i == 12 else 1 for i in range(25)], cells
+PY
+step "map arranged and saved"
 keys_to "$memory" ctrl+q
 wait_exit
 [ ! -s stderr.txt ] || fail "the fourth run wrote to stderr: $(head -c 2000 stderr.txt)"
+grep -qxF 'TiledViewMap 1' pavimo.conf || fail "map mode is not remembered"
 echo "user_journey: ok"
