@@ -286,6 +286,66 @@ TEST(TiledMap, AStrokeAcrossTwoCellsPaintsBothTilesAsOneSheetStepUndoneFromEvery
     }
 }
 
+// The view buffer's block of plane pixel (x, y).
+uint8_t* view_block_at(int x, int y) {
+    const Canvas& c = tiled.canvas;
+    const CanvasRect held = COMMON_VIEW_HELD(&c);
+    return c.view + ((size_t)(y - held.y) * c.zoom * held.w * c.zoom + (size_t)(x - held.x) * c.zoom) * 3;
+}
+
+// A stroke step redraws only the cells that show the tile it changed: a mark put into the view
+// of a cell showing another tile stays until the release brings the whole view up to date,
+// whether the tile changed is the Editor's (drawn through the change notice) or not.
+TEST(TiledMap, AStrokeStepRedrawsOnlyTheCellsOfTheChangedTile) {
+    start_map();
+    middle_cell_tile_1();
+    struct Case { const char* what; int press_x, press_y, drag_x; int other_x, other_y; int painted_x, painted_y; };
+    const Case cases[] = {
+        // In the middle cell (tile 1): the corner cell (tile 0) is not drawn again.
+        {"tile 1", 20, 20, 22, 2, 2, 21, 20},
+        // In the corner cell (tile 0, the Editor's): every tile 0 cell is, the middle one not.
+        {"tile 0", 4, 4, 6, 18, 18, 37, 36},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        tiled_pointer_to(k.press_x, k.press_y);
+        press(1);
+        uint8_t* other = view_block_at(k.other_x, k.other_y);
+        const uint8_t mark[3] = {1, 2, 3};
+        memcpy(other, mark, 3);
+        tiled_pointer_to(k.drag_x, k.press_y);
+        EXPECT_EQ(0, memcmp(other, mark, 3)) << "a cell of another tile was rendered again";
+        // The painted pixel shows in another cell of the same tile, before the release.
+        const std::vector<uint8_t> black = {0, 0, 0};
+        EXPECT_EQ(std::vector<uint8_t>(view_block_at(k.painted_x, k.painted_y), view_block_at(k.painted_x, k.painted_y) + 3), black);
+        release(1);
+        EXPECT_NE(0, memcmp(other, mark, 3)) << "the release refreshes the view";
+    }
+    pointer_away();
+    EXPECT_EQ(tiled_screen(), composed_view(map_cells()));
+}
+
+// The marker (the foreground shown under the pointer) shows in every cell of the tile under
+// the pointer, at the same pixel, and in no other cell; it leaves no trace in the sheet.
+TEST(TiledMap, TheMarkerShowsInTheCellsOfTheTileUnderThePointer) {
+    start_map();
+    middle_cell_tile_1();
+    const std::vector<uint8_t> sheet = sheet_pixels();
+    const std::vector<uint8_t> black = {0, 0, 0};
+    auto block_at = [](int x, int y) { return std::vector<uint8_t>(view_block_at(x, y), view_block_at(x, y) + 3); };
+    tiled_pointer_to(5, 6);  // tile 0
+    EXPECT_EQ(block_at(5, 6), black);
+    EXPECT_EQ(block_at(37, 38), black) << "another cell of tile 0";
+    EXPECT_NE(block_at(21, 22), black) << "the middle cell shows tile 1";
+    tiled_pointer_to(21, 22);  // tile 1: its only cell
+    EXPECT_EQ(block_at(21, 22), black);
+    EXPECT_NE(block_at(5, 6), black) << "the marker left tile 0's cells";
+    EXPECT_NE(block_at(37, 38), black);
+    EXPECT_TRUE(sheet_pixels() == sheet);
+    pointer_away();
+    EXPECT_EQ(tiled_screen(), composed_view(map_cells()));
+}
+
 TEST(TiledMap, OtherToolsPaintIntoTheCellsTiles) {
     start_map();
     middle_cell_tile_1();
