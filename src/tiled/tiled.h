@@ -108,7 +108,8 @@ void TILED_EXPORT_CANCEL(GtkWidget* button);
 // ---- Map mode (tiled_map.cpp): /View/Map shows a map of the sheet's tiles, one tile per
 // cell, arranged with Control and a click, painted in place into each cell's tile.
 
-// 1 while the view shows the map.
+// 1 while the view shows the map (map mode on, the window shown): the Editor's Undo then
+// steps the sheet's history, of which the map's strokes are steps.
 int TILED_MAP_MODE();
 // /View/Map: on, every cell shows the Editor's tile; off, the tile repeated again.
 void TILED_TOGGLE_MAP(gpointer, guint action, GtkWidget* item);

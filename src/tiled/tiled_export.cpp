@@ -40,7 +40,7 @@ int TILED_EXPORT(const char* path) {
         COMMON_FAIL("TILED_EXPORT: Out of memory error.\n");
         return refuse();
     }
-    if (TILED_MAP_MODE()) {
+    if (tiled.map_mode == 1) {
         // The map as it shows: each cell's tile from the sheet.
         Canvas plane{};
         plane.width = (int)width;

@@ -27,7 +27,7 @@
 
 static const TileRect NO_RECT = {0, 0, 0, 0};
 
-int TILED_MAP_MODE() { return tiled.map_mode == 1; }
+int TILED_MAP_MODE() { return tiled.map_mode == 1 && tiled.shown == 1; }
 
 // The Editor's tile number: the sheet cell it was last chosen on.
 static int editor_tile() { return document.tile.tile_index; }
@@ -137,10 +137,20 @@ static void refresh_map() {
 
 // ---- The menu commands.
 
+static void drop_plane();
+
 // Set while an opened map switches map mode on: the map read is kept.
 static bool keep_map = false;
 
 void TILED_TOGGLE_MAP(gpointer, guint, GtkWidget*) {
+    // A stroke still being painted (the menu opened by its key during a drag) ends first, as
+    // its own step.
+    if (tiled.map_stroke.active) {
+        tiled.map_shape = 0;
+        drop_plane();
+        CHANGE_NOTIFY(DOCUMENT_MAP_END_STROKE(&tiled.map_stroke));
+    }
+    tiled.map_arranging = 0;
     tiled.map_mode = tiled.map_mode == 1 ? 0 : 1;
     // Entering shows what the plain view shows: the Editor's tile in every cell.
     if (tiled.map_mode == 1 && !keep_map)

@@ -84,7 +84,7 @@ void TILED_MAKE_SEAMLESS(gpointer, guint, GtkWidget*) {
 }
 
 void TILED_MEASURE_SEAMS() {
-    if (TILED_MAP_MODE()) {
+    if (tiled.map_mode == 1) {
         TILED_MAP_MEASURE_JOINS();
         return;
     }
@@ -133,7 +133,7 @@ void TILED_DRAW_SEAM_MARKS() {
     Canvas& c = tiled.canvas;
     const int w = document.tile.width, h = document.tile.height, z = c.zoom;
     if (!tiled.show_seams || !c.view || w < 1 || h < 1) return;
-    if (TILED_MAP_MODE()) {
+    if (tiled.map_mode == 1) {
         TILED_MAP_DRAW_JOIN_MARKS();
         return;
     }

@@ -20,6 +20,7 @@
 #include "canvas/tile_map.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
+#include "formats/png.h"
 #include "gui/editor_tools_support.h"
 #include "memory/memory.h"
 #include "memory/memory_commands.h"
@@ -380,6 +381,47 @@ TEST(TiledMap, OtherToolsPaintIntoTheCellsTiles) {
     EXPECT_NE(0, memcmp(tile_pixel(0, 6, 4), BLACK, 4));
     pointer_away();
     EXPECT_EQ(tiled_screen(), composed_view(map_cells()));
+}
+
+// Map mode off, the Tiled View's Undo and Redo step the tile's history, as the Editor's do.
+TEST(TiledMap, WithMapModeOffUndoInTheTiledViewStepsTheTilesHistory) {
+    start_map();
+    tiled_activate("/View/Map");
+    ASSERT_EQ(tiled.map_mode, 0);
+    const std::vector<uint8_t> before = tile_pixels();
+    const int sheet_undo = document.sheet_undo.count;
+    tiled_pointer_to(20, 20);
+    press(1);
+    tiled_pointer_to(22, 20);
+    release(1);
+    const std::vector<uint8_t> painted = tile_pixels();
+    ASSERT_NE(painted, before);
+    ASSERT_EQ(document.tile_undo.count, 1);
+    undo_from(tiled.drawing_area, XK_z);
+    EXPECT_EQ(tile_pixels(), before);
+    EXPECT_EQ(sheet_tile_pixels(), before);
+    undo_from(tiled.drawing_area, XK_y);
+    EXPECT_EQ(tile_pixels(), painted);
+    EXPECT_EQ(document.sheet_undo.count, sheet_undo) << "the sheet's history is not stepped";
+}
+
+// /File/Export... in map mode writes the map as it shows, each cell's tile at 1:1.
+TEST(TiledMap, ExportWritesTheMap) {
+    const std::string dir = start_map();
+    middle_cell_tile_1();
+    const std::string path = dir + "/map.png";
+    ASSERT_EQ(TILED_EXPORT(path.c_str()), 1);
+    int w = 0, h = 0, channels = 0;
+    uint8_t* pixels = nullptr;
+    ASSERT_EQ(PNG_LOAD(path.c_str(), &w, &h, &channels, &pixels), 1);
+    ASSERT_EQ(w, 48);
+    ASSERT_EQ(h, 48);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const int tile = x / 16 == 1 && y / 16 == 1 ? 1 : 0;
+            ASSERT_EQ(0, memcmp(pixels + ((size_t)y * w + x) * 4, tile_pixel(tile, x % 16, y % 16), 4)) << x << "," << y;
+        }
+    free(pixels);
 }
 
 // ---- The join meter ----
