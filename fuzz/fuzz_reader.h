@@ -31,7 +31,7 @@ static int fuzz_sheet_import(const char* suffix, const uint8_t* data, size_t siz
     fclose(file);
     ImageData image = {0, 0, 0, 0, 0, nullptr};
     int readers = 0;
-    if (COMMON_LOAD_IMAGE_CROPPED(path, ImageCrop{2048, 2048}, &image, &readers)) {
+    if (COMMON_LOAD_IMAGE_CROPPED(path, ImageCrop{2048, 2048, 0}, &image, &readers)) {
         // The contract: the kept part of the file's own size, channels 3 or 4.
         if ((image.channels != 3 && image.channels != 4) || image.kept_width < 1 || image.kept_height < 1 ||
             image.kept_width > 2048 || image.kept_height > 2048 || image.kept_width > image.width ||

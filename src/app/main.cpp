@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "batch/batch.h"
+#include "document/document.h"
 
 int main(int argc, char** argv) {
     // `pavimo --batch ...` runs a command without a display: GTK never sees the arguments,
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
             return 2;
         default: break;
     }
+    // The file is decoded while the windows are built.
+    if (line.file) DOCUMENT_READ_SHEET_AHEAD(line.file);
     APP_STARTUP(&argc, &argv);
     if (line.file) APP_OPEN_FILE(line.file);
     gtk_main();

@@ -9,8 +9,12 @@
 static char last_line[1024];
 // The sentence shown in its place, "" when the line itself is shown.
 static char explained[1024];
+static thread_local bool silenced = false;
+
+void COMMON_SILENCE_FAILS(int silent) { silenced = silent != 0; }
 
 int COMMON_FAIL(const char* format, ...) {
+    if (silenced) return 0;
     va_list args;
     va_start(args, format);
     va_list copy;

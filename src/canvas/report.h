@@ -6,6 +6,11 @@
 // The line is also kept, without its newline, for COMMON_LAST_FAIL.
 int COMMON_FAIL(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Makes COMMON_FAIL on the calling thread print and keep nothing (silent 1) or behave as
+// usual (0): for work done ahead on a thread of its own, whose failures are reported, if at
+// all, when the main thread does that work itself.
+void COMMON_SILENCE_FAILS(int silent);
+
 // The last line COMMON_FAIL printed since COMMON_FORGET_FAIL, without its newline; "" when
 // none. Valid until the next call of any of these.
 const char* COMMON_LAST_FAIL();

@@ -106,6 +106,11 @@ unsigned DOCUMENT_NEW_SHEET();
 // read, the path does not fit in 255 characters, or memory ran short (one line, named
 // MEMORY_LOAD): then nothing changed and *changes is 0.
 int DOCUMENT_OPEN_SHEET(const char* path, int snapshot, unsigned* changes);
+// Starts reading path's image on a thread of its own, so that a file named at start-up is
+// decoded while the windows are built; the next DOCUMENT_OPEN_SHEET waits for it and uses it
+// when it opens that path (reading the file itself otherwise, and for every failure, which it
+// reports as always). Nothing when a read ahead is under way already.
+void DOCUMENT_READ_SHEET_AHEAD(const char* path);
 // Writes the sheet's top-left width x height pixels (at most the sheet) to path as PNG and
 // makes path the sheet's file, of that size, written or not (so that the next Save tries the
 // name again); a written file clears `modified`, a failed write to another file sets it. 0

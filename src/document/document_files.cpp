@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "canvas/alloc.h"
 #include "canvas/limits.h"
@@ -111,14 +113,68 @@ std::string DOCUMENT_LOSS_IF_REPLACED(const FileIdentity& file, const Canvas& ca
 
 // ---- The sheet
 
+// What a sheet's open reads from its file: the part the largest sheet holds, in RGBA where
+// the reader can, the file's own size, and the readers that refused the file.
+struct SheetRead {
+    ImageData image;
+    int readers;
+};
+
+static int read_sheet(const char* path, SheetRead* out) {
+    *out = SheetRead{{0, 0, 0, 0, 0, nullptr}, 0};
+    return COMMON_LOAD_IMAGE_CROPPED(path, ImageCrop{LARGEST_SHEET, LARGEST_SHEET, 1}, &out->image, &out->readers);
+}
+
+// A sheet's file read on a thread of its own while the program starts.
+struct SheetReadAhead {
+    std::thread thread;
+    std::string path;
+    SheetRead read;
+    int read_ok;
+};
+static SheetReadAhead* read_ahead = nullptr;
+
+void DOCUMENT_READ_SHEET_AHEAD(const char* path) {
+    if (!path || read_ahead) return;
+    ALLOC_LIMIT();  // worked out here, before the thread could race to do it too
+    try {
+        read_ahead = new SheetReadAhead{std::thread(), path, SheetRead{{0, 0, 0, 0, 0, nullptr}, 0}, 0};
+        read_ahead->thread = std::thread([job = read_ahead] {
+            // A failure is reported by the open, which then reads the file itself.
+            COMMON_SILENCE_FAILS(1);
+            job->read_ok = read_sheet(job->path.c_str(), &job->read);
+        });
+    } catch (...) {  // no thread to be had: the open reads the file as usual
+        delete read_ahead;
+        read_ahead = nullptr;
+    }
+}
+
+// The read ahead of path, once its thread is done: 1 with *out filled when it read the file;
+// any other read ahead is dropped.
+static int take_read_ahead(const char* path, SheetRead* out) {
+    if (!read_ahead) return 0;
+    read_ahead->thread.join();
+    const int usable = read_ahead->read_ok && path && read_ahead->path == path;
+    if (usable) *out = read_ahead->read;
+    else free(read_ahead->read.image.pixels);
+    delete read_ahead;
+    read_ahead = nullptr;
+    return usable;
+}
+
 int DOCUMENT_OPEN_SHEET(const char* path, int snapshot, unsigned* changes) {
     Document& doc = DOCUMENT_MUTABLE();
     *changes = 0;
-    if (!path || !path_fits("MEMORY_LOAD", path) || !is_file("MEMORY_LOAD", path)) return 0;
+    if (!path || !path_fits("MEMORY_LOAD", path) || !is_file("MEMORY_LOAD", path)) {
+        take_read_ahead(nullptr, nullptr);
+        return 0;
+    }
     // Only what the largest sheet holds is kept; the file's own size is remembered.
-    ImageData read = {0, 0, 0, 0, 0, nullptr};
-    int readers = 0;
-    if (!COMMON_LOAD_IMAGE_CROPPED(path, ImageCrop{LARGEST_SHEET, LARGEST_SHEET}, &read, &readers)) return 0;
+    SheetRead sheet_read;
+    if (!take_read_ahead(path, &sheet_read) && !read_sheet(path, &sheet_read)) return 0;
+    const ImageData& read = sheet_read.image;
+    const int readers = sheet_read.readers;
     const int file_w = read.width, file_h = read.height;  // the sheet's size is a padded one
     int width = read.kept_width, height = read.kept_height, channels = read.channels;
     uint8_t* pixels = read.pixels;
@@ -200,7 +256,7 @@ int DOCUMENT_OPEN_TILE(const char* path, unsigned* changes) {
     // Only what lands in the tile is kept; the file's own size is remembered.
     ImageData read = {0, 0, 0, 0, 0, nullptr};
     int readers = 0;
-    if (!COMMON_LOAD_IMAGE_CROPPED(path, ImageCrop{std::max(c.width, 1), std::max(c.height, 1)}, &read, &readers))
+    if (!COMMON_LOAD_IMAGE_CROPPED(path, ImageCrop{std::max(c.width, 1), std::max(c.height, 1), 0}, &read, &readers))
         return 0;
     const int file_width = read.width, file_height = read.height;  // before the padding to a sheet size
     int width = read.kept_width, height = read.kept_height, channels = read.channels;

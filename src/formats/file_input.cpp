@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -144,34 +145,51 @@ void INPUT_UNMAP(InputMapping* mapping) {
     mapping->length = 0;
 }
 
-// The one mapping being read under INPUT_MAPPED_RUN (the readers run on one thread), where its
-// SIGBUS handler jumps back to, and the disposition it replaced.
-static const InputMapping* guarded_mapping = nullptr;
-static sigjmp_buf guarded_return;
+// The mapping each thread is reading under INPUT_MAPPED_RUN (a sheet's file may be read ahead
+// on a thread of its own), and where its SIGBUS handler jumps back to. The handler is in place
+// while any thread runs one, and the disposition it replaced comes back after the last.
+static thread_local const InputMapping* guarded_mapping = nullptr;
+static thread_local sigjmp_buf guarded_return;
 static struct sigaction previous_bus;
+static std::mutex guard_lock;
+static int guarded_runs = 0;
 
 static void on_bus(int, siginfo_t* info, void*) {
     const InputMapping* m = guarded_mapping;
     const uint8_t* address = (const uint8_t*)info->si_addr;
     if (m && address >= (const uint8_t*)m->start && address < (const uint8_t*)m->start + m->length)
         siglongjmp(guarded_return, 1);
-    // Not a read of the mapping: the earlier disposition takes the fault when it recurs.
+    // Not a read of a mapping: the earlier disposition takes the fault when it recurs.
     sigaction(SIGBUS, &previous_bus, nullptr);
 }
 
+static bool enter_guard() {
+    std::lock_guard<std::mutex> hold(guard_lock);
+    if (guarded_runs == 0) {
+        struct sigaction guard;
+        memset(&guard, 0, sizeof guard);
+        guard.sa_sigaction = on_bus;
+        guard.sa_flags = SA_SIGINFO;
+        sigemptyset(&guard.sa_mask);
+        if (sigaction(SIGBUS, &guard, &previous_bus) != 0) return false;
+    }
+    guarded_runs++;
+    return true;
+}
+
+static void leave_guard() {
+    std::lock_guard<std::mutex> hold(guard_lock);
+    if (--guarded_runs == 0) sigaction(SIGBUS, &previous_bus, nullptr);
+}
+
 int INPUT_MAPPED_RUN(const InputMapping* mapping, void (*work)(void* context), void* context) {
-    struct sigaction guard;
-    memset(&guard, 0, sizeof guard);
-    guard.sa_sigaction = on_bus;
-    guard.sa_flags = SA_SIGINFO;
-    sigemptyset(&guard.sa_mask);
-    if (sigaction(SIGBUS, &guard, &previous_bus) != 0) return 0;
+    if (!enter_guard()) return 0;
     guarded_mapping = mapping;
     int ok = 1;
     if (sigsetjmp(guarded_return, 1) == 0) work(context);
     else ok = 0;
     guarded_mapping = nullptr;
-    sigaction(SIGBUS, &previous_bus, nullptr);
+    leave_guard();
     return ok;
 }
 

@@ -107,12 +107,13 @@ int COMMON_LOAD_IMAGE(const char* path, int* width, int* height, int* channels, 
 // it, giving R G B sources an opaque alpha on the way.
 static void paste_corner(uint8_t* destination, int destination_width, int destination_height, const uint8_t* source,
                          int source_width, int source_height, int channels) {
-    fill_background(destination, (size_t)destination_width * (size_t)destination_height);
     int rows = destination_height < source_height ? destination_height : source_height;
     int columns = destination_width < source_width ? destination_width : source_width;
+    // Each destination byte written once: the image's part, then the margin beside and below it.
     for (int y = 0; y < rows; y++) {
         uint8_t* out = destination + (size_t)y * destination_width * 4;
         const uint8_t* in = source + (size_t)y * source_width * channels;
+        fill_background(out + (size_t)columns * 4, (size_t)(destination_width - columns));
         if (channels == 4) {
             memcpy(out, in, (size_t)columns * 4);
             continue;
@@ -124,6 +125,8 @@ static void paste_corner(uint8_t* destination, int destination_width, int destin
             out[3] = 255;
         }
     }
+    fill_background(destination + (size_t)rows * destination_width * 4,
+                    (size_t)destination_width * (size_t)(destination_height - rows));
 }
 
 int COMMON_REFORMAT_IMAGE(int* width, int* height, int* channels, uint8_t** pixels) {

@@ -9,12 +9,15 @@
 #pragma once
 #include <cstdint>
 
-// The top-left part of an image that a read keeps: at most width x height pixels.
+// The top-left part of an image that a read keeps: at most width x height pixels. With rgba
+// 1 a reader that can delivers 4 channels whatever the file holds, so that a sheet-sized
+// image needs no conversion afterwards.
 struct ImageCrop {
     int32_t width, height;
+    int32_t rgba = 0;
 };
 // Everything.
-constexpr ImageCrop IMAGE_WHOLE = {INT32_MAX, INT32_MAX};
+constexpr ImageCrop IMAGE_WHOLE = {INT32_MAX, INT32_MAX, 0};
 
 // What a cropped read gives on success.
 struct ImageData {

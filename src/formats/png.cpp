@@ -165,6 +165,19 @@ static inline png_byte eight_bits(unsigned value, int depth) {
 // Converts the first `count` pixels of a row in the file's layout into `out`.
 static void convert_row(png_const_bytep in, int count, png_bytep out, const PngLayout* l) {
     const int d = l->depth;
+    // The common files, 8-bit RGB without a transparent colour and 8-bit RGBA, are already
+    // in the delivered layout.
+    if (d == 8 && ((l->colour == PNG_COLOR_TYPE_RGB && l->channels == 3) || l->colour == PNG_COLOR_TYPE_RGB_ALPHA)) {
+        memcpy(out, in, (size_t)count * l->channels);
+        return;
+    }
+    if (d == 8 && l->colour == PNG_COLOR_TYPE_RGB && !l->has_trns) {  // RGB delivered as RGBA
+        for (int x = 0; x < count; x++, in += 3, out += 4) {
+            memcpy(out, in, 3);
+            out[3] = 255;
+        }
+        return;
+    }
     for (size_t x = 0; x < (size_t)count; x++, out += l->channels) {
         switch (l->colour) {
         case PNG_COLOR_TYPE_PALETTE:
@@ -209,7 +222,9 @@ static int read_png(PngRead* read, PngReport* report, ImageCrop crop, ImageData*
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (!READER_CHECK_SIZE(OPERATION, (int)w, (int)h)) return 0;
     PngLayout layout;
-    const int n = describe_layout(png, info, &layout);
+    describe_layout(png, info, &layout);
+    if (crop.rgba) layout.channels = 4;
+    const int n = layout.channels;
     // Rows come as the file holds them; only interlacing is undone by libpng (one row of the
     // whole image per call, each pass adding its pixels to what the row already holds).
     const int passes = png_set_interlace_handling(png);

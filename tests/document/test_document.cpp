@@ -490,6 +490,46 @@ static int save_whole_tile(const char* path, unsigned* changes) {
     return DOCUMENT_SAVE_TILE(path, document.tile.width, document.tile.height, changes);
 }
 
+// A file read ahead on its own thread opens exactly as a file read by the open itself; a read
+// ahead of another file is dropped, and a failed one leaves the open to read and report.
+TEST_F(DocumentFiles, ASheetReadAheadOpensAsThePlainOpenDoes) {
+    const std::vector<uint8_t> image = noise_image(100, 70, 9);
+    const std::string path = dir.file("sheet.png"), other = dir.file("other.png"), broken = dir.file("broken.png");
+    ASSERT_TRUE(write_png(path, 100, 70, image));
+    ASSERT_TRUE(write_png(other, 100, 70, noise_image(100, 70, 10)));
+    {
+        FILE* f = fopen(broken.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs("not a picture", f);
+        fclose(f);
+    }
+    unsigned changes = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(DOCUMENT_OPEN_SHEET(broken.c_str(), 1, &changes), 0);
+    const std::string broken_lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(broken_lines, "");
+    ASSERT_EQ(DOCUMENT_OPEN_SHEET(path.c_str(), 1, &changes), 1);
+    const std::vector<uint8_t> plain = pixels(document.sheet);
+    struct Case { const char* name; std::string ahead, opened; int ok; std::string err; };
+    const Case cases[] = {
+        {"the same file", path, path, 1, ""},
+        {"another file", other, path, 1, ""},
+        {"a broken file", broken, broken, 0, broken_lines},  // the open's own lines, once
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        testing::internal::CaptureStderr();
+        DOCUMENT_READ_SHEET_AHEAD(k.ahead.c_str());
+        const int ok = DOCUMENT_OPEN_SHEET(k.opened.c_str(), 1, &changes);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ok, k.ok);
+        EXPECT_EQ(err, k.err);
+        EXPECT_EQ(pixels(document.sheet), plain);
+        EXPECT_EQ(document.sheet_file.width, 100);
+        EXPECT_EQ(document.sheet_file.height, 70);
+    }
+}
+
 TEST_F(DocumentFiles, OpenSheetReadsAPngIntoAPaddedSheet) {
     struct Case { int w, h, sheet; unsigned place; int tile_x; };
     const Case cases[] = {

@@ -146,6 +146,19 @@ TEST(CroppedPng, WholeEqualsLibpngAndCropsAreItsTopLeft) {
             ASSERT_EQ(1, part.ok) << part.err;
             expect_top_left(whole.image, part.image, crop);
         }
+        // Asked for RGBA, every kind gives 4 channels: the same colours, opaque where the
+        // file has no alpha of its own.
+        Read rgba;
+        read_file(PNG_READ, file, ImageCrop{INT32_MAX, INT32_MAX, 1}, &rgba);
+        ASSERT_EQ(1, rgba.ok) << rgba.err;
+        ASSERT_EQ(4, rgba.image.channels);
+        const int n = whole.image.channels;
+        for (int i = 0; i < 37 * 23; i++) {
+            const uint8_t* want = whole.image.pixels + (size_t)i * n;
+            const uint8_t* got = rgba.image.pixels + (size_t)i * 4;
+            ASSERT_EQ(0, memcmp(want, got, 3)) << "pixel " << i;
+            ASSERT_EQ(n == 4 ? want[3] : 255, got[3]) << "pixel " << i;
+        }
     }
 }
 
@@ -255,7 +268,7 @@ TEST(CroppedHostileFiles, HugePngKeepsItsTopLeftPixels) {
 TEST(CroppedHostileFiles, JpegScanLimit) {
     const Bytes at_limit = jpeg_with_scans(64, 64, 100 - 10);  // simple progression writes 10
     const Bytes past = jpeg_with_scans(64, 64, 100 - 9);
-    for (ImageCrop crop : {IMAGE_WHOLE, ImageCrop{8, 8}}) {
+    for (ImageCrop crop : {IMAGE_WHOLE, ImageCrop{8, 8, 0}}) {
         Read ok, refused;
         read_file(JPG_READ, at_limit, crop, &ok);
         EXPECT_EQ(1, ok.ok) << ok.err;
@@ -345,7 +358,7 @@ TEST(CroppedImport, OtherFormatsAreCroppedToo) {
     uint8_t* whole = nullptr;
     ASSERT_EQ(1, COMMON_LOAD_IMAGE(path.c_str(), &w, &h, &c, &whole, &readers));
     ImageData read = {0, 0, 0, 0, 0, nullptr};
-    ASSERT_EQ(1, COMMON_LOAD_IMAGE_CROPPED(path.c_str(), ImageCrop{7, 3}, &read, &readers));
+    ASSERT_EQ(1, COMMON_LOAD_IMAGE_CROPPED(path.c_str(), ImageCrop{7, 3, 0}, &read, &readers));
     EXPECT_EQ(3000, read.width);
     EXPECT_EQ(7, read.kept_width);
     EXPECT_EQ(3, read.kept_height);
