@@ -54,7 +54,8 @@ void* ALLOC_VIEW(size_t size) {
     if (alignment == HUGE_PAGE_BYTES) {
 #ifdef MADV_HUGEPAGE
         // Only a request: without transparent huge pages the buffer simply keeps small pages.
-        madvise(block, size, MADV_HUGEPAGE);
+        // Not for a window's screenful, whose last huge page would be mostly unused memory.
+        if (size >= 8 * HUGE_PAGE_BYTES) madvise(block, size, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
         // A view is rendered whole as soon as it is made. Faulted in here, by the kernel, its

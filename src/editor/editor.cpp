@@ -315,12 +315,15 @@ gboolean EDITOR_EXPOSE(GtkWidget* widget, GdkEventExpose* event) {
         EDITOR_BLIT(0, 0, 0, 0, widget);
         return FALSE;
     }
-    // Only the exposed part, in the tile pixels it shows; the grid only there.
+    // Only the exposed part: the grid over the tile pixels it shows, then exactly its view
+    // pixels.
     const CanvasRect r = VIEW_EXPOSED_PIXELS(widget, event, c.zoom);
     if (r.w < 1 || r.h < 1) return FALSE;
     if (editor.show_grid)
         COMMON_GRID_RECT(document.grid_w, document.grid_h, c.x, c.y, r.x, r.y, r.x + r.w, r.y + r.h, &c);
-    EDITOR_BLIT(r.x, r.y, r.w, r.h, widget);
+    double vx = event->area.x, vy = event->area.y;
+    VIEW_AREA_TO_VIEW(widget, &vx, &vy);
+    VIEW_DRAW_RECT(widget, &c, (int)vx, (int)vy, event->area.width, event->area.height);
     return FALSE;
 }
 

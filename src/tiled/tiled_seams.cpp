@@ -3,6 +3,7 @@
 // line; with /View/Show Seams the pixels that stand out along each seam, and along every line
 // that stands out, marked in every copy, drawn into the view as the grid is, never into the
 // pixels. /Edit/Make Seamless is here too.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +138,10 @@ void TILED_DRAW_SEAM_MARKS() {
         TILED_MAP_DRAW_JOIN_MARKS();
         return;
     }
+    // Only the copies the view buffer holds part of.
+    const CanvasRect held = COMMON_VIEW_HELD(&c);
+    const int left0 = held.x / w * w, top0 = held.y / h * h;
+    const int right = std::min(c.width, held.x + held.w), bottom = std::min(c.height, held.y + held.h);
     // Along the lines that stand out: the pair (x, y), (x + 1, y) across a column line gets
     // the dots on the right edge of the first block and the left edge of the second, the pair
     // (x, y), (x, y + 1) across a row line on the bottom and top edges; in every copy.
@@ -145,8 +150,8 @@ void TILED_DRAW_SEAM_MARKS() {
             for (int x = 0; x < w; x++) {
                 const bool across = line_across[(size_t)y * w + x], down = line_down[(size_t)y * w + x];
                 if (!across && !down) continue;
-                for (int top = y; top < c.height; top += h)
-                    for (int left = x; left < c.width; left += w) {
+                for (int top = top0 + y; top < bottom; top += h)
+                    for (int left = left0 + x; left < right; left += w) {
                         if (across) {
                             dots_down(c, (left + 1) * z - 1, top * z, z);
                             dots_down(c, (left + 1) * z, top * z, z);
@@ -162,8 +167,8 @@ void TILED_DRAW_SEAM_MARKS() {
     if (tiled.seam_rows && tiled.seam_height == h) {
         for (int y = 0; y < h; y++) {
             if (!tiled.seam_rows[y]) continue;
-            for (int top = y; top < c.height; top += h)
-                for (int left = 0; left < c.width; left += w) {
+            for (int top = top0 + y; top < bottom; top += h)
+                for (int left = left0; left < right; left += w) {
                     dots_down(c, left * z, top * z, z);
                     dots_down(c, (left + w) * z - 1, top * z, z);
                 }
@@ -172,8 +177,8 @@ void TILED_DRAW_SEAM_MARKS() {
     if (tiled.seam_columns && tiled.seam_width == w) {
         for (int x = 0; x < w; x++) {
             if (!tiled.seam_columns[x]) continue;
-            for (int left = x; left < c.width; left += w)
-                for (int top = 0; top < c.height; top += h) {
+            for (int left = left0 + x; left < right; left += w)
+                for (int top = top0; top < bottom; top += h) {
                     dots_across(c, top * z, left * z, z);
                     dots_across(c, (top + h) * z - 1, left * z, z);
                 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 
@@ -115,14 +116,24 @@ std::vector<uint8_t> read_screen(GtkWidget* area, int w, int h) {
 }
 
 void expect_screen_equals_view(GtkWidget* area, const Canvas& canvas) {
-    const int w = canvas.width * canvas.zoom, h = canvas.height * canvas.zoom;
+    // The area shows the canvas's shown part (the whole view when it has none), from its
+    // top-left; the buffer holds the blocks that cover it.
+    const int z = canvas.zoom, view_w = canvas.width * z, view_h = canvas.height * z;
+    const bool part = canvas.shown_w > 0;
+    const int x0 = part ? canvas.shown_x : 0, y0 = part ? canvas.shown_y : 0;
+    const int w = std::min(part ? canvas.shown_w : view_w, view_w - x0);
+    const int h = std::min(part ? canvas.shown_h : view_h, view_h - y0);
     std::vector<uint8_t> screen = read_screen(area, w, h);
     ASSERT_EQ(screen.size(), (size_t)w * h * 3);
+    const CanvasRect held = COMMON_VIEW_HELD(&canvas);
+    const size_t stride = (size_t)held.w * z * 3;
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            ASSERT_EQ(0, memcmp(&screen[((size_t)y * w + x) * 3], canvas.view + ((size_t)y * w + x) * 3, 3))
-                << "view pixel " << x << "," << y << " at " << canvas.width << "x" << canvas.height
-                << " zoom " << canvas.zoom;
+        for (int x = 0; x < w; x++) {
+            const uint8_t* v = canvas.view + (size_t)(y0 + y - held.y * z) * stride + (size_t)(x0 + x - held.x * z) * 3;
+            ASSERT_EQ(0, memcmp(&screen[((size_t)y * w + x) * 3], v, 3))
+                << "view pixel " << x0 + x << "," << y0 + y << " at " << canvas.width << "x" << canvas.height
+                << " zoom " << z;
+        }
 }
 
 std::string x_title(GtkWidget* toplevel) {
