@@ -18,6 +18,7 @@
 #include "canvas/report.h"
 #include "formats/png.h"
 #include "formats/safe_write.h"
+#include "formats/xml_text.h"
 
 // Ranges of the layout's fields, as TilesetLayout documents them.
 static const int MAX_TILE = 1024;
@@ -144,21 +145,6 @@ static std::string tiled_name(const char* image_file) {
     return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }
 
-static std::string xml_escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 // JSON and Godot strings both take a backslash before '"' and '\'; control characters never
 // reach here (check_descriptor refuses them).
 static std::string backslash_escaped(const std::string& text) {
@@ -241,11 +227,11 @@ int TILESET_WRITE_PNG(const char* path, const Tileset& tileset) {
 int TILESET_WRITE_TSX(const char* path, const char* image_file, const TilesetLayout& layout, const Tileset& tileset) {
     if (!check_descriptor(path, image_file, layout, tileset)) return 0;
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    text += "<tileset version=\"1.10\" name=\"" + xml_escaped(tiled_name(image_file)) + "\"";
+    text += "<tileset version=\"1.10\" name=\"" + XML_ESCAPED(tiled_name(image_file)) + "\"";
     text += format(" tilewidth=\"%d\" tileheight=\"%d\" spacing=\"%d\" margin=\"%d\" tilecount=\"%d\" columns=\"%d\">\n",
                    (int)layout.tile_w, (int)layout.tile_h, (int)(layout.spacing + 2 * layout.extrude),
                    (int)(layout.margin + layout.extrude), (int)tileset.tile_count, (int)tileset.columns);
-    text += " <image source=\"" + xml_escaped(image_file) + "\"";
+    text += " <image source=\"" + XML_ESCAPED(image_file) + "\"";
     text += format(" width=\"%d\" height=\"%d\"/>\n", (int)tileset.width, (int)tileset.height);
     text += "</tileset>\n";
     return save_text(path, text);

@@ -18,6 +18,7 @@
 #include "canvas/report.h"
 #include "formats/file_input.h"
 #include "formats/safe_write.h"
+#include "formats/xml_text.h"
 
 namespace {
 
@@ -41,22 +42,6 @@ struct SaveJob {
     std::string image_source, name, tileset_source;
 };
 
-// s with the five characters XML gives meaning to written as references.
-std::string escaped(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 int write_map(FILE* f, void* context) {
     const SaveJob& job = *(const SaveJob*)context;
     const TileMap& m = *job.map;
@@ -66,13 +51,13 @@ int write_map(FILE* f, void* context) {
             "tilewidth=\"%d\" tileheight=\"%d\" infinite=\"0\" nextlayerid=\"2\" nextobjectid=\"1\">\n",
             m.columns, m.rows, m.tile_w, m.tile_h);
     if (!job.tileset_source.empty()) {
-        fprintf(f, " <tileset firstgid=\"1\" source=\"%s\"/>\n", escaped(job.tileset_source).c_str());
+        fprintf(f, " <tileset firstgid=\"1\" source=\"%s\"/>\n", XML_ESCAPED(job.tileset_source).c_str());
     } else {
         fprintf(f,
                 " <tileset firstgid=\"1\" name=\"%s\" tilewidth=\"%d\" tileheight=\"%d\" tilecount=\"%d\" "
                 "columns=\"%d\">\n",
-                escaped(job.name).c_str(), m.tile_w, m.tile_h, job.whole_tiles, job.whole_columns);
-        fprintf(f, "  <image source=\"%s\" width=\"%d\" height=\"%d\"/>\n", escaped(job.image_source).c_str(),
+                XML_ESCAPED(job.name).c_str(), m.tile_w, m.tile_h, job.whole_tiles, job.whole_columns);
+        fprintf(f, "  <image source=\"%s\" width=\"%d\" height=\"%d\"/>\n", XML_ESCAPED(job.image_source).c_str(),
                 job.sheet_w, job.sheet_h);
         fprintf(f, " </tileset>\n");
     }
