@@ -27,6 +27,17 @@
 
 static const TileRect NO_RECT = {0, 0, 0, 0};
 
+// What the mode keeps beside the window's record (tiled_state.h).
+// The map's plane composed from the sheet, for the tools that read neighbours or regions (the
+// blurs, the fill); held for the stroke.
+static Canvas plane;
+// Set while an opened map switches map mode on: the map read is kept.
+static bool keep_map = false;
+// The name Save Map As was given, while the Replace question is asked.
+static std::string save_path;
+
+static void drop_plane();
+
 int TILED_MAP_MODE() { return tiled.map_mode == 1 && tiled.shown == 1; }
 
 // The Editor's tile number: the sheet cell it was last chosen on.
@@ -137,11 +148,6 @@ static void refresh_map() {
 
 // ---- The menu commands.
 
-static void drop_plane();
-
-// Set while an opened map switches map mode on: the map read is kept.
-static bool keep_map = false;
-
 void TILED_TOGGLE_MAP(gpointer, guint, GtkWidget*) {
     // A stroke still being painted (the menu opened by its key during a drag) ends first, as
     // its own step.
@@ -231,10 +237,6 @@ static void end_step() {
     }
     if (changes) CHANGE_NOTIFY(changes, &damage);
 }
-
-// The map's plane composed from the sheet, for the tools that read neighbours or regions (the
-// blurs, the fill); held for the stroke.
-static Canvas plane;
 
 static bool compose_plane() {
     const int w = tiled.canvas.width, h = tiled.canvas.height;
@@ -396,10 +398,11 @@ void TILED_MAP_MEASURE_JOINS() {
     if (tiled.status_label) gtk_label_set_text(GTK_LABEL(tiled.status_label), text);
 }
 
-// The dots along one side of a cell edge, as the seam marks are drawn: view column u (an
-// edge across) from view row v0, or view row v (an edge down) from view column u0.
+// The marks' dots alternate between red and black, as the seam marks' do, so that they show
+// on any colour.
 static const uint8_t join_dots[2][3] = {{255, 0, 0}, {0, 0, 0}};
 
+// One dot at view pixel (u, v), its colour by the parity of phase; nothing outside the view.
 static void dot(Canvas& c, int u, int v, int phase) {
     if (u < 0 || v < 0 || u >= c.width * c.zoom || v >= c.height * c.zoom) return;
     COMMON_PUT_VIEW_PIXEL(u, v, join_dots[phase & 1], &c);
@@ -496,9 +499,6 @@ int TILED_MAP_LOAD(const char* path) {
     refresh_map();
     return 1;
 }
-
-// The names the dialogs were given, while the Replace question is asked.
-static std::string save_path;
 
 static void save_chosen() { TILED_MAP_SAVE(save_path.c_str()); }
 
