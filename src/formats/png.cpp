@@ -217,6 +217,11 @@ static int read_png(PngRead* read, PngReport* report, ImageCrop crop, ImageData*
     png_set_read_fn(png, report, png_read_file);
     png_set_user_limits(png, IMAGE_SIDE_LIMIT, IMAGE_SIDE_LIMIT);
     png_set_chunk_malloc_max(png, CHUNK_LIMIT);
+#if defined(PNG_IGNORE_ADLER32)
+    // Every chunk's CRC is checked; the zlib stream's own checksum over the same bytes adds
+    // nothing but a pass over the whole image.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, IGNORED_CHUNKS, (int)(sizeof IGNORED_CHUNKS / 5));
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
