@@ -313,6 +313,31 @@ static ToolTarget shape_target() {
                       CHANGE_NOTIFY};
 }
 
+// The rubber band's plot: the view block of each point, wrapped into the view's plane (which
+// is the map once), never the pixels.
+static void band_plot(int x, int y, const uint8_t* colour, Canvas*) {
+    Canvas& c = tiled.canvas;
+    if (!c.view || c.width < 1 || c.height < 1) return;
+    COMMON_PLOT(((x % c.width) + c.width) % c.width, ((y % c.height) + c.height) % c.height, colour, &c);
+}
+
+// The shape being dragged, from the press to p, shown as a band in the view: the previous
+// band goes with a fresh render of what the view shows.
+static void show_band(TilePoint p) {
+    COMMON_RENDER_VIEW(&tiled.canvas);
+    tiled.marker = TilePoint{-1, -1};
+    const ToolShape shape = TOOL_DRAG_SHAPE(tiled.shift_held);
+    if (shape && (p.x != tiled.map_from.x || p.y != tiled.map_from.y)) {
+        tools.shape_background = tiled.stroke.background;
+        ToolTarget band = shape_target();
+        band.plot = band_plot;
+        COMMON_SET_PLOT_MODE(PLOT_VIEW_BLOCK);
+        shape(tiled.map_from, p, band);
+        COMMON_SET_PLOT_MODE(PLOT_PIXEL);
+    }
+    if (tiled.drawing_area) gtk_widget_queue_draw(tiled.drawing_area);
+}
+
 void TILED_MAP_PRESS(TilePoint p, int button) {
     const MapPoint at = TILE_MAP_LOCATE(p.x, p.y, &tiled.map);
     if (tiled.control_held) {
@@ -353,7 +378,11 @@ void TILED_MAP_DRAG(TilePoint p) {
         pick_at(p);
         return;
     }
-    if (!tiled.map_stroke.active || tiled.map_shape) return;
+    if (!tiled.map_stroke.active) return;
+    if (tiled.map_shape) {
+        show_band(p);
+        return;
+    }
     const TilePoint from = tiled.map_last;
     tiled.map_last = p;
     COMMON_SET_PLOT_MODE(PLOT_PIXEL);

@@ -199,7 +199,7 @@ gboolean TILED_MOTION(GtkWidget*, GdkEventMotion* event) {
     const TilePoint previous_cell = on_canvas(tiled.pointer) ? TOOL_WRAP_POINT(tiled.pointer, &tile()) : NO_POINT;
     tiled.pointer = p;
     if (tiled.map_mode == 1) {
-        // Each plane point once per visit; no rubber bands: a shape is drawn at the release.
+        // Each plane point once per visit; a dragged shape shows its band until the release.
         if (tiled.button_down) TILED_MAP_DRAG(p);
         show_feedback(false);
         return FALSE;

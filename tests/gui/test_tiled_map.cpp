@@ -356,6 +356,12 @@ TEST(TiledMap, OtherToolsPaintIntoTheCellsTiles) {
     press(1);
     tiled_pointer_to(18, 22);
     tiled_pointer_to(20, 24);
+    // Meanwhile the band shows where the rectangle will go, on the screen only.
+    const std::vector<uint8_t> band = tiled_screen();
+    const int z = tiled.canvas.zoom, vw = tiled.canvas.width * z;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{10, 18}, {20, 24}, {15, 18}, {16, 24}})
+        EXPECT_EQ(0, memcmp(&band[((size_t)(y * z) * vw + x * z) * 3], BLACK, 3)) << "band at " << x << "," << y;
+    EXPECT_NE(0, memcmp(tile_pixel(0, 10, 2), BLACK, 4)) << "not painted before the release";
     release(1);
     EXPECT_EQ(0, memcmp(tile_pixel(0, 10, 2), BLACK, 4));
     EXPECT_EQ(0, memcmp(tile_pixel(0, 15, 8), BLACK, 4));
