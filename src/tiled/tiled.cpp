@@ -369,9 +369,8 @@ void TILED_REDRAW_RECT(TileRect r, int seams) {
     }
     r = TILE_RECT_CLIP(r, t.width, t.height);
     if (tiled.map_mode == 1) {
-        // The cells that show the Editor's tile; away from its sheet cell the tile shows in none.
         TILED_MAP_FOLLOW();
-        if (!TILE_RECT_EMPTY(r)) TILED_MAP_REDRAW_TILE(t.tile_index, r);
+        if (!TILE_RECT_EMPTY(r)) TILED_MAP_REDRAW_EDITOR_RECT(r);
     } else if (!TILE_RECT_EMPTY(r)) {
         redraw_copies(r);
     }

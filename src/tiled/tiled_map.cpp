@@ -140,6 +140,19 @@ void TILED_MAP_REDRAW_TILE(int tile, TileRect r) {
     for (int i = 0; i < n; i++) redraw_plane_rect(rects[i]);
 }
 
+void TILED_MAP_REDRAW_EDITOR_RECT(TileRect r) {
+    int ox, oy;
+    const int tile = editor_tile();
+    if (tile_origin(tile, &ox, &oy) && editor_shows(tile, ox, oy)) {
+        TILED_MAP_REDRAW_TILE(tile, r);
+        return;
+    }
+    if (!tiled.canvas.view) return;
+    COMMON_RENDER_VIEW(&tiled.canvas);
+    tiled.marker = TilePoint{-1, -1};
+    if (tiled.drawing_area) gtk_widget_queue_draw(tiled.drawing_area);
+}
+
 // The whole view again, with the join meter: after the map's cells changed.
 static void refresh_map() {
     tiled.joins_valid = 0;

@@ -67,6 +67,10 @@ extern TiledView tiled;
 void TILED_MAP_FOLLOW();
 // Tile pixels r of tile number `tile` shown again in every cell that shows it.
 void TILED_MAP_REDRAW_TILE(int tile, TileRect r);
+// Pixels r of the Editor's tile shown again where the map shows them: in the cells of its tile
+// when it lies on its sheet cell; off the cells' grid (snapping off) it may cover parts of
+// several tiles, and the whole view is rendered again.
+void TILED_MAP_REDRAW_EDITOR_RECT(TileRect r);
 // The pixel the view renders for plane point p (the sheet's, or the Editor's tile's where the
 // cell shows it); null where the cell's tile lies outside the sheet.
 uint8_t* TILED_MAP_SOURCE_PIXEL(TilePoint p);

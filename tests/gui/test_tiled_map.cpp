@@ -389,6 +389,28 @@ TEST(TiledMap, OtherToolsPaintIntoTheCellsTiles) {
     EXPECT_EQ(tiled_screen(), composed_view(map_cells()));
 }
 
+// With snapping off the Editor's tile may lie across two sheet cells: its stroke then shows in
+// the cells of both tiles it reached, not only in those of the tile it was chosen on.
+TEST(TiledMap, AnEditorStrokeOffTheCellsGridShowsInTheCellsItReaches) {
+    start_map();
+    middle_cell_tile_1();
+    // A click in the Memory window centring the tile on sheet pixel (16, 8): origin (8, 0).
+    gint ox = 0, oy = 0;
+    view_origin(memory.area, &ox, &oy);
+    const int z = document.sheet.zoom;
+    XTestFakeMotionEvent(display(), -1, ox + 16 * z, oy + 8 * z, 0);
+    XTestFakeButtonEvent(display(), 1, True, 0);
+    XTestFakeButtonEvent(display(), 1, False, 0);
+    XSync(display(), False);
+    drain();
+    ASSERT_EQ(document.tile.x, 8);
+    ASSERT_EQ(document.tile.y, 0);
+    click(10, 5);  // the Pen in the Editor: sheet pixel (18, 5), tile 1's (2, 5)
+    ASSERT_EQ(0, memcmp(tile_pixel(1, 2, 5), BLACK, 4));
+    pointer_away();
+    EXPECT_EQ(tiled_screen(), composed_view(map_cells()));
+}
+
 // Map mode off, the Tiled View's Undo and Redo step the tile's history, as the Editor's do.
 TEST(TiledMap, WithMapModeOffUndoInTheTiledViewStepsTheTilesHistory) {
     start_map();
