@@ -102,7 +102,7 @@ void TILED_DEFAULTS() {
     tiled.real_time = 1;
     tiled.seam_vertical = 1.0;
     tiled.seam_horizontal = 1.0;
-    tiled.pointer = tiled.marker = TilePoint{-1, -1};
+    tiled.pointer = tiled.marker = tiled.map_anchor = TilePoint{-1, -1};
     tiled.origin[0] = tiled.origin[1] = 100;
 }
 

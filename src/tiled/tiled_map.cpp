@@ -176,6 +176,7 @@ void TILED_TOGGLE_MAP(gpointer, guint, GtkWidget*) {
         TILE_MAP_INIT(tiled.copies_x, tiled.copies_y, document.tile.width, document.tile.height, editor_tile(),
                       &tiled.map);
     tiled.marker = TilePoint{-1, -1};
+    tiled.map_anchor = TilePoint{-1, -1};
     TILED_MAP_FOLLOW();
     refresh_map();
 }
@@ -414,14 +415,19 @@ void TILED_MAP_RELEASE(TilePoint p) {
     if (!tiled.map_stroke.active) return;
     if (tiled.map_shape) {
         tiled.map_shape = 0;
-        const ToolShape shape = TOOL_DRAG_SHAPE(tiled.shift_held);
-        if (shape && (p.x != tiled.map_from.x || p.y != tiled.map_from.y)) {
+        // Released where it was pressed, it is a click: the active shape joins the last
+        // anchor to it, as the tools' clicks do; else the drag's shape runs from the press.
+        const bool click = p.x == tiled.map_from.x && p.y == tiled.map_from.y;
+        const ToolShape shape = click ? TOOL_ACTIVE_SHAPE(tiled.shift_held) : TOOL_DRAG_SHAPE(tiled.shift_held);
+        const TilePoint from = click ? tiled.map_anchor : tiled.map_from;
+        if (shape && TOOL_VALID(from)) {
             tools.shape_background = tiled.stroke.background;
             COMMON_SET_PLOT_MODE(PLOT_PIXEL);
-            shape(tiled.map_from, p, shape_target());
+            shape(from, p, shape_target());
             end_step();
         }
     }
+    tiled.map_anchor = p;
     drop_plane();
     CHANGE_NOTIFY(DOCUMENT_MAP_END_STROKE(&tiled.map_stroke));
 }

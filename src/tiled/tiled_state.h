@@ -49,6 +49,8 @@ struct TiledView {
     int32_t map_shape;         // the press began a shape, drawn into the map at the release
     TilePoint map_from;        // the plane point of the press (the shape's anchor)
     TilePoint map_last;        // the plane point the stroke last reached
+    TilePoint map_anchor;      // where the last map stroke was released: a click's shape starts
+                               // here; -1, -1 for none
     uint8_t* map_fill;         // a tile of the background colour: a cell's part outside the sheet
     int32_t map_fill_w, map_fill_h;
     uint32_t map_seed;         // /Map/Random Map's next seed

@@ -350,6 +350,19 @@ TEST(TiledMap, TheMarkerShowsInTheCellsOfTheTileUnderThePointer) {
 TEST(TiledMap, OtherToolsPaintIntoTheCellsTiles) {
     start_map();
     middle_cell_tile_1();
+    // The Line tool's clicks: the first sets the anchor only, the second joins it, from the
+    // left cell (tile 0) into the middle one (tile 1) along row 29.
+    choose_tool("/Tools/Line");
+    const std::vector<uint8_t> before_line = sheet_pixels();
+    tiled_pointer_to(12, 29);
+    press(1);
+    release(1);
+    EXPECT_TRUE(sheet_pixels() == before_line) << "a first click draws nothing";
+    tiled_pointer_to(19, 29);
+    press(1);
+    release(1);
+    for (int x = 12; x <= 15; x++) EXPECT_EQ(0, memcmp(tile_pixel(0, x, 13), BLACK, 4)) << "tile 0 at " << x;
+    for (int x = 0; x <= 3; x++) EXPECT_EQ(0, memcmp(tile_pixel(1, x, 13), BLACK, 4)) << "tile 1 at " << x;
     // A rectangle dragged from the left cell into the middle one, drawn at the release.
     choose_tool("/Tools/Rectangle");
     tiled_pointer_to(10, 18);
