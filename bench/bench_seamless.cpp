@@ -4,7 +4,8 @@
 // Seamless at 512 x 512 and of the whole meter at 1024 x 1024, each beside a copy of the
 // same pixels measured in the same run. With --compare ORIGINAL RESULT (PNG files) it gives
 // the same figures for another program's result instead; with --repetition PHOTO SIZE OUT it
-// writes the README's picture (a 3 x 3 repetition before and after) instead.
+// writes the README's picture (a 3 x 3 repetition before and after) instead; with
+// --over-smoothed it prints only the table of the over-smoothed mark.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -300,10 +301,11 @@ double deepest_dip(const std::vector<double>& columns, const std::vector<double>
 // close the table: the mark should be on every mirrored tile, on blurred bands, and on no
 // photograph as cut.
 void print_over_smoothed() {
-    printf("The over-smoothed mark (a line below %.2f of its median): smoothest line, smoothest run of 3\n"
-           "lines (the largest in the run), deepest dip of 3 lines (against the median of the lines within\n"
-           "a quarter of the tile either side), and the mark (!)\n", SEAM_OVER_SMOOTHED);
-    printf("%-10s %4s  %-19s  %-19s  %-19s\n", "photo", "size", "as cut", "mirrored", "band blurred");
+    printf("The over-smoothed mark (a line below %.2f of its median, or a band softer than %.2f): smoothest\n"
+           "line, smoothest run of 3 lines (the largest in the run), deepest dip of 3 lines (against the\n"
+           "median of the lines within a quarter of the tile either side), the meter's softest band, and\n"
+           "the mark (!)\n", SEAM_OVER_SMOOTHED, SEAM_SOFT_BAND);
+    printf("%-10s %4s  %-25s  %-25s  %-25s\n", "photo", "size", "as cut", "mirrored", "band blurred");
     int marked[3] = {0, 0, 0}, tiles = 0;
     for (const char* name : PHOTOS) {
         OwnedCanvas* photo = nullptr;
@@ -318,8 +320,8 @@ void print_over_smoothed() {
                 if (variant == 2) blur_band(tile, size / 2 - size / 16, size / 8, 2);
                 std::vector<double> columns((size_t)size), rows((size_t)size);
                 const SeamLines l = COMMON_SEAM_LINES(tile.get(), RGBA, columns.data(), rows.data());
-                printf("  %5.2f %5.2f %5.2f %s", l.smoothest, smoothest_run(columns, rows, 3), deepest_dip(columns, rows, 3),
-                       l.over_smoothed ? "!" : " ");
+                printf("  %5.2f %5.2f %5.2f %5.2f %s", l.smoothest, smoothest_run(columns, rows, 3), deepest_dip(columns, rows, 3),
+                       l.softest_band, l.over_smoothed ? "!" : " ");
                 marked[variant] += l.over_smoothed;
             }
             printf("\n");
@@ -442,6 +444,10 @@ BENCHMARK(BM_Copy1024)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAgg
 
 int main(int argc, char** argv) {
     if (argc == 4 && !strcmp(argv[1], "--compare")) return compare_files(argv[2], argv[3]);
+    if (argc == 2 && !strcmp(argv[1], "--over-smoothed")) {
+        print_over_smoothed();
+        return 0;
+    }
     if (argc == 5 && !strcmp(argv[1], "--repetition")) return write_repetition(argv[2], atoi(argv[3]), argv[4]) ? 0 : 1;
     print_evaluation();
     print_over_smoothed();

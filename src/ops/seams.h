@@ -58,12 +58,30 @@ constexpr double SEAM_LINE_STANDS_OUT = 1.5;
 // stretches, JPEG blocks), so the mark waits for far less.
 constexpr double SEAM_OVER_SMOOTHED = 0.15;
 
+// Below this a band of lines has been smoothed over (see SeamLines::softest_band). On the
+// photographs of bench/photos the tiles as cut read 0.28 and up (0.32 and up but for one
+// with a flat stretch of water), while a band of an eighth of the tile blurred twice with a
+// 3 x 3 box reads down to 0.15.
+constexpr double SEAM_SOFT_BAND = 0.3;
+
 struct SeamLines {
     double worst;        // the largest line over the median of its direction, both directions
     int worst_vertical;  // 1 when the worst line lies between two columns, 0 between two rows
     int worst_at;        // it lies after column (row) worst_at, before worst_at + 1 wrapping
     double smoothest;    // the smallest line over its median
-    int over_smoothed;   // 1 when smoothest is below SEAM_OVER_SMOOTHED
+    // 1 when smoothest is below SEAM_OVER_SMOOTHED or softest_band below SEAM_SOFT_BAND.
+    int over_smoothed;
+    // How much a run of three neighbouring columns (rows) has been smoothed over, against the
+    // columns (rows) around it: a blur both lowers the lines and rounds off what is left, so
+    // each column is scored by its larger line over the median line times its roughness (the
+    // second differences across it over the two lines beside it) over the median roughness;
+    // the run's largest score over the median score within a quarter of the tile either side
+    // (at least 4 columns) is its softness, and this is the smallest softness, both
+    // directions. A photograph's soft stretch is soft in part of the column only; a blurred
+    // band in all of it. 1 on tiles narrower (lower) than 8 pixels in both directions.
+    double softest_band = 1.0;
+    int softest_vertical = 1;  // 1 when the softest band is one of columns, 0 of rows
+    int softest_at = 0;        // its first column (row)
 };
 
 // Every line's ratio to the median line of its direction, in the channels `view_mode`

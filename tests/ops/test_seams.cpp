@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "formats/jpg.h"
 #include "ops/filter.h"
 #include "ops/geometry.h"
 #include "ops/seams.h"
@@ -367,5 +369,112 @@ TEST(SeamLineMarks, OnlyOnTheLinesThatStandOut) {
         EXPECT_EQ(elsewhere, 0) << k.name;
         if (k.shifted) EXPECT_GT(on_lines, (48 + 64) / 4) << k.name;
         else EXPECT_EQ(on_lines, 0) << k.name;
+    }
+}
+
+namespace {
+
+// Blurs the pixels of columns [x0, x1) and rows [y0, y1) `passes` times with a 3 x 3 box
+// (wrapping): a band smoothed over as a blur brush along a seam leaves it.
+void blur_box(OwnedCanvas& c, int x0, int x1, int y0, int y1, int passes) {
+    const int w = c->width, h = c->height;
+    for (int pass = 0; pass < passes; pass++) {
+        const std::vector<uint8_t> from = c.pixels();
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++)
+                for (int k = 0; k < 4; k++) {
+                    int sum = 0;
+                    for (int dy = -1; dy <= 1; dy++)
+                        for (int dx = -1; dx <= 1; dx++) sum += from[((size_t)((y + dy + h) % h) * w + (size_t)((x + dx + w) % w)) * 4 + k];
+                    c.px(x, y)[k] = (uint8_t)((sum + 4) / 9);
+                }
+    }
+}
+
+// The 128 x 128 middle of the grass photograph of the benchmark (a real surface with its own
+// soft stretches); false when it cannot be read.
+bool grass_crop(OwnedCanvas& c) {
+    const std::string path = std::string(PAVIMO_SOURCE_DIR) + "/bench/photos/grass.jpg";
+    int w = 0, h = 0, channels = 0;
+    uint8_t* rgb = nullptr;
+    if (!JPG_LOAD(path.c_str(), &w, &h, &channels, &rgb)) return false;
+    const int x0 = (w - 128) / 2, y0 = (h - 128) / 2;
+    for (int y = 0; y < 128; y++)
+        for (int x = 0; x < 128; x++) {
+            memcpy(c.px(x, y), rgb + ((size_t)(y0 + y) * w + x0 + x) * channels, 3);
+            c.px(x, y)[3] = 255;
+        }
+    free(rgb);
+    return true;
+}
+
+}  // namespace
+
+TEST(SeamLines, ABlurredBandIsOverSmoothedAPhotographsOwnSoftStretchIsNot) {
+    // 128 x 128 tiles. A band of 16 columns (rows) blurred twice over the whole tile is a
+    // smoothed-over seam: on the photograph its lines keep more than the smoothest-line mark
+    // allows, but what is left is rounded off as well, which the softest band sees. The same blur over a third of
+    // the column is what a photograph's soft patch looks like, and is not marked.
+    struct Case {
+        const char* name;
+        bool photo;
+        int x0, x1, y0, y1;  // the blurred rectangle; none when x0 == x1
+        bool over_smoothed;
+        int softest_vertical, softest_from, softest_to;  // the band's start within; -1: anywhere
+    };
+    const Case cases[] = {
+        {"noise", false, 0, 0, 0, 0, false, -1, 0, 0},
+        {"noise, 16 columns blurred", false, 56, 72, 0, 128, true, 1, 54, 70},
+        {"noise, 16 rows blurred", false, 0, 128, 20, 36, true, 0, 18, 34},
+        {"noise, 16 columns blurred over a third of their height", false, 56, 72, 40, 83, false, -1, 0, 0},
+        {"the grass photograph as cut", true, 0, 0, 0, 0, false, -1, 0, 0},
+        {"the grass photograph, 16 columns blurred", true, 56, 72, 0, 128, true, 1, 54, 70},
+        {"the grass photograph mirrored", true, -1, -1, 0, 0, true, -1, 0, 0},
+    };
+    for (const auto& k : cases) {
+        OwnedCanvas c(128, 128, 1, RGBA, 0);
+        if (k.photo) ASSERT_TRUE(grass_crop(c)) << k.name;
+        else c.noise(21);
+        if (k.x0 < 0) COMMON_MIRROR_LEFT_RIGHT(c.get());
+        else if (k.x0 < k.x1) blur_box(c, k.x0, k.x1, k.y0, k.y1, 2);
+        const SeamLines lines = COMMON_SEAM_LINES(c.get(), RGBA, nullptr, nullptr);
+        EXPECT_EQ(lines.over_smoothed, k.over_smoothed ? 1 : 0)
+            << k.name << " smoothest " << lines.smoothest << " softest band " << lines.softest_band;
+        if (k.softest_vertical >= 0) {
+            EXPECT_LT(lines.softest_band, SEAM_SOFT_BAND) << k.name;
+            // On the photograph no line of the band is below the smoothest-line mark: the
+            // band alone marks it (on noise the blur takes the lines below it too).
+            if (k.photo) {
+                EXPECT_GE(lines.smoothest, SEAM_OVER_SMOOTHED) << k.name;
+            }
+            EXPECT_EQ(lines.softest_vertical, k.softest_vertical) << k.name;
+            EXPECT_GE(lines.softest_at, k.softest_from) << k.name;
+            EXPECT_LE(lines.softest_at, k.softest_to) << k.name;
+        } else if (!k.over_smoothed) {
+            EXPECT_GE(lines.softest_band, SEAM_SOFT_BAND) << k.name;
+        }
+    }
+}
+
+TEST(SeamLines, SoftestBandOnFlatRampAndSmallTiles) {
+    // Tiles without curvature or too small for a band and its surroundings read 1; a flat
+    // band of five equal columns (four lines of 0) inside noise reads 0.
+    struct Case {
+        const char* name;
+        int w, h;
+        std::function<int(int, int)> f;
+        double softest_band;
+    };
+    const Case cases[] = {
+        {"flat", 32, 32, [](int, int) { return 90; }, 1.0},
+        {"a ramp: every second difference 0 but at the wrap", 32, 16, [](int x, int) { return 5 * x; }, 1.0},
+        {"seven columns of noise", 7, 7, [](int x, int y) { return (x * 73 + y * 151) % 256; }, 1.0},
+        {"noise with five equal columns", 32, 32, [](int x, int y) { return x >= 10 && x < 15 ? 100 : (x * 73 + y * 151 + x * y * 7) % 256; }, 0.0},
+    };
+    for (const auto& k : cases) {
+        OwnedCanvas c(k.w, k.h, 1, RGBA, 0);
+        paint(c, k.f);
+        const SeamLines lines = COMMON_SEAM_LINES(c.get(), RGBA, nullptr, nullptr);
+        EXPECT_DOUBLE_EQ(lines.softest_band, k.softest_band) << k.name;
     }
 }
