@@ -5,6 +5,7 @@
 
 #include "app/dialogs.h"
 #include "canvas/report.h"
+#include "document/document.h"
 #include "memory/memory.h"
 #include "memory/memory_commands.h"
 
@@ -42,6 +43,12 @@ const char* APP_USAGE() {
 const char* APP_VERSION() { return "Pavimo v2.1\n"; }
 
 int APP_OPEN_FILE(const char* path) {
+    // While a file named at start-up is still being decoded, the windows get their first
+    // paint (no input is taken meanwhile), so that once it is read only the sheet is drawn.
+    while (DOCUMENT_READING_AHEAD()) {
+        gdk_window_process_all_updates();
+        g_usleep(500);
+    }
     COMMON_FORGET_FAIL();
     if (MEMORY_LOAD(path)) return 1;
     DIALOG_SHOW_FAILURE(MEMORY_TOPLEVEL());

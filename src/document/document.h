@@ -111,6 +111,8 @@ int DOCUMENT_OPEN_SHEET(const char* path, int snapshot, unsigned* changes);
 // when it opens that path (reading the file itself otherwise, and for every failure, which it
 // reports as always). Nothing when a read ahead is under way already.
 void DOCUMENT_READ_SHEET_AHEAD(const char* path);
+// 1 while a read ahead's thread is still reading.
+int DOCUMENT_READING_AHEAD();
 // Writes the sheet's top-left width x height pixels (at most the sheet) to path as PNG and
 // makes path the sheet's file, of that size, written or not (so that the next Save tries the
 // name again); a written file clears `modified`, a failed write to another file sets it. 0

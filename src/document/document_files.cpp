@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -131,6 +132,7 @@ struct SheetReadAhead {
     std::string path;
     SheetRead read;
     int read_ok;
+    std::atomic<bool> done;
 };
 static SheetReadAhead* read_ahead = nullptr;
 
@@ -138,17 +140,20 @@ void DOCUMENT_READ_SHEET_AHEAD(const char* path) {
     if (!path || read_ahead) return;
     ALLOC_LIMIT();  // worked out here, before the thread could race to do it too
     try {
-        read_ahead = new SheetReadAhead{std::thread(), path, SheetRead{{0, 0, 0, 0, 0, nullptr}, 0}, 0};
+        read_ahead = new SheetReadAhead{std::thread(), path, SheetRead{{0, 0, 0, 0, 0, nullptr}, 0}, 0, {false}};
         read_ahead->thread = std::thread([job = read_ahead] {
             // A failure is reported by the open, which then reads the file itself.
             COMMON_SILENCE_FAILS(1);
             job->read_ok = read_sheet(job->path.c_str(), &job->read);
+            job->done = true;
         });
     } catch (...) {  // no thread to be had: the open reads the file as usual
         delete read_ahead;
         read_ahead = nullptr;
     }
 }
+
+int DOCUMENT_READING_AHEAD() { return read_ahead && !read_ahead->done; }
 
 // The read ahead of path, once its thread is done: 1 with *out filled when it read the file;
 // any other read ahead is dropped.

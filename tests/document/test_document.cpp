@@ -520,6 +520,9 @@ TEST_F(DocumentFiles, ASheetReadAheadOpensAsThePlainOpenDoes) {
         SCOPED_TRACE(k.name);
         testing::internal::CaptureStderr();
         DOCUMENT_READ_SHEET_AHEAD(k.ahead.c_str());
+        // The thread says when it is done (start-up paints the windows until then).
+        for (int waited = 0; DOCUMENT_READING_AHEAD() && waited < 5000; waited++) usleep(1000);
+        EXPECT_EQ(DOCUMENT_READING_AHEAD(), 0);
         const int ok = DOCUMENT_OPEN_SHEET(k.opened.c_str(), 1, &changes);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(ok, k.ok);
