@@ -48,8 +48,9 @@ void EDITOR_FOLLOW_MODIFIERS(guint state);
 void EDITOR_BLIT(int x, int y, int w, int h, GtkWidget* widget);
 // Draws the sheet's grid lines that cross the tile into the view buffer.
 void EDITOR_DRAW_GRID();
-// "expose_event" of the drawing area: the status label's text, the grid, then the whole view
-// on the screen; nothing before the view exists. FALSE.
+// "expose_event" of the drawing area: the status label's text, then the grid and the view over
+// the exposed part (all the view holds for a null event); nothing before the view exists.
+// FALSE.
 gboolean EDITOR_EXPOSE(GtkWidget* widget, GdkEventExpose* event);
 // Requests the drawing area's size for the tile's size and zoom, and sizes the window to show
 // all of it, but never larger than the screen's work area (the rest scrolls); VIEW_FIT_WINDOW.

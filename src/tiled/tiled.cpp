@@ -387,8 +387,8 @@ void TILED_REDRAW_RECT(TileRect r, int seams) {
 
 gboolean TILED_EXPOSE(GtkWidget* widget, GdkEventExpose* event) {
     const Canvas& c = tiled.canvas;
-    // Without pixels the view was never rendered (a pixel buffer refused at start-up): show
-    // nothing rather than uninitialised bytes.
+    // Without a view or a tile the view was never rendered (a buffer refused at start-up):
+    // show nothing rather than uninitialised bytes.
     if (!c.view || !document.tile.data || !widget || !widget->window) return FALSE;
     const int w = c.width * c.zoom, h = c.height * c.zoom;
     if (w < 1 || h < 1) return FALSE;

@@ -133,8 +133,9 @@ void TILED_REDO(gpointer, guint action, GtkWidget* item);
 // "delete_event" and "destroy" of the window: hides it, and the Memory window's
 // "/Windows/Tiled View" item follows; TRUE so GTK keeps it.
 gboolean TILED_HIDE(GtkWidget* widget, GdkEvent* event);
-// "expose_event" of the drawing area: the seam marks, then the whole view buffer, when there
-// is one and pixels it was rendered from. FALSE.
+// "expose_event" of the drawing area: the seam marks, then the exposed rectangles of the
+// view (all it holds for a null event), when there is a view and a tile it was rendered from.
+// FALSE.
 gboolean TILED_EXPOSE(GtkWidget* widget, GdkEventExpose* event);
 
 // Pointer and keys in the drawing area: each maps the pointer to a plane point and calls the
