@@ -37,11 +37,15 @@ void transpose(Work& work) {
     work = std::move(t);
 }
 
-// The band's width for a tile w wide: a twelfth (at least 2), room for a cut to go around most texture
+// The band's width for a tile w wide: a twelfth up to 120 pixels, then 4 + w / 20 (10 at
+// 128, 16 at 256, 29 at 512), at least 2: room for a cut to go around most texture
 // features, while what is replaced between the cuts (on average about a band across each
-// seam) stays a small share of the tile. On the photographs of bench/photos an eighth
-// changed a third more pixels for no better seams.
-int band_of(int w) { return std::max(2, w / 12); }
+// seam) stays a small share of the tile. On the photographs of bench/photos (with the
+// colour steps smoothed over a quarter band, below) this met every target on 53 of 60 rows,
+// a twelfth at every size on 51, a sixteenth at every size on 54 but its bands of 8 at 128
+// pixels and narrower left cut lines above 1.5 on the seamless noise of the core tests; an
+// eighth changed a third more pixels than a twelfth for no better seams.
+int band_of(int w) { return std::max(2, std::min(w / 12, 4 + w / 20)); }
 
 // The steepest colour ramp put into the tile, as a share of its mean step per pixel.
 constexpr float RAMP_SLOPE = 0.5f;
@@ -309,8 +313,13 @@ void heal_columns(Work& work, int w, int h, int first, int end, bool below) {
             step_r[(size_t)y * 4 + c] = work.at(source(r), y)[c] - work.at(column(r), y)[c];
         }
     }
-    smooth_rows(step_l, rows, period, std::max(2, b / 2));
-    smooth_rows(step_r, rows, period, std::max(2, b / 2));
+    // Over a quarter band either way: the steps follow the seam's colour closely enough that
+    // the cut lines stay about as strong as the photograph's own. On the photographs of
+    // bench/photos (with the band a sixteenth at every size) a third of a band met every
+    // target on 2 rows fewer, a fifth, a sixth and an eighth on one fewer; with the band a
+    // twelfth, half a band on 2 fewer than a quarter, by cut lines above the photograph's own.
+    smooth_rows(step_l, rows, period, std::max(2, b / 4));
+    smooth_rows(step_r, rows, period, std::max(2, b / 4));
     float mean_step[4] = {0, 0, 0, 0};
     for (int y = 0; y < h; y++)
         for (int x = 0; x + 1 < w; x++)
