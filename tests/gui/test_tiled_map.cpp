@@ -60,6 +60,8 @@ void flat_tile(int tile, uint8_t r, uint8_t g, uint8_t b) {
 // The program with the Tiled View on screen in map mode (from its configuration key), 3x3
 // cells of the 16 x 16 tile at zoom 2; tiles 0 (white) and 1 (red) on the sheet.
 std::string start_map(const char* extra = "") {
+    // The X server keeps key state between test programs: no modifier may be left held.
+    for (KeySym key : {XK_Control_L, XK_Control_R, XK_Shift_L, XK_Shift_R}) key_up(key);
     std::string config = std::string("TiledViewMap 1\n") + extra;
     const std::string dir = start_editor(config.c_str());
     wait_visible(tiled.window, tiled.drawing_area);
