@@ -51,9 +51,11 @@ int band_of(int w) { return std::max(2, std::min(w / 12, 4 + w / 20)); }
 constexpr float RAMP_SLOPE = 0.5f;
 
 // The largest share of a step that what is put in between two cuts takes itself. On the
-// photographs of bench/photos half moved a fifth fewer pixels (13% against 16% on average)
-// for as many rows meeting the targets; three quarters met them on one row fewer.
-constexpr float INSIDE_SHARE = 0.5f;
+// photographs of bench/photos half moved a fifth fewer pixels than none (13% against 16% on
+// average) for as many rows meeting the targets; with the narrower bands at 256 and 512
+// and the steps smoothed over a quarter band, 0.65 moves 12.9% for the same 53 of 60 rows
+// (half 13.3%), 0.7 and three quarters meet them on one row fewer, 0.35 moves 13.9%.
+constexpr float INSIDE_SHARE = 0.65f;
 
 // The squared difference of two pixels in the channels [first, end).
 float error(const float* a, const float* b, int first, int end) {
