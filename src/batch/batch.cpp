@@ -346,9 +346,9 @@ int run_seams(const BatchArgs& args, Image* image, bool stdout_open) {
     const SeamRatios wrap = COMMON_SEAM_RATIOS(&tile, tile.view_mode);
     const SeamLines lines = COMMON_SEAM_LINES(&tile, tile.view_mode, nullptr, nullptr);
     printf("wrap_vertical=%.3f wrap_horizontal=%.3f worst=%.3f worst_between=%s worst_after=%d smoothest=%.3f "
-           "over_smoothed=%d stands_out=%d\n",
+           "over_smoothed=%d stands_out=%d softest_band=%.3f\n",
            wrap.vertical, wrap.horizontal, lines.worst, lines.worst_vertical ? "columns" : "rows", lines.worst_at,
-           lines.smoothest, lines.over_smoothed, lines.worst > SEAM_LINE_STANDS_OUT ? 1 : 0);
+           lines.smoothest, lines.over_smoothed, lines.worst > SEAM_LINE_STANDS_OUT ? 1 : 0, lines.softest_band);
     if (fflush(stdout) != 0 || ferror(stdout))
         return COMMON_FAIL("BATCH_SEAMS: Could not write the figures to the standard output.\n");
     return 1;
@@ -481,7 +481,8 @@ const char* BATCH_HELP_TEXT() {
            "      wrap edges, 1.000 = as smooth as inside), worst (the line that changes most, anywhere,\n"
            "      against the typical line), worst_between (columns or rows) and worst_after (the column\n"
            "      or row it follows), smoothest, over_smoothed (1: mirrored or blurred), stands_out (1:\n"
-           "      the worst line shows).\n"
+           "      the worst line shows), softest_band (a band of three lines smoothed over, against the\n"
+           "      typical band; below 0.300 the tile reads over-smoothed).\n"
            "  export-tileset IN OUT.png --tile WxH [--margin N] [--spacing N] [--extrude N]\n"
            "                 [--only-differing RRGGBB[AA]] [--tsx FILE] [--json FILE] [--tres FILE]\n"
            "      Cuts IN into WxH tiles laid out with a margin and spacing (0 to 64 pixels) and each\n"

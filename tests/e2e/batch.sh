@@ -116,6 +116,8 @@ python3 - <<'PY' || fail "seams of the mirrored tile: $(cat out.txt)"
 from figures import figures
 f = figures(open("out.txt").read())
 assert f["over_smoothed"] == "1" and float(f["smoothest"]) == 0, f
+# The band figure is printed too (its values are the meter's, tested in the core).
+assert float(f["softest_band"]) >= 0, f
 PY
 # A tile inside the image: the ramp's middle holds no wrap step.
 expect_status 0 seams ramp.png --tile 8x8+4+4
