@@ -137,18 +137,22 @@ zoom_case "zoom step, Memory, 2048 sheet from zoom 4" "${MEMORY[@]}" \
   "EditorWindowOrigin 1590 1190" "TiledViewWindow 0"
 
 # ---- opening a large image: from the start of the program until the sheet has been drawn ----
-decode=$(./photo_png decode big.png "$rounds")
+# Each start is paired with a decode measured just before it, so that a machine getting busier
+# or quieter during the run moves both: the ratio printed is the median of the pairs' ratios.
 : > start.txt
 for _ in $(seq "$rounds"); do
+  decode=$(./photo_png decode big.png 3)
   rm -f pavimo.conf
   line=$(drive start "${MEMORY[@]}" -- "$pavimo" big.png)
   [ "${line%% *}" = ok ] || { row "pavimo big.png (2048x2048 photo) until shown" "$line" -; break; }
-  field "$line" 2 >> start.txt
+  echo "$(field "$line" 2) $decode" >> start.txt
 done
 if [ "$(wc -l < start.txt)" -eq "$rounds" ]; then
   median=$(sort -n start.txt | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}')
-  row "pavimo big.png (2048x2048 photo) until shown" "ok $median $(sort -n start.txt | tail -n 1) $rounds" \
-    "$decode" "reference: the PNG decode alone; p90 column: slowest"
+  decode=$(sort -n -k2 start.txt | awk '{v[NR]=$2} END {print v[int((NR+1)/2)]}')
+  paired=$(awk '{print $1 / $2}' start.txt | sort -n | awk '{v[NR]=$1} END {printf "%.2f", v[int((NR+1)/2)]}')
+  row "pavimo big.png (2048x2048 photo) until shown" "ok $median $(sort -n start.txt | tail -n 1 | cut -d' ' -f1) $rounds" \
+    "$decode" "reference: the PNG decode alone, before each start; median of the pairs' ratios $paired; p90 column: slowest"
 fi
 
 # ---- resident memory: the largest combination of the three windows vs the default start ----
