@@ -172,6 +172,22 @@ std::vector<uint8_t> screen_block(int x, int y) {
     return out;
 }
 
+static int tiled_exposes = 0;
+static gboolean count_tiled_expose(GtkWidget*, GdkEventExpose*, gpointer) {
+    tiled_exposes++;
+    return FALSE;
+}
+
+std::vector<uint8_t> tiled_screen() {
+    const Canvas& c = tiled.canvas;
+    gulong id = g_signal_connect_after(tiled.drawing_area, "expose_event", G_CALLBACK(count_tiled_expose), nullptr);
+    const int before = tiled_exposes;
+    gtk_widget_queue_draw(tiled.drawing_area);
+    EXPECT_TRUE(pump_until([&] { return tiled_exposes > before; }));
+    g_signal_handler_disconnect(tiled.drawing_area, id);
+    return read_screen(tiled.drawing_area, c.width * c.zoom, c.height * c.zoom);
+}
+
 bool tiled_shows(int x, int y, const uint8_t* colour) {
     const Canvas& c = tiled.canvas;
     OwnedCanvas k(c.width, c.height, c.zoom, c.view_mode);

@@ -40,6 +40,8 @@ uint8_t* sheet_px(int x, int y);
 // Whether the Tiled View's view buffer (held whole) shows colour at tiled-canvas pixel (x, y):
 // its block there is what rendering that colour there gives.
 bool tiled_shows(int x, int y, const uint8_t* colour);
+// What the X server shows of the Tiled View's area after a full expose, RGB.
+std::vector<uint8_t> tiled_screen();
 std::vector<uint8_t> tile_pixels();
 std::vector<uint8_t> sheet_tile_pixels();
 

@@ -98,23 +98,6 @@ void memory_key(KeySym key) {
     key_tap(key);
 }
 
-int exposes = 0;
-gboolean count_expose(GtkWidget*, GdkEventExpose*, gpointer) {
-    exposes++;
-    return FALSE;
-}
-
-// What the X server shows of the Tiled View's area after a full expose, RGB.
-std::vector<uint8_t> tiled_screen() {
-    const Canvas& c = tiled.canvas;
-    gulong id = g_signal_connect_after(tiled.drawing_area, "expose_event", G_CALLBACK(count_expose), nullptr);
-    const int before = exposes;
-    gtk_widget_queue_draw(tiled.drawing_area);
-    EXPECT_TRUE(pump_until([&] { return exposes > before; }));
-    g_signal_handler_disconnect(tiled.drawing_area, id);
-    return read_screen(tiled.drawing_area, c.width * c.zoom, c.height * c.zoom);
-}
-
 // The cells' tiles composed from the sheet as written out here, cell by cell, and rendered
 // at the view's zoom and mode: what the view must show for `cells` (row by row).
 std::vector<uint8_t> composed_view(const std::vector<int>& cells) {

@@ -70,23 +70,6 @@ void tiled_activate(const char* path) {
     drain();
 }
 
-int exposes = 0;
-gboolean count_expose(GtkWidget*, GdkEventExpose*, gpointer) {
-    exposes++;
-    return FALSE;
-}
-
-// What the X server shows of the Tiled View's area after a full expose, RGB.
-std::vector<uint8_t> tiled_screen() {
-    const Canvas& c = tiled.canvas;
-    gulong id = g_signal_connect_after(tiled.drawing_area, "expose_event", G_CALLBACK(count_expose), nullptr);
-    const int before = exposes;
-    gtk_widget_queue_draw(tiled.drawing_area);
-    EXPECT_TRUE(pump_until([&] { return exposes > before; }));
-    g_signal_handler_disconnect(tiled.drawing_area, id);
-    return read_screen(tiled.drawing_area, c.width * c.zoom, c.height * c.zoom);
-}
-
 // The tile repeated over the tiled canvas, rendered at its zoom and mode, as the view shows
 // it unmarked.
 std::vector<uint8_t> plain_view() {
