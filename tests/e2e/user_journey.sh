@@ -460,6 +460,9 @@ ${PAVIMO_WRAPPER:-} "$PAVIMO" set.png 2>"$WORK/stderr.txt" &
 PAVIMO_PID=$!
 memory=$(wait_window '^Pavimo v2\.1 \| set\.png \| 256x256 \| RGBA$')
 editor=$(wait_window '^TILE: \? \| 16x16 \| RGBA \| Pen \| Zoom: 900% \| Undo: 0$')
+# This run's own Tiled View, at the place the third run left it (its view is where TX, TY say).
+tiled=$(wait_window '^Tiled View \| 5x5 \| RGB$')
+wait_geometry "$tiled" "580 280 - -"
 park_pointer
 pos=$(wait_view editor_set "$editor"); read -r EX EY <<<"$pos"
 move_to $(editor_xy 3 4); xdotool click 1
