@@ -2,7 +2,7 @@
 # Makes the README's exported tile set: a 256 x 128 sheet of eight 64 x 64 tiles cut from the
 # photographs in bench/photos (sources and licences in its README), opened in Pavimo on a
 # virtual X server and written by /File/Export Tile Set... with margin 2, spacing 1 and
-# extrusion 1 and all three descriptions; docs/ keeps the PNG and the TSX beside it.
+# extrusion 1 and all three metadata files; docs/ keeps the PNG and the TSX beside it.
 # Usage: tools/readme-tileset.sh [PAVIMO_BINARY]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,7 +31,7 @@ export_set() {
   xdotool windowfocus --sync "$memory" key ctrl+e
   dialog=$(find_window '^Export Tile Set$')
   # The tile size is the Editor's (64 x 64). From it: Tab to the margin, spacing and extrusion,
-  # each typed over its selected text; Tab past the cells to the descriptions, TSX already
+  # each typed over its selected text; Tab past the cells to the metadata files, TSX already
   # marked, JSON and Godot marked with Space; Return exports.
   xdotool windowfocus --sync "$dialog" key Tab Tab
   xdotool type 2; xdotool key Tab; xdotool type 1; xdotool key Tab; xdotool type 1
@@ -43,7 +43,7 @@ export_set() {
   for _ in $(seq 1000); do [ -s tileset.png ] && break; sleep 0.01; done
   xdotool windowfocus --sync "$memory" key ctrl+q
   wait "$pid" || true
-  # The three descriptions must all be there: the dialog's marks were set as meant.
+  # The three metadata files must all be there: the dialog's marks were set as meant.
   for f in tileset.tsx tileset.tsj tileset.tres; do [ -s "$f" ] || { echo "no $f" >&2; exit 1; }; done
   cp tileset.png tileset.tsx "$root/docs/"
 }

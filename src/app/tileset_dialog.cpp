@@ -98,7 +98,7 @@ static void create_dialog(GtkWidget* parent) {
     gtk_box_pack_start(GTK_BOX(cells), d.all_cells, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(cells), d.differing_cells, FALSE, FALSE, 0);
 
-    GtkWidget* files = add_frame(box, "Descriptions beside the PNG");
+    GtkWidget* files = add_frame(box, "Metadata files beside the PNG");
     d.tsx = gtk_check_button_new_with_label("Tiled tile set (.tsx)");
     d.tsj = gtk_check_button_new_with_label("Tiled JSON tile set (.tsj)");
     d.tres = gtk_check_button_new_with_label("Godot 4 TileSet (.tres)");

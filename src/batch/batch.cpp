@@ -33,11 +33,12 @@
 
 namespace {
 
-struct CommandSpec {
+// What each command takes on its line.
+struct CommandForm {
     const char* name;
-    int command;     // BatchCommand
+    int kind;        // BatchCommand
     int files;       // IN, then OUT when 2
-    unsigned options;  // the OptionSpec bits it takes
+    unsigned options;  // the OptionForm bits it takes
     int tile_needed;
 };
 
@@ -46,12 +47,12 @@ enum {
     OPTION_TSX = 16, OPTION_JSON = 32, OPTION_TRES = 64, OPTION_ONLY = 128,
 };
 
-struct OptionSpec {
+struct OptionForm {
     const char* name;
     unsigned bit;
 };
 
-const CommandSpec COMMANDS[] = {
+const CommandForm COMMANDS[] = {
     {"seamless", BATCH_SEAMLESS, 2, OPTION_TILE, 0},
     {"seams", BATCH_SEAMS, 1, OPTION_TILE, 0},
     {"export-tileset", BATCH_EXPORT, 2,
@@ -61,7 +62,7 @@ const CommandSpec COMMANDS[] = {
     {"convert", BATCH_CONVERT, 2, 0, 0},
 };
 
-const OptionSpec OPTIONS[] = {
+const OptionForm OPTIONS[] = {
     {"--tile", OPTION_TILE},       {"--margin", OPTION_MARGIN}, {"--spacing", OPTION_SPACING},
     {"--extrude", OPTION_EXTRUDE}, {"--tsx", OPTION_TSX},       {"--json", OPTION_JSON},
     {"--tres", OPTION_TRES},       {"--only-differing", OPTION_ONLY},
@@ -208,27 +209,27 @@ BatchArgs BATCH_PARSE(int argc, char** argv) {
         values[found] = value;
     }
     if (word_count == 0) return refused("No command given.");
-    const CommandSpec* spec = nullptr;
-    for (const CommandSpec& c : COMMANDS)
-        if (strcmp(words[0], c.name) == 0) spec = &c;
-    if (!spec) return refused("Unknown command '%s'.", words[0]);
-    if (word_count - 1 < spec->files)
-        return refused("%s needs %s.", spec->name, spec->files == 2 ? "an input and an output file" : "an input file");
-    if (word_count - 1 > spec->files) return refused("Unexpected argument '%s'.", words[spec->files + 1]);
+    const CommandForm* command = nullptr;
+    for (const CommandForm& c : COMMANDS)
+        if (strcmp(words[0], c.name) == 0) command = &c;
+    if (!command) return refused("Unknown command '%s'.", words[0]);
+    if (word_count - 1 < command->files)
+        return refused("%s needs %s.", command->name, command->files == 2 ? "an input and an output file" : "an input file");
+    if (word_count - 1 > command->files) return refused("Unexpected argument '%s'.", words[command->files + 1]);
     for (int k = 0; k < OPTION_COUNT; k++)
-        if ((given & OPTIONS[k].bit) && !(spec->options & OPTIONS[k].bit))
-            return refused("%s takes no option %s.", spec->name, OPTIONS[k].name);
-    if (spec->tile_needed && !(given & OPTION_TILE)) return refused("%s needs --tile WxH.", spec->name);
+        if ((given & OPTIONS[k].bit) && !(command->options & OPTIONS[k].bit))
+            return refused("%s takes no option %s.", command->name, OPTIONS[k].name);
+    if (command->tile_needed && !(given & OPTION_TILE)) return refused("%s needs --tile WxH.", command->name);
 
     BatchArgs args = {};
-    args.command = spec->command;
+    args.command = command->kind;
     args.in = words[1];
-    args.out = spec->files == 2 ? words[2] : nullptr;
+    args.out = command->files == 2 ? words[2] : nullptr;
     if (!args.in[0] || (args.out && !args.out[0])) return refused("An empty file name.");
     if (args.out && !ends_with_png(args.out)) return refused("The output '%s' must be a .png file.", args.out);
     if (given & OPTION_TILE) {
         const char* text = values[0];
-        const bool cells = spec->command == BATCH_EXPORT;
+        const bool cells = command->kind == BATCH_EXPORT;
         // A cell of the export is at most the largest tile; a region at most the largest image.
         if (!parse_region(text, cells ? LARGEST_TILE : LARGEST_SHEET, !cells, &args.tile))
             return refused(cells ? "Bad tile size '%s' (want WxH, 1 to %d each)."
@@ -255,7 +256,7 @@ BatchArgs BATCH_PARSE(int argc, char** argv) {
     for (int a = 0; a < 4; a++) {
         if (!outputs[a]) continue;
         if (!outputs[a][0]) return refused("An empty file name.");
-        if (spec->command == BATCH_EXPORT && same_file(outputs[a], args.in))
+        if (command->kind == BATCH_EXPORT && same_file(outputs[a], args.in))
             return refused("'%s' is the input; export-tileset does not write over it.", outputs[a]);
         if (a > 0 && !same_folder(outputs[a], args.out))
             return refused("'%s' must lie in the folder of '%s', which it names without a folder.", outputs[a],
@@ -489,7 +490,7 @@ const char* BATCH_HELP_TEXT() {
            "      tile's edge pixels repeated outward (--extrude, 0 to 8); --only-differing keeps only\n"
            "      the cells with a pixel unlike that colour (the background). Written as OUT.png with a\n"
            "      Tiled tile set (TSX or JSON) or a Godot 4 TileSet resource (.tres) describing it, in\n"
-           "      OUT.png's folder (they name it without one). The descriptions are written first, so a\n"
+           "      OUT.png's folder (they name it without one). The metadata files are written first, so a\n"
            "      refusal leaves OUT.png as it was.\n"
            "  convert IN OUT.png\n"
            "      Writes IN as an 8-bit RGBA PNG.\n";

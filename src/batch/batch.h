@@ -10,7 +10,7 @@ enum BatchCommand {
     BATCH_HELP = 1,         // --help: the command list
     BATCH_SEAMLESS = 2,     // seamless IN OUT [--tile WxH+X+Y]
     BATCH_SEAMS = 3,        // seams IN [--tile WxH+X+Y]
-    BATCH_EXPORT = 4,       // export-tileset IN OUT.png --tile WxH [layout, cells, descriptions]
+    BATCH_EXPORT = 4,       // export-tileset IN OUT.png --tile WxH [layout, cells, metadata files]
     BATCH_CONVERT = 5,      // convert IN OUT.png
 };
 
@@ -30,7 +30,7 @@ struct BatchArgs {
     int32_t margin, spacing, extrude;     // export-tileset, 0 unless given
     int32_t only_differing;  // export-tileset: 1 to keep only the cells with a pixel unlike
     uint8_t background[4];   // this colour (RGBA)
-    const char* tsx;  // export-tileset: descriptions to write in the image's folder, or null
+    const char* tsx;  // export-tileset: metadata files to write in the image's folder, or null
     const char* json;
     const char* tres;
     char error[200];  // BATCH_USAGE_ERROR: the reason, one sentence without a newline
@@ -44,7 +44,7 @@ constexpr int BATCH_MAX_EXTRUDE = 8;
 // Reads the words after --batch: COMMAND, its files and options in any order ("--" ends the
 // options; an option's value follows it or is joined by '='); --help or -h anywhere asks for
 // the command list. A command, file or option that is unknown, missing, repeated or out of
-// range, two outputs naming one file, export-tileset writing over its input or a description
+// range, two outputs naming one file, export-tileset writing over its input or a metadata file
 // outside OUT.png's folder give BATCH_USAGE_ERROR with the reason.
 BatchArgs BATCH_PARSE(int argc, char** argv);
 

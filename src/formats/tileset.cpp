@@ -1,5 +1,5 @@
 // Tile set export: building the laid-out image from a sheet, and writing it with the Tiled
-// (TSX, JSON) and Godot 4 (.tres) descriptions that cut it back into the same tiles.
+// (TSX, JSON) and Godot 4 (.tres) metadata files that cut it back into the same tiles.
 //
 // Layout along one axis, n tiles of size t, margin m, spacing s, extrude e:
 //   tile i's own pixels start at m + e + i * (t + 2e + s);

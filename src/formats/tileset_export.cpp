@@ -1,4 +1,4 @@
-// One tile set export as a whole: naming the descriptions after the PNG, and writing them and
+// One tile set export as a whole: naming the metadata files after the PNG, and writing them and
 // the PNG in the order that keeps every refusal ahead of the first write.
 #include "formats/tileset_export.h"
 
@@ -51,7 +51,7 @@ int TILESET_EXPORT(const Canvas& sheet, int area_w, int area_h, const TilesetLay
                    const uint8_t* background, const TilesetFiles& files, std::vector<std::string>* written) {
     if (written) written->clear();
     // A name ending in '/' is the folder a file dialog gives when no file was named; a folder
-    // named without it would have its descriptions written beside it, outside it.
+    // named without it would have its metadata files written beside it, outside it.
     if (files.png.empty() || files.png.back() == '/') return COMMON_FAIL("TILESET_EXPORT: No file name given.\n");
     struct stat st;
     if (stat(files.png.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -60,7 +60,7 @@ int TILESET_EXPORT(const Canvas& sheet, int area_w, int area_h, const TilesetLay
     for (size_t i = 0; i < list.size(); i++)
         for (size_t j = i + 1; j < list.size(); j++)
             if (list[i] == list[j])
-                return COMMON_FAIL("TILESET_EXPORT: The image and its description would both be \"%s\".\n",
+                return COMMON_FAIL("TILESET_EXPORT: The image and its metadata file would both be \"%s\".\n",
                                    list[i].c_str());
     if (!sheet.data || sheet.width < 1 || sheet.height < 1) return COMMON_FAIL("TILESET_EXPORT: No sheet to cut.\n");
 
@@ -83,13 +83,13 @@ int TILESET_EXPORT(const Canvas& sheet, int area_w, int area_h, const TilesetLay
     if (!made) return 0;
 
     const char* image = base_name(files.png.c_str());
-    struct Description {
+    struct MetadataFile {
         const std::string& path;
         int (*write)(const char*, const char*, const TilesetLayout&, const Tileset&);
     };
-    const Description descriptions[] = {
+    const MetadataFile metadata[] = {
         {files.tsx, TILESET_WRITE_TSX}, {files.tsj, TILESET_WRITE_JSON}, {files.tres, TILESET_WRITE_TRES}};
-    for (const Description& d : descriptions) {
+    for (const MetadataFile& d : metadata) {
         if (d.path.empty()) continue;
         if (!d.write(d.path.c_str(), image, layout, built.set)) return 0;
         if (written) written->push_back(d.path);

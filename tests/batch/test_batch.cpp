@@ -388,9 +388,9 @@ TEST(BatchRun, OutOfMemoryIsOneLine) {
     }
 }
 
-// A description that cannot be written fails in one line, and before the image is written:
+// A metadata file that cannot be written fails in one line, and before the image is written:
 // the PNG that was there stays.
-TEST(BatchRun, ExportDescriptionFailureIsOneLine) {
+TEST(BatchRun, ExportMetadataFileFailureIsOneLine) {
     ScratchDir dir;
     std::vector<uint8_t> image = sloped(16, 16, 9);
     ASSERT_EQ(1, PNG_SAVE(dir.file("in.png").c_str(), 16, 16, image.data()));

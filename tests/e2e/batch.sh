@@ -152,7 +152,7 @@ assert read_png("again.png") == read_png("healed.png"), "a second Make Seamless 
 PY
 
 # 6. export-tileset: 3 x 2 tiles of 4 x 3 with margin 2, spacing 1, extrude 1. Every pixel of
-# the PNG is checked against the layout, and each description, parsed back, cuts the PNG into
+# the PNG is checked against the layout, and each metadata file, parsed back, cuts the PNG into
 # the sheet's own tiles.
 python3 - <<'PY'
 from pngfile import write_png
@@ -182,7 +182,7 @@ for y in range(h):
         a, b = place(x, TW, COLS), place(y, TH, ROWS)
         want = (0, 0, 0, 0) if a is None or b is None else sheet(a[0] * TW + a[1], b[0] * TH + b[1])
         assert png(x, y) == want, (x, y, png(x, y), want)
-# What an engine does with a description: cut tile (c, r) at margin + (c, r) * (size + spacing).
+# What an engine does with a metadata file: cut tile (c, r) at margin + (c, r) * (size + spacing).
 def cuts_back(tw, th, margin, spacing, columns, count):
     assert (tw, th, columns, count) == (TW, TH, COLS, COLS * ROWS), (tw, th, columns, count)
     for i in range(count):
@@ -212,7 +212,7 @@ cuts_back(region[0], region[1], margins[0], separation[0], COLS, len(tiles))
 PY
 
 # Only the cells unlike the background: the sheet's second cell, all of that colour, is left
-# out, and the rest are laid out in their order, as the descriptions count and cut them.
+# out, and the rest are laid out in their order, as the metadata files count and cut them.
 python3 - <<'PY'
 from pngfile import write_png
 write_png("holes.png", 12, 6, lambda x, y: (250, 250, 250, 255) if 4 <= x < 8 and y < 3 else (20 * x, 35 * y, 9, 255))

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # End to end, with the keyboard alone: the real program opens a sheet of four 32 x 32 tiles,
 # Ctrl+E in the Memory window, the Export Tile Set dialog filled in by Tab, typing and Space
-# (margin 2, spacing 1, extrusion 1, all three descriptions), Return exports and the PNG's
+# (margin 2, spacing 1, extrusion 1, all three metadata files), Return exports and the PNG's
 # name is typed into the file dialog. The PNG is checked pixel by pixel, the TSX, JSON and
-# Godot descriptions are parsed by Python's standard library and cut the PNG back into the
+# Godot metadata files are parsed by Python's standard library and cut the PNG back into the
 # tiles; a second export to the same name meets the Replace question, whose default (Return)
 # keeps every file. Usage: tileset_export.sh PAVIMO X_WM_DELETE
 source "$(dirname "$0")/lib.sh"
@@ -27,7 +27,7 @@ export_tiles() {
   local dialog files
   dialog=$(wait_window '^Export Tile Set$')
   # Tile width (focused, the Editor's 32), tile height, then margin, spacing and extrusion,
-  # each typed over its selected text; past the cells to the descriptions: TSX is marked,
+  # each typed over its selected text; past the cells to the metadata files: TSX is marked,
   # Space marks JSON and Godot. Return exports. A second time the marks are kept as they were.
   keys_to "$dialog" Tab Tab
   xdotool type 2; xdotool key Tab; xdotool type 1; xdotool key Tab; xdotool type 1
@@ -65,7 +65,7 @@ for y in range(h):
             sy = cy * T + min(max(oy - E, 0), T - 1)
             want = px(sheet, sx, sy)
         assert px(rows, x, y) == want, (x, y, px(rows, x, y), want)
-# Each description, cut as Tiled and Godot cut, gives back the four tiles.
+# Each metadata file, cut as Tiled and Godot cut, gives back the four tiles.
 root = ET.parse("tiles.tsx").getroot()
 tsx = {k: int(v) for k, v in root.attrib.items() if v.isdigit()}
 assert root.find("image").attrib["source"] == "tiles.png"

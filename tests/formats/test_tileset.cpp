@@ -1,6 +1,6 @@
 // Tile set export: the laid-out image checked pixel by pixel against the layout rules, the
 // cells kept when only differing ones are wanted, the refusals, and the Tiled and Godot
-// descriptions read back by real parsers (Python's xml.etree and json) and used to cut the
+// metadata files read back by real parsers (Python's xml.etree and json) and used to cut the
 // written PNG back into the sheet's tiles.
 #include <cstdio>
 #include <cstring>
@@ -263,7 +263,7 @@ TEST(TilesetBuild, OutOfMemoryIsOneLineAndLeavesTheRecord) {
     EXPECT_EQ(nullptr, out.pixels);
 }
 
-// ---- The descriptions, read back ----
+// ---- The metadata files, read back ----
 
 // Runs Python's own parsers on a written TSX (xml.etree) or JSON (json) file and gives its
 // fields as "tileset.NAME", "image.NAME" (TSX) or "json.NAME" (JSON, the value prefixed by its
@@ -404,7 +404,7 @@ void expect_cut(const std::vector<uint8_t>& png, int png_w, int png_h, int x0, i
                 << who << " tile " << tile << " pixel " << x << "," << y;
 }
 
-TEST(TilesetExport, DescriptionsCutThePngBackIntoTheTiles) {
+TEST(TilesetExport, MetadataFilesCutThePngBackIntoTheTiles) {
     const uint8_t bg[4] = {0, 0, 0, 0};
     struct Case { TilesetLayout layout; std::vector<int> blank_cells; std::vector<int> kept; };
     const Case cases[] = {
@@ -519,9 +519,9 @@ TEST(TilesetExport, NamesWithMarkupCharactersStayValid) {
     EXPECT_EQ(2u, g.tiles.size());
 }
 
-// The three description writers, for tables that treat them alike.
-typedef int (*DescriptionWriter)(const char*, const char*, const TilesetLayout&, const Tileset&);
-const struct { const char* name; DescriptionWriter write; } WRITERS[] = {
+// The three metadata file writers, for tables that treat them alike.
+typedef int (*MetadataFileWriter)(const char*, const char*, const TilesetLayout&, const Tileset&);
+const struct { const char* name; MetadataFileWriter write; } WRITERS[] = {
     {"tsx", TILESET_WRITE_TSX}, {"json", TILESET_WRITE_JSON}, {"tres", TILESET_WRITE_TRES}};
 
 TEST(TilesetExport, RefusalsLeaveAnExistingFileAsItWas) {

@@ -1,4 +1,4 @@
-// One tile set export as a whole: the descriptions named after the PNG, an export that is
+// One tile set export as a whole: the metadata files named after the PNG, an export that is
 // refused writing nothing (the files there keep their bytes), the area of the sheet cut, and
 // which files a failing write leaves written.
 #include <sys/stat.h>
@@ -21,7 +21,7 @@ struct SideCase {
     const char* tsx;
 };
 
-TEST(TilesetExportFiles, DescriptionsTakeThePngsNameWithTheirOwnExtension) {
+TEST(TilesetExportFiles, MetadataFilesTakeThePngsNameWithTheirOwnExtension) {
     const SideCase cases[] = {
         {"tiles.png", "tiles.tsx"},           {"dir/tiles.png", "dir/tiles.tsx"},
         {"tiles", "tiles.tsx"},               {"a.b/tiles", "a.b/tiles.tsx"},
@@ -50,7 +50,7 @@ struct RefusedCase {
 // bytes, nothing new appears, and one line says why.
 TEST(TilesetExportFiles, ARefusedExportWritesNothing) {
     const RefusedCase cases[] = {
-        {"image named like its description", "set.tsx", {8, 8, 0, 0, 0, 0}, false},
+        {"image named like its metadata file", "set.tsx", {8, 8, 0, 0, 0, 0}, false},
         {"image name not UTF-8", "set\xff.png", {8, 8, 0, 0, 0, 0}, false},
         {"tile larger than the sheet", "set.png", {64, 64, 0, 0, 0, 0}, false},
         {"extrusion out of range", "set.png", {8, 8, 0, 0, 9, 0}, false},
@@ -120,14 +120,14 @@ int flushes_of(const Canvas& sheet, const TilesetLayout& layout, const TilesetFi
 }
 
 // A write that fails part way leaves the files written before it, and says which: here the
-// descriptions (written first) are there and the PNG, refused by the disk, is not.
+// metadata files (written first) are there and the PNG, refused by the disk, is not.
 TEST(TilesetExportFiles, AFailingWriteNamesTheFilesWrittenBeforeIt) {
     ScratchDir dir;
     OwnedCanvas sheet(16, 16);
     sheet.noise(3);
     const TilesetLayout layout = {8, 8, 1, 1, 1, 0};
     const TilesetFiles files = TILESET_FILES_FOR(dir.file("set.png"), 1, 0, 1);
-    // The descriptions' flushes: the whole export's less the PNG's alone.
+    // The metadata files' flushes: the whole export's less the PNG's alone.
     const int png_only = flushes_of(*sheet.get(), layout, TILESET_FILES_FOR(dir.file("probe.png"), 0, 0, 0));
     const int all = flushes_of(*sheet.get(), layout, TILESET_FILES_FOR(dir.file("probe.png"), 1, 0, 1));
     ASSERT_GT(png_only, 0);

@@ -1,6 +1,6 @@
 // /File/Export Tile Set... of the Memory window through real input: the menu opened by its
 // key and by clicking, the dialog's fields typed and clicked through the X server, the PNG
-// checked pixel by pixel, the Tiled and Godot descriptions read back with Python's own parsers
+// checked pixel by pixel, the Tiled and Godot metadata files read back with Python's own parsers
 // and used to cut the PNG back into the sheet's cells, the Replace question, the cells unlike
 // the background, and failures that leave the files there as they were.
 // gtest (through the support header) before Xlib, whose macros clash with its names.
@@ -176,7 +176,7 @@ void expect_laid_out(const Image& png, const std::vector<int>& cells, int column
     EXPECT_EQ(wrong, 0);
 }
 
-// What a description says, read by Python's standard library: the TSX with xml.etree, the
+// What a metadata file says, read by Python's standard library: the TSX with xml.etree, the
 // JSON with json, the Godot .tres with a few regular expressions over its text format. The
 // fields come out under the same names for all three (a Godot resource names no image size,
 // so those are -1 there); a file a parser refuses fails the test.
@@ -220,7 +220,7 @@ else:
 for k, v in sorted(out.items()):
     print('%s=%s' % (k, v))
 )PY";
-    const std::string script_path = "read_description.py";  // in the test's scratch folder
+    const std::string script_path = "read_metadata.py";  // in the test's scratch folder
     if (FILE* f = fopen(script_path.c_str(), "wb")) {
         fputs(script, f);
         fclose(f);
@@ -247,9 +247,9 @@ int field(const std::map<std::string, std::string>& fields, const char* name) {
     return it == fields.end() ? -999 : atoi(it->second.c_str());
 }
 
-// A description agrees with the PNG: cutting the PNG where it says (margin, then tile size plus
+// A metadata file agrees with the PNG: cutting the PNG where it says (margin, then tile size plus
 // spacing per step, as Tiled and Godot cut) gives back each sheet cell, in order.
-void expect_description_cuts(const std::string& kind, const std::string& path, const Image& png,
+void expect_metadata_cuts(const std::string& kind, const std::string& path, const Image& png,
                              const std::vector<int>& cells) {
     SCOPED_TRACE(kind);
     const std::map<std::string, std::string> d = described(kind, path);
@@ -284,9 +284,9 @@ std::vector<int> every_cell() {
     return cells;
 }
 
-// Margin 2, spacing 1, extrusion 1, every cell, all three descriptions: the PNG pixel by pixel,
-// and each description cuts it back into the sheet's cells.
-TEST(TilesetExport, MarginSpacingAndExtrusionInThePngAndEveryDescription) {
+// Margin 2, spacing 1, extrusion 1, every cell, all three metadata files: the PNG pixel by pixel,
+// and each metadata file cuts it back into the sheet's cells.
+TEST(TilesetExport, MarginSpacingAndExtrusionInThePngAndEveryMetadataFile) {
     const std::string dir = start_program(CONFIG);
     wait_visible(memory.window, memory.area);
     ASSERT_EQ(document.tile.width, TILE);
@@ -297,7 +297,7 @@ TEST(TilesetExport, MarginSpacingAndExtrusionInThePngAndEveryDescription) {
     ASSERT_FALSE(png.px.empty());
     expect_laid_out(png, every_cell(), 4, 2, 1, 1);
     for (const char* kind : {"tsx", "tsj", "tres"}) {
-        expect_description_cuts(kind, dir + "/tiles." + kind, png, every_cell());
+        expect_metadata_cuts(kind, dir + "/tiles." + kind, png, every_cell());
         // The engines' margin and spacing include the extruded ring on each side.
         const std::map<std::string, std::string> d = described(kind, dir + "/tiles." + kind);
         EXPECT_EQ(field(d, "margin_x"), 2 + 1) << kind;
@@ -327,9 +327,9 @@ TEST(TilesetExport, OnlyTheCellsUnlikeTheBackground) {
     ASSERT_FALSE(png.px.empty());
     const std::vector<int> kept = {1, 6, 9, 11, 12};
     expect_laid_out(png, kept, 4, 0, 2, 2);
-    expect_description_cuts("tsx", dir + "/tiles.tsx", png, kept);
-    EXPECT_TRUE(read_file(dir + "/tiles.tsj").empty()) << "a description not chosen was written";
-    EXPECT_TRUE(read_file(dir + "/tiles.tres").empty()) << "a description not chosen was written";
+    expect_metadata_cuts("tsx", dir + "/tiles.tsx", png, kept);
+    EXPECT_TRUE(read_file(dir + "/tiles.tsj").empty()) << "a metadata file not chosen was written";
+    EXPECT_TRUE(read_file(dir + "/tiles.tres").empty()) << "a metadata file not chosen was written";
 }
 
 // The files there already are named in one Replace question, the PNG first. Cancel leaves each
@@ -357,12 +357,12 @@ TEST(TilesetExport, TheReplaceQuestionCoversEveryFile) {
         if (answer == ANSWER_CANCEL) {
             EXPECT_EQ(read_file(png), png_bytes);
             EXPECT_EQ(read_file(tsx), "<tileset/>\n");
-            EXPECT_TRUE(read_file(dir + "/tiles.tsj").empty()) << "Cancel wrote the JSON description";
+            EXPECT_TRUE(read_file(dir + "/tiles.tsj").empty()) << "Cancel wrote the JSON metadata file";
         } else {
             const Image written = read_png(png);
             expect_laid_out(written, every_cell(), 4, 2, 1, 1);
-            expect_description_cuts("tsx", tsx, written, every_cell());
-            expect_description_cuts("tsj", dir + "/tiles.tsj", written, every_cell());
+            expect_metadata_cuts("tsx", tsx, written, every_cell());
+            expect_metadata_cuts("tsj", dir + "/tiles.tsj", written, every_cell());
         }
     }
     export_through_dialogs(fields, dir + "/new.png");
@@ -425,7 +425,7 @@ TEST_P(TilesetExportFailure, IsShownAndLeavesTheFilesThere) {
     gtk_file_selection_set_filename(files, (dir + "/" + k.png).c_str());
     testing::internal::CaptureStderr();
     x_click(files->ok_button);
-    // Even after Replace, a refused export leaves the description there as it was.
+    // Even after Replace, a refused export leaves the metadata file there as it was.
     if (k.asks) {
         ASSERT_TRUE(answer_question(ANSWER_FIRST));
     }
@@ -436,7 +436,7 @@ TEST_P(TilesetExportFailure, IsShownAndLeavesTheFilesThere) {
     EXPECT_EQ(err, std::string(line) + "\n");
     EXPECT_EQ(shown, line);
     EXPECT_EQ(folder_contents(dir), before) << "a file there changed or a new one appeared";
-    EXPECT_TRUE(read_file(dir + ".tsx").empty()) << "a description was written beside the folder";
+    EXPECT_TRUE(read_file(dir + ".tsx").empty()) << "a metadata file was written beside the folder";
     EXPECT_EQ(read_file(dir + "/" + k.kept), "kept\n");
 }
 
@@ -444,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, TilesetExportFailure,
     ::testing::Values(FailureCase{"TileLargerThanTheSheet", 256, "tiles.png", "tiles.tsx", nullptr, true,
                                   "TILESET_EXPORT: No 256x32 tile fits in the 128x128 sheet."},
-                      FailureCase{"DescriptionNamedLikeAFolder", 32, "tiles.png", "tiles.png", "tiles.tsx", true,
+                      FailureCase{"MetadataFileNamedLikeAFolder", 32, "tiles.png", "tiles.png", "tiles.tsx", true,
                                   "TILESET_EXPORT: Could not open file \"%s/tiles.tsx\" for writing."},
                       FailureCase{"NoFileNamed", 32, "", "tiles.tsx", nullptr, false,
                                   "TILESET_EXPORT: \"%s\" is a folder; no file name given."}),
