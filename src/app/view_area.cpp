@@ -172,6 +172,12 @@ void VIEW_AREA_SHOWN(GtkWidget* widget, int* x, int* y, int* w, int* h) {
     }
 }
 
+int VIEW_AREA_HOLD_SHOWN(GtkWidget* area, Canvas* canvas, const char* operation) {
+    int x, y, w, h;
+    VIEW_AREA_SHOWN(area, &x, &y, &w, &h);
+    return COMMON_SHOW_VIEW_PART(canvas, x, y, w, h, operation);
+}
+
 void VIEW_AREA_TO_VIEW(GtkWidget* widget, double* x, double* y) {
     ViewArea* area = as_area(widget);
     *x += position(area->across);

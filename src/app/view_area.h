@@ -20,6 +20,9 @@ void VIEW_AREA_SET_VIEW_SIZE(GtkWidget* area, int width, int height);
 // The part of the view the area shows, in view pixels. Before the area has a size: from the
 // origin, as much of the view as the work area could show.
 void VIEW_AREA_SHOWN(GtkWidget* area, int* x, int* y, int* w, int* h);
+// Gives canvas the part of the view the area shows (COMMON_SHOW_VIEW_PART): 1 when its buffer
+// holds it, to be rendered; on failure the line names operation and the canvas is unchanged.
+int VIEW_AREA_HOLD_SHOWN(GtkWidget* area, Canvas* canvas, const char* operation);
 // A point of the area's X window in view pixels.
 void VIEW_AREA_TO_VIEW(GtkWidget* area, double* x, double* y);
 // Scrolls so that view pixel (x, y) is the shown part's top-left corner, as far as the view

@@ -150,6 +150,24 @@ void COMMON_INVERT_VIEW_PIXEL(int vx, int vy, Canvas* canvas) {
     for (int c = 0; c < 3; c++) v[c] = (uint8_t)(255 - v[c]);
 }
 
+void COMMON_VIEW_DOTS_ACROSS(int vy, int vx0, int vx1, const uint8_t dots[2][3], Canvas* canvas) {
+    if (!canvas->view || canvas->zoom <= 0) return;
+    const ViewPlace v = view_place(canvas);
+    if (vy < v.y0 || vy >= v.y_end) return;
+    uint8_t* row = v.view + (size_t)(vy - v.y0) * v.stride;
+    for (int u = std::max(vx0, v.x0), end = std::min(vx1, v.x_end); u < end; u++)
+        memcpy(row + (size_t)(u - v.x0) * 3, dots[u & 1], 3);
+}
+
+void COMMON_VIEW_DOTS_DOWN(int vx, int vy0, int vy1, const uint8_t dots[2][3], Canvas* canvas) {
+    if (!canvas->view || canvas->zoom <= 0) return;
+    const ViewPlace v = view_place(canvas);
+    if (vx < v.x0 || vx >= v.x_end) return;
+    uint8_t* column = v.view + (size_t)(vx - v.x0) * 3;
+    for (int r = std::max(vy0, v.y0), end = std::min(vy1, v.y_end); r < end; r++)
+        memcpy(column + (size_t)(r - v.y0) * v.stride, dots[r & 1], 3);
+}
+
 void COMMON_FILL_VIEW_BLOCK(int x, int y, const uint8_t* colour, Canvas* canvas) {
     int z = canvas->zoom;
     for (int j = 0; j < z; j++)

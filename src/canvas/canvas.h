@@ -92,6 +92,12 @@ void COMMON_INVERT_PIXEL(int x, int y, Canvas* canvas);
 void COMMON_PUT_VIEW_PIXEL(int vx, int vy, const uint8_t* colour, Canvas* canvas);
 void COMMON_INVERT_VIEW_PIXEL(int vx, int vy, Canvas* canvas);
 void COMMON_FILL_VIEW_BLOCK(int x, int y, const uint8_t* colour, Canvas* canvas);
+// Dotted lines in the view (grid lines, seam marks): view pixels vx0 .. vx1 - 1 of view row
+// vy, or view rows vy0 .. vy1 - 1 of view column vx, the pixel at position p (its column, or
+// its row) taking dots[p & 1], as far as the buffer holds them. Where the buffer's part lies
+// is worked out once per line, not once per pixel.
+void COMMON_VIEW_DOTS_ACROSS(int vy, int vx0, int vx1, const uint8_t dots[2][3], Canvas* canvas);
+void COMMON_VIEW_DOTS_DOWN(int vx, int vy0, int vy1, const uint8_t dots[2][3], Canvas* canvas);
 void COMMON_INVERT_VIEW_BLOCK(int x, int y, Canvas* canvas);
 
 // Renderers: write only the view buffer, and only the part of the rectangle (clipped to the

@@ -264,9 +264,7 @@ int EDITOR_SET_TITLE() {
 
 // The tile's view buffer holds what the area shows, rendered again after each scroll.
 static void follow_shown_part() {
-    int x, y, w, h;
-    VIEW_AREA_SHOWN(editor.drawing_area, &x, &y, &w, &h);
-    if (COMMON_SHOW_VIEW_PART(DOCUMENT_TILE(), x, y, w, h, "EDITOR_RESIZE_VIEW")) EDITOR_REFRESH();
+    if (VIEW_AREA_HOLD_SHOWN(editor.drawing_area, DOCUMENT_TILE(), "EDITOR_RESIZE_VIEW")) EDITOR_REFRESH();
 }
 
 int EDITOR_REFRESH() {

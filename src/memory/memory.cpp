@@ -94,9 +94,7 @@ void MEMORY_DEFAULTS() {
 
 // The sheet's view buffer holds what the area shows, rendered again after each scroll.
 static void follow_shown_part() {
-    int x, y, w, h;
-    VIEW_AREA_SHOWN(memory.area, &x, &y, &w, &h);
-    if (COMMON_SHOW_VIEW_PART(DOCUMENT_SHEET(), x, y, w, h, "MEMORY_RESIZE_VIEW")) MEMORY_REFRESH();
+    if (VIEW_AREA_HOLD_SHOWN(memory.area, DOCUMENT_SHEET(), "MEMORY_RESIZE_VIEW")) MEMORY_REFRESH();
 }
 
 int MEMORY_CREATE() {

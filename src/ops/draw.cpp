@@ -222,13 +222,11 @@ void COMMON_FILL(const uint8_t* colour, Canvas* canvas) {
 static const uint8_t grid_dots[2][3] = {{0, 0, 0}, {255, 255, 255}};
 
 void COMMON_GRID_ROW(int v, Canvas* canvas) {
-    const int last = canvas->width * canvas->zoom - 2;
-    for (int u = 0; u <= last; u++) COMMON_PUT_VIEW_PIXEL(u, v, grid_dots[u & 1], canvas);
+    COMMON_VIEW_DOTS_ACROSS(v, 0, canvas->width * canvas->zoom - 1, grid_dots, canvas);
 }
 
 void COMMON_GRID_COLUMN(int u, Canvas* canvas) {
-    const int last = canvas->height * canvas->zoom - 2;
-    for (int v = 0; v <= last; v++) COMMON_PUT_VIEW_PIXEL(u, v, grid_dots[v & 1], canvas);
+    COMMON_VIEW_DOTS_DOWN(u, 0, canvas->height * canvas->zoom - 1, grid_dots, canvas);
 }
 
 // The first position from `from` up that lies past 0 and on a line: (u + offset) a multiple
@@ -254,7 +252,7 @@ void COMMON_GRID_RECT(int grid_w, int grid_h, int offset_x, int offset_y, int x0
     const int v0 = y0 * z, v1 = std::min(y1 * z, canvas->height * z - 1);
     const int u0 = x0 * z, u1 = std::min(x1 * z, canvas->width * z - 1);
     for (int gx = first_line(x0, offset_x, grid_w); gx < x1; gx += grid_w)
-        for (int v = v0; v < v1; v++) COMMON_PUT_VIEW_PIXEL(gx * z, v, grid_dots[v & 1], canvas);
+        COMMON_VIEW_DOTS_DOWN(gx * z, v0, v1, grid_dots, canvas);
     for (int gy = first_line(y0, offset_y, grid_h); gy < y1; gy += grid_h)
-        for (int u = u0; u < u1; u++) COMMON_PUT_VIEW_PIXEL(u, gy * z, grid_dots[u & 1], canvas);
+        COMMON_VIEW_DOTS_ACROSS(gy * z, u0, u1, grid_dots, canvas);
 }

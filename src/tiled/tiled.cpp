@@ -84,9 +84,7 @@ static void request_area_size() {
 
 // The view buffer holds what the area shows, rendered again after each scroll.
 static void follow_shown_part() {
-    int x, y, w, h;
-    VIEW_AREA_SHOWN(tiled.drawing_area, &x, &y, &w, &h);
-    if (!COMMON_SHOW_VIEW_PART(&tiled.canvas, x, y, w, h, "TILED_RESIZE_VIEW")) return;
+    if (!VIEW_AREA_HOLD_SHOWN(tiled.drawing_area, &tiled.canvas, "TILED_RESIZE_VIEW")) return;
     render();
     tiled.marker = TilePoint{-1, -1};
     if (tiled.drawing_area) gtk_widget_queue_draw(tiled.drawing_area);

@@ -113,19 +113,11 @@ void TILED_MEASURE_SEAMS() {
     }
 }
 
-// A dotted line down view column u from view row v0, n rows long, clipped to the view.
-static void dots_down(Canvas& c, int u, int v0, int n) {
-    const int vw = c.width * c.zoom, vh = c.height * c.zoom;
-    if (u < 0 || u >= vw) return;
-    for (int v = v0; v < v0 + n && v < vh; v++) COMMON_PUT_VIEW_PIXEL(u, v, seam_dots[v & 1], &c);
-}
+// A dotted line down view column u from view row v0, n rows long, as far as the view holds it.
+static void dots_down(Canvas& c, int u, int v0, int n) { COMMON_VIEW_DOTS_DOWN(u, v0, v0 + n, seam_dots, &c); }
 
-// A dotted line along view row v from view column u0, n columns long, clipped to the view.
-static void dots_across(Canvas& c, int v, int u0, int n) {
-    const int vw = c.width * c.zoom, vh = c.height * c.zoom;
-    if (v < 0 || v >= vh) return;
-    for (int u = u0; u < u0 + n && u < vw; u++) COMMON_PUT_VIEW_PIXEL(u, v, seam_dots[u & 1], &c);
-}
+// A dotted line along view row v from view column u0, n columns long, as far as the view holds it.
+static void dots_across(Canvas& c, int v, int u0, int n) { COMMON_VIEW_DOTS_ACROSS(v, u0, u0 + n, seam_dots, &c); }
 
 // A marked pair across the vertical seam, (w - 1, y) and (0, y), gets a dotted line on the
 // right edge of the first pixel's block and on the left edge of the second's, in every copy;
