@@ -184,16 +184,6 @@ void VIEW_AREA_TO_VIEW(GtkWidget* widget, double* x, double* y) {
     *y += position(area->down);
 }
 
-void VIEW_AREA_SCROLL_TO(GtkWidget* widget, int x, int y) {
-    ViewArea* area = as_area(widget);
-    const struct { GtkAdjustment* adjustment; int value; } moves[] = {{area->across, x}, {area->down, y}};
-    for (const auto& m : moves) {
-        if (!m.adjustment) continue;
-        const double last = std::max(m.adjustment->upper - m.adjustment->page_size, 0.0);
-        gtk_adjustment_set_value(m.adjustment, std::min(std::max((double)m.value, 0.0), last));
-    }
-}
-
 void VIEW_AREA_QUEUE(GtkWidget* widget, int x, int y, int w, int h) {
     if (!widget || !widget->window || w <= 0 || h <= 0) return;
     ViewArea* area = as_area(widget);

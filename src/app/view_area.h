@@ -25,9 +25,6 @@ void VIEW_AREA_SHOWN(GtkWidget* area, int* x, int* y, int* w, int* h);
 int VIEW_AREA_HOLD_SHOWN(GtkWidget* area, Canvas* canvas, const char* operation);
 // A point of the area's X window in view pixels.
 void VIEW_AREA_TO_VIEW(GtkWidget* area, double* x, double* y);
-// Scrolls so that view pixel (x, y) is the shown part's top-left corner, as far as the view
-// allows.
-void VIEW_AREA_SCROLL_TO(GtkWidget* area, int x, int y);
 // Asks for view pixels x .. x + w - 1, y .. y + h - 1 to be drawn again, where they show.
 void VIEW_AREA_QUEUE(GtkWidget* area, int x, int y, int w, int h);
 // The canvas pixels (at this zoom) whose blocks an expose event's area touches, in view

@@ -134,8 +134,8 @@ int EDITOR_CREATE() {
 
     editor.drawing_area = VIEW_AREA_NEW(true, follow_shown_part);
     EDITOR_REQUEST_SIZE();
-    // What the tile's view buffer holds from the start: never more than the screen shows.
-    follow_shown_part();
+    // The area reports its first shown part at once: from the start the view buffer holds
+    // no more than the screen shows.
     gtk_widget_add_events(editor.drawing_area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                                    GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK |
                                                    GDK_KEY_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK);

@@ -106,8 +106,8 @@ int MEMORY_CREATE() {
 
     memory.area = VIEW_AREA_NEW(false, follow_shown_part);
     MEMORY_REQUEST_SIZE();
-    // What the sheet's view buffer holds from the start: never more than the screen shows.
-    follow_shown_part();
+    // The area reports its first shown part at once: from the start the view buffer holds
+    // no more than the screen shows.
     gtk_widget_add_events(memory.area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                            GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
 

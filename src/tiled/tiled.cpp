@@ -159,8 +159,8 @@ int TILED_CREATE() {
     // window's size can be computed from them.
     gtk_widget_show_all(tiled.vbox_outer);
     request_area_size();
-    // What the view buffer holds from the start: never more than the screen shows.
-    follow_shown_part();
+    // The area reports its first shown part at once: from the start the view buffer holds
+    // no more than the screen shows.
     return 1;
 }
 
