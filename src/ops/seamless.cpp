@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -166,9 +167,14 @@ double wrap_distance(double line, double mean, double median) {
 // agrees best with the tile where the cuts may go (over each row, the least difference
 // of source and tile at any place a cut may take) is taken, as in patch-based texture
 // synthesis: its cuts then show least; a band with much less fine detail than what it
-// replaces is passed over. With none left, the most typical line.
-int wrap_source_line(Work& work, int w, int h, int b, bool material, int first, int end) {
+// replaces is passed over. With none left, the most typical line. That first choice leads
+// the list; the other candidates that read typical follow, by their agreement (best first),
+// up to MAX_CANDIDATES in all: they are tried in turn when a heal leaves a line standing out.
+std::vector<int> wrap_source_lines(Work& work, int w, int h, int b, bool material, bool rank_middle, int first, int end) {
     constexpr double TYPICAL = 0.6, DETAIL_KEPT = 0.9;
+    // Of the candidates that read typical, those tried at most when a heal leaves a line
+    // standing out (heal_seam).
+    constexpr int MAX_CANDIDATES = 8;
     // Every other row is enough to rank the candidates: on the photographs of bench/photos
     // as many rows meet the targets (49 of 60, three of them others, by a hair either way),
     // in half the time.
@@ -224,6 +230,8 @@ int wrap_source_line(Work& work, int w, int h, int b, bool material, int first, 
     // What the band replaces at most: the half band either side of the wrap, or at the
     // tile's edge the band after it.
     const double replaced = detail(w - b / 2, w) + detail(0, b / 2), replaced_after = detail(0, b);
+    // The typical candidates of each range with their agreement, for the list's tail.
+    std::vector<std::pair<double, int>> ranked;
     auto best_of = [&](int from, int to, double* distance) {
         int best = -1, most_typical = to;
         double least = std::numeric_limits<double>::max();
@@ -242,6 +250,7 @@ int wrap_source_line(Work& work, int w, int h, int b, bool material, int first, 
                                 : detail(source + b / 2, source + b + b / 2) < DETAIL_KEPT * replaced)
                 continue;
             const double e = cut_error(source);
+            ranked.emplace_back(e, x);
             if (e < least) {
                 least = e;
                 best = x;
@@ -249,11 +258,25 @@ int wrap_source_line(Work& work, int w, int h, int b, bool material, int first, 
         }
         return best >= 0 ? best : most_typical;
     };
-    double middle_distance, edge_distance = std::numeric_limits<double>::max();
+    double middle_distance = std::numeric_limits<double>::max(), edge_distance = std::numeric_limits<double>::max();
     const int edge = material ? best_of(w - 1 - b / 2, w - 1, &edge_distance) : -1;
-    if (edge_distance < TYPICAL) return edge;
-    const int middle = best_of(w / 2 - w / 8 - 1, w / 2 + w / 8 - 1, &middle_distance);
-    return edge_distance <= middle_distance ? edge : middle;
+    // The middle is ranked when the edge does not read typical, or when asked (`rank_middle`):
+    // its lines then follow the edge's.
+    int chosen = edge;
+    if (edge_distance >= TYPICAL || rank_middle) {
+        const int middle = best_of(w / 2 - w / 8 - 1, w / 2 + w / 8 - 1, &middle_distance);
+        if (edge_distance >= TYPICAL && middle_distance < edge_distance) chosen = middle;
+    }
+    // The photograph's continuation first, when any of it reads typical: the candidates are
+    // ranked within each range, the edge's before the middle's.
+    std::stable_sort(ranked.begin(), ranked.end(), [&](const std::pair<double, int>& a, const std::pair<double, int>& c) {
+        const bool a_edge = a.second >= w - 1 - b / 2, c_edge = c.second >= w - 1 - b / 2;
+        return a_edge != c_edge ? a_edge : a.first < c.first;
+    });
+    std::vector<int> lines_to_try{chosen};
+    for (const auto& candidate : ranked)
+        if ((int)lines_to_try.size() < MAX_CANDIDATES && candidate.second != chosen) lines_to_try.push_back(candidate.second);
+    return lines_to_try;
 }
 
 // Heals the seam between columns w - 1 and 0 of the tile in work (w x h), in the channels
@@ -263,16 +286,15 @@ int wrap_source_line(Work& work, int w, int h, int b, bool material, int first, 
 // treated, those of material below the tile too, so that the other seam finds them
 // matched; otherwise only the tile's rows, which then wrap around: the other seam, healed
 // before, has to stay as it was where the two meet.
-void heal_columns(Work& work, int w, int h, int first, int end, bool below) {
+void heal_columns(Work& work, int w, int h, int first, int end, bool below, int wrap_line) {
     const int b = band_of(w), rows = below ? work.height : h, n = 2 * b;
-    const bool material = work.width >= w + b;
     // Band index i stands for column (w - b + i) mod w: the b columns before the wrap, then
     // the b after it. P is what may replace them, Q what they hold.
     auto column = [&](int i) { return ((w - b + i) % w + w) % w; };
     // P is a run of 2b work columns around the line chosen to become the wrap: the sheet's
     // continuation across the tile's far edge, or the tile's own middle, which runs on
     // unbroken.
-    const int from = wrap_source_line(work, w, h, b, material, first, end) - b + 1;
+    const int from = wrap_line - b + 1;
     auto source = [&](int i) { return from + i; };
     // Where P holds the tile's own columns before the wrap (the wrap line is the tile's
     // far edge, the material after it) nothing before the wrap is replaced.
@@ -396,6 +418,179 @@ void heal_columns(Work& work, int w, int h, int first, int end, bool below) {
     }
 }
 
+// A work value as the canvas stores it: rounded to the nearest level (a half up), clamped.
+inline uint8_t stored_value(float v) { return (uint8_t)(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
+
+// The tile in work (its top-left w x h) as it will be stored: 8 bits a channel.
+struct StoredTile {
+    std::vector<uint8_t> px;
+    Canvas canvas{};
+};
+
+void store_tile(Work& work, int w, int h, int view_mode, StoredTile& tile) {
+    tile.px.resize((size_t)w * h * 4);
+    for (int y = 0; y < h; y++) {
+        const float* q = work.at(0, y);
+        uint8_t* p = &tile.px[(size_t)y * w * 4];
+        for (int i = 0; i < w * 4; i++) p[i] = stored_value(q[i]);
+    }
+    tile.canvas.width = w;
+    tile.canvas.height = h;
+    tile.canvas.view_mode = view_mode;
+    tile.canvas.data = tile.px.data();
+}
+
+// The stored tile with rows and columns exchanged.
+void transpose_tile(StoredTile& tile) {
+    const int w = tile.canvas.width, h = tile.canvas.height;
+    std::vector<uint8_t> t(tile.px.size());
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) memcpy(&t[((size_t)x * h + y) * 4], &tile.px[((size_t)y * w + x) * 4], 4);
+    tile.px.swap(t);
+    tile.canvas.width = h;
+    tile.canvas.height = w;
+    tile.canvas.data = tile.px.data();
+}
+
+// The seam meter's figures of a stored tile (COMMON_SEAM_LINES, COMMON_SEAM_RATIOS): the
+// largest line over the median of its direction, leaving out the wrap between rows h - 1
+// and 0 when `skip_row_wrap` (a seam still to be healed); the same without either wrap; the
+// vertical seam ratio.
+struct TileFigures {
+    double worst = 0, worst_inside = 0, wrap = 1;
+};
+
+TileFigures tile_figures(const StoredTile& tile, bool skip_row_wrap) {
+    const int w = tile.canvas.width, h = tile.canvas.height;
+    std::vector<double> columns((size_t)w), rows((size_t)h);
+    COMMON_SEAM_LINES(&tile.canvas, tile.canvas.view_mode, columns.data(), rows.data());
+    TileFigures figures;
+    figures.worst_inside = std::max(*std::max_element(columns.begin(), columns.end() - 1),
+                                    *std::max_element(rows.begin(), rows.end() - 1));
+    figures.worst = std::max({figures.worst_inside, columns.back(), skip_row_wrap ? 0.0 : rows.back()});
+    figures.wrap = COMMON_SEAM_RATIOS(&tile.canvas, tile.canvas.view_mode).vertical;
+    return figures;
+}
+
+// The tile as cut, stored, in the work's orientation, with its worst line inside.
+struct HealStart {
+    StoredTile original;
+    double own = 0;
+};
+
+// The share of the pixels of two stored tiles that differ by more than 8 levels in any of
+// the channels [first, end): the pixels visibly changed.
+double changed_share(const StoredTile& a, const StoredTile& b, int first, int end) {
+    const size_t n = a.px.size() / 4;
+    size_t changed = 0;
+    for (size_t i = 0; i < n; i++) {
+        bool moved = false;
+        for (int c = first; c < end; c++) moved |= std::abs(a.px[i * 4 + c] - b.px[i * 4 + c]) > 8;
+        changed += moved;
+    }
+    return (double)changed / (double)n;
+}
+
+// The fine detail left, as bench/bench_seamless measures it: over the tile's blocks of
+// 32 x 32 (smaller on small tiles), the variance of the Laplacian of the channels' sum in
+// `after` over that in `before`, and of those ratios the 5th percentile. A soft patch put in
+// shows as a blur. Blocks that did not change count 1 unmeasured.
+double detail_left(const StoredTile& before, const StoredTile& after, int first, int end) {
+    const int w = before.canvas.width, h = before.canvas.height;
+    const int side = std::max(8, std::min(32, std::min(w, h) / 4));
+    auto laplacian_variance = [&](const StoredTile& tile, int x0, int y0) {
+        auto v = [&](int i, int j) {
+            const uint8_t* p = &tile.px[((size_t)j * w + i) * 4];
+            int t = 0;
+            for (int c = first; c < end; c++) t += p[c];
+            return t;
+        };
+        double sum = 0, sum2 = 0;
+        int count = 0;
+        for (int y = std::max(1, y0); y < std::min(h - 1, y0 + side); y++)
+            for (int x = std::max(1, x0); x < std::min(w - 1, x0 + side); x++) {
+                const double l = 4 * v(x, y) - v(x - 1, y) - v(x + 1, y) - v(x, y - 1) - v(x, y + 1);
+                sum += l;
+                sum2 += l * l;
+                count++;
+            }
+        return count ? sum2 / count - (sum / count) * (sum / count) : 0.0;
+    };
+    // A block's Laplacian reaches one pixel past it.
+    auto unchanged = [&](int x0, int y0) {
+        for (int y = std::max(0, y0 - 1); y < std::min(h, y0 + side + 1); y++) {
+            const size_t from = ((size_t)y * w + std::max(0, x0 - 1)) * 4, to = ((size_t)y * w + std::min(w, x0 + side + 1)) * 4;
+            if (memcmp(&before.px[from], &after.px[from], to - from)) return false;
+        }
+        return true;
+    };
+    std::vector<double> ratios;
+    for (int y0 = 0; y0 + side <= h; y0 += side)
+        for (int x0 = 0; x0 + side <= w; x0 += side) {
+            if (unchanged(x0, y0)) {
+                ratios.push_back(1);
+                continue;
+            }
+            const double was = laplacian_variance(before, x0, y0);
+            if (was > 1e-3) ratios.push_back(laplacian_variance(after, x0, y0) / was);
+        }
+    if (ratios.empty()) return 1;
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[(size_t)((double)(ratios.size() - 1) * 0.05)];
+}
+
+// What a heal may leave, on the seam meter's figures: no line standing out more than
+// SEAM_LINE_STANDS_OUT, or than a twentieth above the tile's worst line inside before (a
+// heal cannot take away a plank's edge); the wrap's seam ratio within 0.8 .. 1.25; at most
+// `most_changed` of the pixels visibly changed since the tile was as cut; at least
+// DETAIL_LEFT of the fine detail (detail_left).
+constexpr double OWN_LINE_SLACK = 1.05, DETAIL_LEFT = 0.86;
+
+// How far the tile in work falls short of that: 0 when it does not, else the largest
+// excess, as a factor over 1.
+double heal_shortfall(const HealStart& start, Work& work, int w, int h, int first, int end, bool row_seam_left, double most_changed) {
+    StoredTile tile;
+    store_tile(work, w, h, start.original.canvas.view_mode, tile);
+    const TileFigures figures = tile_figures(tile, row_seam_left);
+    const double excess = std::max({figures.worst / std::max(SEAM_LINE_STANDS_OUT, OWN_LINE_SLACK * start.own),
+                                    figures.wrap / 1.25, 0.8 / std::max(figures.wrap, 1e-9),
+                                    changed_share(start.original, tile, first, end) / most_changed,
+                                    DETAIL_LEFT / std::max(detail_left(start.original, tile, first, end), 1e-9)});
+    return excess > 1 ? excess - 1 : 0;
+}
+
+// Heals the seam between columns w - 1 and 0 (heal_columns) from the first candidate wrap
+// line (wrap_source_lines) whose result passes (heal_shortfall); when none does, the one that
+// falls least short is kept. `row_seam_left`: the seam between rows is yet to be healed.
+void heal_seam(Work& work, const HealStart& start, int w, int h, int first, int end, bool below, bool row_seam_left,
+               double most_changed) {
+    const int b = band_of(w);
+    const bool material = work.width >= w + b;
+    const Work before = work;
+    Work best;
+    double least = std::numeric_limits<double>::max();
+    std::vector<int> tried;
+    // With material the tile's middle is ranked only when the photograph's own lines do not
+    // serve: ranking it takes about as long as a heal.
+    for (bool rank_middle : {false, true}) {
+        if (rank_middle && !material) break;
+        for (int line : wrap_source_lines(work, w, h, b, material, rank_middle, first, end)) {
+            if (std::find(tried.begin(), tried.end(), line) != tried.end()) continue;
+            if (!tried.empty()) work = before;
+            tried.push_back(line);
+            heal_columns(work, w, h, first, end, below, line);
+            const double shortfall = heal_shortfall(start, work, w, h, first, end, row_seam_left, most_changed);
+            if (shortfall == 0) return;
+            if (shortfall < least) {
+                least = shortfall;
+                best = work;
+            }
+        }
+        work = before;
+    }
+    work = std::move(best);
+}
+
 // The mean difference in the channels [first, end) of the n pixel pairs of c from (x, y)
 // and (x + dx, y + dy), stepping (sx, sy) from pair to pair.
 double mean_step(const Canvas* c, int x, int y, int dx, int dy, int sx, int sy, int n, int first, int end) {
@@ -489,17 +684,22 @@ int COMMON_MAKE_SEAMLESS(Canvas* canvas) {
                 float* q = work.at(i, j);
                 for (int c = 0; c < 4; c++) q[c] = p[c];
             }
-        if (do_v) heal_columns(work, w, h, span.first, span.end, true);
+        // The first seam may change a fifth of the pixels, the two together at most 35%.
+        HealStart start;
+        store_tile(work, w, h, canvas->view_mode, start.original);
+        start.own = tile_figures(start.original, false).worst_inside;
+        if (do_v) heal_seam(work, start, w, h, span.first, span.end, true, do_h, do_h ? 0.2 : 0.35);
         if (do_h) {
             transpose(work);
-            heal_columns(work, h, w, span.first, span.end, false);
+            transpose_tile(start.original);
+            heal_seam(work, start, h, w, span.first, span.end, false, false, 0.35);
             transpose(work);
         }
         for (int ty = 0; ty < h; ty++)
             for (int tx = 0; tx < w; tx++) {
                 const float* q = work.at(side_x < 0 ? w - 1 - tx : tx, side_y < 0 ? h - 1 - ty : ty);
                 uint8_t* p = canvas->data + ((size_t)ty * w + tx) * 4;
-                for (int c = span.first; c < span.end; c++) p[c] = (uint8_t)std::lround(std::clamp(q[c], 0.0f, 255.0f));
+                for (int c = span.first; c < span.end; c++) p[c] = stored_value(q[c]);
             }
     } catch (const std::bad_alloc&) {
         return COMMON_FAIL("COMMON_MAKE_SEAMLESS: Out of memory error.\n");
