@@ -213,7 +213,7 @@ void print_evaluation() {
     printf("Targets: wrap ratios 0.8 .. 1.25, worst line <= 1.5, detail (p5 of block Laplacian variance\n"
            "ratio) >= 0.85, changed by > 8 levels <= 35%%, 512 x 512 within 100 ms on one core.\n"
            "'own': the photograph's worst line inside the tile, wrap left out; the line target is\n"
-           "1.5 or that, whichever is higher. 'natural': the photograph's own ratios across the lines\n"
+           "1.5 or 1.05 times that, whichever is higher. 'natural': the photograph's own ratios across the lines\n"
            "just past the tile (what healing with the photograph's continuation can reach). Marks: w l d c t for each target met, - for one missed;\n"
            "'!' after the smoothest line: over-smoothed. 'at': where the worst line lies (V: after that\n"
            "column, H: after that row; the wrap is the last). 'again': pixels a second application changes.\n\n");

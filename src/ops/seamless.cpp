@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -286,7 +285,7 @@ std::vector<int> wrap_source_lines(Work& work, int w, int h, int b, bool materia
 // treated, those of material below the tile too, so that the other seam finds them
 // matched; otherwise only the tile's rows, which then wrap around: the other seam, healed
 // before, has to stay as it was where the two meet.
-void heal_columns(Work& work, int w, int h, int first, int end, bool below, int wrap_line) {
+void heal_columns(Work& work, int w, int h, int first, int end, bool below, int wrap_line, float ramp_slope) {
     const int b = band_of(w), rows = below ? work.height : h, n = 2 * b;
     // Band index i stands for column (w - b + i) mod w: the b columns before the wrap, then
     // the b after it. P is what may replace them, Q what they hold.
@@ -359,7 +358,7 @@ void heal_columns(Work& work, int w, int h, int first, int end, bool below, int 
             float a = INSIDE_SHARE;
             for (int c = first; c < end; c++) {
                 const float d = std::fabs(step_r[(size_t)y * 4 + c] - step_l[(size_t)y * 4 + c]);
-                if (d > 0) a = std::min(a, RAMP_SLOPE * mean_step[c] * (float)(r - 1 - l) / d);
+                if (d > 0) a = std::min(a, ramp_slope * mean_step[c] * (float)(r - 1 - l) / d);
             }
             for (int c = 0; c < 4; c++) share[(size_t)y * 4 + c] = a;
         }
@@ -378,8 +377,8 @@ void heal_columns(Work& work, int w, int h, int first, int end, bool below, int 
     for (int y = 0; y < rows; y++) {
         float most_l = 0, most_r = 0;
         for (int c = first; c < end; c++) {
-            most_l = std::max(most_l, std::fabs(step_l[(size_t)y * 4 + c]) / (RAMP_SLOPE * mean_step[c]));
-            most_r = std::max(most_r, std::fabs(step_r[(size_t)y * 4 + c]) / (RAMP_SLOPE * mean_step[c]));
+            most_l = std::max(most_l, std::fabs(step_l[(size_t)y * 4 + c]) / (ramp_slope * mean_step[c]));
+            most_r = std::max(most_r, std::fabs(step_r[(size_t)y * 4 + c]) / (ramp_slope * mean_step[c]));
         }
         for (int c = 0; c < 4; c++) {
             length_l[(size_t)y * 4 + c] = std::min((float)reach, most_l);
@@ -455,9 +454,10 @@ void transpose_tile(StoredTile& tile) {
 // The seam meter's figures of a stored tile (COMMON_SEAM_LINES, COMMON_SEAM_RATIOS): the
 // largest line over the median of its direction, leaving out the wrap between rows h - 1
 // and 0 when `skip_row_wrap` (a seam still to be healed); the same without either wrap; the
-// vertical seam ratio.
+// seam ratios, the horizontal one 1 when skipped.
 struct TileFigures {
-    double worst = 0, worst_inside = 0, wrap = 1;
+    double worst = 0, worst_inside = 0;
+    SeamRatios wraps{1, 1};
 };
 
 TileFigures tile_figures(const StoredTile& tile, bool skip_row_wrap) {
@@ -468,7 +468,8 @@ TileFigures tile_figures(const StoredTile& tile, bool skip_row_wrap) {
     figures.worst_inside = std::max(*std::max_element(columns.begin(), columns.end() - 1),
                                     *std::max_element(rows.begin(), rows.end() - 1));
     figures.worst = std::max({figures.worst_inside, columns.back(), skip_row_wrap ? 0.0 : rows.back()});
-    figures.wrap = COMMON_SEAM_RATIOS(&tile.canvas, tile.canvas.view_mode).vertical;
+    figures.wraps = COMMON_SEAM_RATIOS(&tile.canvas, tile.canvas.view_mode);
+    if (skip_row_wrap) figures.wraps.horizontal = 1;
     return figures;
 }
 
@@ -541,7 +542,7 @@ double detail_left(const StoredTile& before, const StoredTile& after, int first,
 
 // What a heal may leave, on the seam meter's figures: no line standing out more than
 // SEAM_LINE_STANDS_OUT, or than a twentieth above the tile's worst line inside before (a
-// heal cannot take away a plank's edge); the wrap's seam ratio within 0.8 .. 1.25; at most
+// heal cannot take away a plank's edge); the seam ratios within 0.8 .. 1.25; at most
 // `most_changed` of the pixels visibly changed since the tile was as cut; at least
 // DETAIL_LEFT of the fine detail (detail_left).
 constexpr double OWN_LINE_SLACK = 1.05, DETAIL_LEFT = 0.86;
@@ -552,16 +553,22 @@ double heal_shortfall(const HealStart& start, Work& work, int w, int h, int firs
     StoredTile tile;
     store_tile(work, w, h, start.original.canvas.view_mode, tile);
     const TileFigures figures = tile_figures(tile, row_seam_left);
+    auto off_range = [](double ratio) { return std::max(ratio / 1.25, 0.8 / std::max(ratio, 1e-9)); };
     const double excess = std::max({figures.worst / std::max(SEAM_LINE_STANDS_OUT, OWN_LINE_SLACK * start.own),
-                                    figures.wrap / 1.25, 0.8 / std::max(figures.wrap, 1e-9),
+                                    off_range(figures.wraps.vertical), off_range(figures.wraps.horizontal),
                                     changed_share(start.original, tile, first, end) / most_changed,
                                     DETAIL_LEFT / std::max(detail_left(start.original, tile, first, end), 1e-9)});
     return excess > 1 ? excess - 1 : 0;
 }
 
 // Heals the seam between columns w - 1 and 0 (heal_columns) from the first candidate wrap
-// line (wrap_source_lines) whose result passes (heal_shortfall); when none does, the one that
+// line (wrap_source_lines) whose result passes (heal_shortfall); then, when none does, the
+// same lines with ramps twice as steep, which change fewer pixels on a smooth photograph
+// (a blurred background) for steps a little stronger. When nothing passes, the try that
 // falls least short is kept. `row_seam_left`: the seam between rows is yet to be healed.
+// The tries are at most as many as take the time of 16 heals of a 256 x 256 tile, at least
+// 2: a 512 x 512 tile then stays well within 100 ms however many fall short, and one of
+// 2048 x 2048 takes a second or two at worst.
 void heal_seam(Work& work, const HealStart& start, int w, int h, int first, int end, bool below, bool row_seam_left,
                double most_changed) {
     const int b = band_of(w);
@@ -569,25 +576,39 @@ void heal_seam(Work& work, const HealStart& start, int w, int h, int first, int 
     const Work before = work;
     Work best;
     double least = std::numeric_limits<double>::max();
-    std::vector<int> tried;
+    int tries_left = std::max(2, (int)(16 * 256.0 * 256.0 / ((double)w * h)));
+    // Heals from the line with the slope, keeping the result when it falls least short so
+    // far; true when it passes or no try is left, `best` then holding the result to keep.
+    auto done = [&](int line, float slope) {
+        if (tries_left == 0) return true;
+        tries_left--;
+        work = before;
+        heal_columns(work, w, h, first, end, below, line, slope);
+        const double shortfall = heal_shortfall(start, work, w, h, first, end, row_seam_left, most_changed);
+        if (shortfall < least) {
+            least = shortfall;
+            best = work;
+        }
+        return shortfall == 0;
+    };
     // With material the tile's middle is ranked only when the photograph's own lines do not
     // serve: ranking it takes about as long as a heal.
-    for (bool rank_middle : {false, true}) {
-        if (rank_middle && !material) break;
-        for (int line : wrap_source_lines(work, w, h, b, material, rank_middle, first, end)) {
-            if (std::find(tried.begin(), tried.end(), line) != tried.end()) continue;
-            if (!tried.empty()) work = before;
-            tried.push_back(line);
-            heal_columns(work, w, h, first, end, below, line);
-            const double shortfall = heal_shortfall(start, work, w, h, first, end, row_seam_left, most_changed);
-            if (shortfall == 0) return;
-            if (shortfall < least) {
-                least = shortfall;
-                best = work;
-            }
+    std::vector<int> lines = wrap_source_lines(work, w, h, b, material, false, first, end);
+    auto heal = [&]() {
+        for (int line : lines)
+            if (done(line, RAMP_SLOPE)) return;
+        if (material) {
+            work = before;
+            for (int line : wrap_source_lines(work, w, h, b, material, true, first, end))
+                if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
+                    lines.push_back(line);
+                    if (done(line, RAMP_SLOPE)) return;
+                }
         }
-        work = before;
-    }
+        for (int line : lines)
+            if (done(line, 2 * RAMP_SLOPE)) return;
+    };
+    heal();
     work = std::move(best);
 }
 
@@ -688,7 +709,7 @@ int COMMON_MAKE_SEAMLESS(Canvas* canvas) {
         HealStart start;
         store_tile(work, w, h, canvas->view_mode, start.original);
         start.own = tile_figures(start.original, false).worst_inside;
-        if (do_v) heal_seam(work, start, w, h, span.first, span.end, true, do_h, do_h ? 0.2 : 0.35);
+        if (do_v) heal_seam(work, start, w, h, span.first, span.end, true, do_h, do_h ? 0.175 : 0.35);
         if (do_h) {
             transpose(work);
             transpose_tile(start.original);

@@ -20,7 +20,11 @@ constexpr double SEAMLESS_ALREADY_SMOOTH = 1.25;
 // - without it, the band across the wrap is replaced by the tile's own middle band (which
 //   runs on unbroken), between two such cuts;
 // and the replaced part's colour is shifted, smoothly along the seam, to meet the tile at
-// the cuts. The band is a twelfth of the tile's width (height) up to 120 pixels, then 4
+// the cuts. Each healed seam is checked with the seam meter: when a line stands out more
+// than SEAM_LINE_STANDS_OUT and than the tile's own worst line did (by a twentieth), a seam
+// ratio falls outside 0.8 .. 1.25, more than 35% of the pixels visibly change (by more than
+// 8 levels; the first of two seams a half of that) or fine detail is lost, other wrap lines
+// and steeper colour ramps are tried, and the try that falls least short is kept. The band is a twelfth of the tile's width (height) up to 120 pixels, then 4
 // pixels and a twentieth, at least 2; tiles under 8 pixels that way are left. 1, or 0 with
 // one line (COMMON_MAKE_SEAMLESS) when memory runs short, the canvas then unchanged.
 int COMMON_MAKE_SEAMLESS(Canvas* canvas);

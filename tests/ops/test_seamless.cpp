@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/jpg.h"
 #include "ops/filter.h"
 #include "ops/seamless.h"
 #include "ops/seams.h"
@@ -332,5 +333,51 @@ TEST(MakeSeamless, ATileAtTheSheetsEdgeHealsFromItself) {
         EXPECT_NEAR(after.vertical, 1.0, 0.25) << k.name;
         EXPECT_NEAR(after.horizontal, 1.0, 0.25) << k.name;
         EXPECT_LT(COMMON_SEAM_LINES(t.tile.get(), RGBA, nullptr, nullptr).worst, SEAM_LINE_STANDS_OUT) << k.name;
+    }
+}
+
+TEST(MakeSeamless, HardPhotographsMeetTheMetersFigures) {
+    // Tiles cut from the middle of photographs in bench/photos, where a single heal used to
+    // leave a line standing out or move too many pixels: a blurred background of leaves
+    // (tiny steps, large colour differences at the wraps), raindrops, moss and earth. Each
+    // healed seam is checked with the meter and healed again another way when it falls
+    // short, so the seam ratios come out within 0.8 .. 1.25, no line stands out more than
+    // 1.5 or a twentieth above the photograph's own worst line, and at most 35% of the
+    // pixels move by more than 8 levels.
+    struct Case { const char* photo; int size; bool sheet; };
+    const Case cases[] = {{"leaves", 128, true}, {"leaves", 128, false}, {"leaves", 256, true},
+                          {"raindrops", 256, false}, {"moss", 256, false}, {"trail", 128, false}};
+    for (const auto& k : cases) {
+        const std::string name = std::string(k.photo) + " " + std::to_string(k.size) + (k.sheet ? " with the sheet" : " alone");
+        const std::string path = std::string(PAVIMO_SOURCE_DIR) + "/bench/photos/" + k.photo + ".jpg";
+        int w = 0, h = 0, channels = 0;
+        uint8_t* rgb = nullptr;
+        ASSERT_EQ(JPG_LOAD(path.c_str(), &w, &h, &channels, &rgb), 1) << path;
+        TileInSheet t(w, h, k.size, k.size, (w - k.size) / 2, (h - k.size) / 2);
+        for (int i = 0; i < w * h; i++) {
+            memcpy(t.sheet->data + (size_t)i * 4, rgb + (size_t)i * channels, 3);
+            t.sheet->data[(size_t)i * 4 + 3] = 255;
+        }
+        free(rgb);
+        t.copy_out();
+        if (!k.sheet) t.tile->parent = nullptr;
+        const std::vector<uint8_t> original = t.tile.pixels();
+        std::vector<double> columns((size_t)k.size), rows((size_t)k.size);
+        COMMON_SEAM_LINES(t.tile.get(), RGBA, columns.data(), rows.data());
+        const double own = std::max(*std::max_element(columns.begin(), columns.end() - 1), *std::max_element(rows.begin(), rows.end() - 1));
+        ASSERT_EQ(COMMON_MAKE_SEAMLESS(t.tile.get()), 1);
+        const SeamRatios after = COMMON_SEAM_RATIOS(t.tile.get(), RGBA);
+        EXPECT_GE(after.vertical, 0.8) << name;
+        EXPECT_LE(after.vertical, 1.25) << name;
+        EXPECT_GE(after.horizontal, 0.8) << name;
+        EXPECT_LE(after.horizontal, 1.25) << name;
+        EXPECT_LE(COMMON_SEAM_LINES(t.tile.get(), RGBA, nullptr, nullptr).worst, std::max(SEAM_LINE_STANDS_OUT, 1.05 * own)) << name;
+        int moved = 0;
+        for (size_t i = 0; i < original.size(); i += 4) {
+            int most = 0;
+            for (int ch = 0; ch < 4; ch++) most = std::max(most, std::abs(original[i + ch] - t.tile->data[i + ch]));
+            moved += most > 8;
+        }
+        EXPECT_LE(moved, k.size * k.size * 35 / 100) << name;
     }
 }
