@@ -113,8 +113,10 @@ SeamRatios natural_ratios(OwnedCanvas& photo, int x0, int y0, int size) {
 }
 
 // Rows that meet every target with the line target at 1.5 even where the photograph's own
-// worst line is higher.
-int strict_rows = 0;
+// worst line is higher; the range of those own worst lines, and the tiles as cut whose own
+// lines are all at most 1.5.
+int strict_rows = 0, plain_tiles = 0;
+double own_least = 1e9, own_most = 0;
 
 // Prints one row of figures for a tile cut from the middle of the photograph, healed with
 // or without the photograph around it. Returns 1 when every target holds.
@@ -130,6 +132,11 @@ int evaluate(const char* name, OwnedCanvas& photo, int size, bool material) {
     // removes it.
     const double own_worst = std::max(*std::max_element(columns.begin(), columns.end() - 1),
                                       *std::max_element(rows.begin(), rows.end() - 1));
+    if (material) {
+        own_least = std::min(own_least, own_worst);
+        own_most = std::max(own_most, own_worst);
+        plain_tiles += own_worst <= 1.5;
+    }
     std::vector<double> times;
     for (int run = 0; run < 5; run++) {
         memcpy(after->data, before->data, (size_t)size * size * 4);
@@ -230,8 +237,9 @@ void print_evaluation() {
             }
         delete photo;
     }
-    printf("\n%d of %d rows meet every target; %d with the worst line at most 1.5 whatever the photograph's own.\n\n",
-           held, rows, strict_rows);
+    printf("\n%d of %d rows meet every target; %d with the worst line at most 1.5 whatever the photograph's own.\n"
+           "The tiles as cut, before any change: their own worst line inside reads %.2f .. %.2f; %d of %d have every line at most 1.5.\n\n",
+           held, rows, strict_rows, own_least, own_most, plain_tiles, rows / 2);
 }
 
 // ---- The over-smoothed mark
