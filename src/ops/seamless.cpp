@@ -549,10 +549,10 @@ constexpr double OWN_LINE_SLACK = 1.05, DETAIL_LEFT = 0.86;
 
 // How far the tile in work falls short of that: 0 when it does not, else the largest
 // excess, as a factor over 1.
-double heal_shortfall(const HealStart& start, Work& work, int w, int h, int first, int end, bool row_seam_left, double most_changed) {
+double heal_shortfall(const HealStart& start, Work& work, int w, int h, int first, int end, bool judge_row_seam, double most_changed) {
     StoredTile tile;
     store_tile(work, w, h, start.original.canvas.view_mode, tile);
-    const TileFigures figures = tile_figures(tile, row_seam_left);
+    const TileFigures figures = tile_figures(tile, !judge_row_seam);
     auto off_range = [](double ratio) { return std::max(ratio / 1.25, 0.8 / std::max(ratio, 1e-9)); };
     const double excess = std::max({figures.worst / std::max(SEAM_LINE_STANDS_OUT, OWN_LINE_SLACK * start.own),
                                     off_range(figures.wraps.vertical), off_range(figures.wraps.horizontal),
@@ -565,11 +565,12 @@ double heal_shortfall(const HealStart& start, Work& work, int w, int h, int firs
 // line (wrap_source_lines) whose result passes (heal_shortfall); then, when none does, the
 // same lines with ramps twice as steep, which change fewer pixels on a smooth photograph
 // (a blurred background) for steps a little stronger. When nothing passes, the try that
-// falls least short is kept. `row_seam_left`: the seam between rows is yet to be healed.
+// falls least short is kept. `judge_row_seam`: the seam between rows, healed before, is
+// judged too (else it is yet to be healed, or left as it was).
 // The tries are at most as many as take the time of 16 heals of a 256 x 256 tile, at least
 // 2: a 512 x 512 tile then stays well within 100 ms however many fall short, and one of
 // 2048 x 2048 takes a second or two at worst.
-void heal_seam(Work& work, const HealStart& start, int w, int h, int first, int end, bool below, bool row_seam_left,
+void heal_seam(Work& work, const HealStart& start, int w, int h, int first, int end, bool below, bool judge_row_seam,
                double most_changed) {
     const int b = band_of(w);
     const bool material = work.width >= w + b;
@@ -584,7 +585,7 @@ void heal_seam(Work& work, const HealStart& start, int w, int h, int first, int 
         tries_left--;
         work = before;
         heal_columns(work, w, h, first, end, below, line, slope);
-        const double shortfall = heal_shortfall(start, work, w, h, first, end, row_seam_left, most_changed);
+        const double shortfall = heal_shortfall(start, work, w, h, first, end, judge_row_seam, most_changed);
         if (shortfall < least) {
             least = shortfall;
             best = work;
@@ -705,15 +706,15 @@ int COMMON_MAKE_SEAMLESS(Canvas* canvas) {
                 float* q = work.at(i, j);
                 for (int c = 0; c < 4; c++) q[c] = p[c];
             }
-        // The first seam may change a fifth of the pixels, the two together at most 35%.
+        // The first of two seams may change half of the 35% of the pixels the two may.
         HealStart start;
         store_tile(work, w, h, canvas->view_mode, start.original);
         start.own = tile_figures(start.original, false).worst_inside;
-        if (do_v) heal_seam(work, start, w, h, span.first, span.end, true, do_h, do_h ? 0.175 : 0.35);
+        if (do_v) heal_seam(work, start, w, h, span.first, span.end, true, false, do_h ? 0.175 : 0.35);
         if (do_h) {
             transpose(work);
             transpose_tile(start.original);
-            heal_seam(work, start, h, w, span.first, span.end, false, false, 0.35);
+            heal_seam(work, start, h, w, span.first, span.end, false, do_v, 0.35);
             transpose(work);
         }
         for (int ty = 0; ty < h; ty++)
