@@ -112,10 +112,42 @@ SeamRatios natural_ratios(OwnedCanvas& photo, int x0, int y0, int size) {
     return SeamRatios{(edge_v / size) / (across / inside_pairs), (edge_h / size) / (down / inside_pairs)};
 }
 
+// The worst line of `after`, over the median of its direction (COMMON_SEAM_LINES), among the
+// lines the heal made: those whose difference across (summed along the line) moved by more
+// than a tenth from `before`. A plank's edge the heal leaves as it was is not one of them,
+// however its ratio moves with the median.
+double worst_made_line(const Canvas* before, const Canvas* after) {
+    const int w = before->width, h = before->height;
+    auto sums = [&](const Canvas* c, std::vector<double>& columns, std::vector<double>& rows) {
+        columns.assign((size_t)w, 0);
+        rows.assign((size_t)h, 0);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const uint8_t* p = c->data + ((size_t)y * w + x) * 4;
+                const uint8_t* right = c->data + ((size_t)y * w + (x + 1) % w) * 4;
+                const uint8_t* down = c->data + ((size_t)((y + 1) % h) * w + x) * 4;
+                for (int k = 0; k < 4; k++) {
+                    columns[(size_t)x] += std::abs(p[k] - right[k]);
+                    rows[(size_t)y] += std::abs(p[k] - down[k]);
+                }
+            }
+    };
+    std::vector<double> c0, r0, c1, r1, columns((size_t)w), rows((size_t)h);
+    sums(before, c0, r0);
+    sums(after, c1, r1);
+    COMMON_SEAM_LINES(after, RGBA, columns.data(), rows.data());
+    double worst = 0;
+    for (int x = 0; x < w; x++)
+        if (std::fabs(c1[(size_t)x] - c0[(size_t)x]) > 0.1 * c0[(size_t)x]) worst = std::max(worst, columns[(size_t)x]);
+    for (int y = 0; y < h; y++)
+        if (std::fabs(r1[(size_t)y] - r0[(size_t)y]) > 0.1 * r0[(size_t)y]) worst = std::max(worst, rows[(size_t)y]);
+    return worst;
+}
+
 // Rows that meet every target with the line target at 1.5 even where the photograph's own
 // worst line is higher; the range of those own worst lines, and the tiles as cut whose own
 // lines are all at most 1.5.
-int strict_rows = 0, plain_tiles = 0;
+int strict_rows = 0, plain_tiles = 0, made_rows = 0;
 double own_least = 1e9, own_most = 0;
 
 // Prints one row of figures for a tile cut from the middle of the photograph, healed with
@@ -170,13 +202,16 @@ int evaluate(const char* name, OwnedCanvas& photo, int size, bool material) {
         l.worst <= std::max(1.5, own_worst * 1.05) ? 'l' : '-', detail >= 0.85 ? 'd' : '-',
         changed <= 0.35 ? 'c' : '-', size < 512 || times[2] <= 100 ? 't' : '-', 0};
     const bool ok = !strchr(marks, '-');
-    // The line target at 1.5 whatever the photograph's own lines.
+    // The line target at 1.5 whatever the photograph's own lines; the lines the heal made
+    // against 1.5 or the photograph's own worst line, without the twentieth.
     if (ok && l.worst <= 1.5) strict_rows++;
+    const double made = worst_made_line(before.get(), after.get());
+    made_rows += made <= std::max(1.5, own_worst);
     char where[16];
     snprintf(where, sizeof where, "%c%d", l.worst_vertical ? 'V' : 'H', l.worst_at);
-    printf("%-10s %4d %-8s  %5.2f %5.2f %6.2f %4.2f %4.2f | %5.2f %5.2f %5.2f %-4s %5.2f%s | %5.2f %5.1f%% %7.2f ms %5.1f%%  %s %s\n", name, size,
-           material ? "sheet" : "itself", r0.vertical, r0.horizontal, own_worst, nat.vertical, nat.horizontal, r.vertical, r.horizontal, l.worst,
-           where, l.smoothest, l.over_smoothed ? "!" : " ", detail, 100 * changed, times[2], 100 * again_share, marks,
+    printf("%-10s %4d %-8s  %5.2f %5.2f %6.2f %4.2f %4.2f | %5.2f %5.2f %5.2f %-4s %5.2f %5.2f%s | %5.2f %5.1f%% %7.2f ms %5.1f%%  %s %s\n", name,
+           size, material ? "sheet" : "itself", r0.vertical, r0.horizontal, own_worst, nat.vertical, nat.horizontal, r.vertical, r.horizontal,
+           l.worst, where, made, l.smoothest, l.over_smoothed ? "!" : " ", detail, 100 * changed, times[2], 100 * again_share, marks,
            ok ? "ok" : "MISSED");
     return ok;
 }
@@ -223,9 +258,10 @@ void print_evaluation() {
            "1.5 or 1.05 times that, whichever is higher. 'natural': the photograph's own ratios across the lines\n"
            "just past the tile (what healing with the photograph's continuation can reach). Marks: w l d c t for each target met, - for one missed;\n"
            "'!' after the smoothest line: over-smoothed. 'at': where the worst line lies (V: after that\n"
-           "column, H: after that row; the wrap is the last). 'again': pixels a second application changes.\n\n");
-    printf("%-10s %4s %-8s  %-18s | %-30s | %s\n", "photo", "size", "material", "before: V    H   own  natural",
-           "after: V    H  worst  at  smooth", "detail changed  time  again");
+           "column, H: after that row; the wrap is the last). 'made': the worst line among those the heal\n"
+           "made (their difference across moved by more than a tenth). 'again': pixels a second application changes.\n\n");
+    printf("%-10s %4s %-8s  %-18s | %-36s | %s\n", "photo", "size", "material", "before: V    H   own  natural",
+           "after: V    H  worst  at   made  smooth", "detail changed  time  again");
     int held = 0, rows = 0;
     for (const char* name : PHOTOS) {
         OwnedCanvas* photo = nullptr;
@@ -238,8 +274,9 @@ void print_evaluation() {
         delete photo;
     }
     printf("\n%d of %d rows meet every target; %d with the worst line at most 1.5 whatever the photograph's own.\n"
-           "The tiles as cut, before any change: their own worst line inside reads %.2f .. %.2f; %d of %d have every line at most 1.5.\n\n",
-           held, rows, strict_rows, own_least, own_most, plain_tiles, rows / 2);
+           "The tiles as cut, before any change: their own worst line inside reads %.2f .. %.2f; %d of %d have every line at most 1.5.\n"
+           "In %d of %d rows no line the heal made reads above 1.5 or the photograph's own worst line.\n\n",
+           held, rows, strict_rows, own_least, own_most, plain_tiles, rows / 2, made_rows, rows);
 }
 
 // ---- The over-smoothed mark
