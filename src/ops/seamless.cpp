@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "canvas/report.h"
+#include "ops/heal_check.h"
 #include "ops/seams.h"
 
 namespace {
@@ -451,114 +452,19 @@ void transpose_tile(StoredTile& tile) {
     tile.canvas.data = tile.px.data();
 }
 
-// The seam meter's figures of a stored tile (COMMON_SEAM_LINES, COMMON_SEAM_RATIOS): the
-// largest line over the median of its direction, leaving out the wrap between rows h - 1
-// and 0 when `skip_row_wrap` (a seam still to be healed); the same without either wrap; the
-// seam ratios, the horizontal one 1 when skipped.
-struct TileFigures {
-    double worst = 0, worst_inside = 0;
-    SeamRatios wraps{1, 1};
-};
-
-TileFigures tile_figures(const StoredTile& tile, bool skip_row_wrap) {
-    const int w = tile.canvas.width, h = tile.canvas.height;
-    std::vector<double> columns((size_t)w), rows((size_t)h);
-    COMMON_SEAM_LINES(&tile.canvas, tile.canvas.view_mode, columns.data(), rows.data());
-    TileFigures figures;
-    figures.worst_inside = std::max(*std::max_element(columns.begin(), columns.end() - 1),
-                                    *std::max_element(rows.begin(), rows.end() - 1));
-    figures.worst = std::max({figures.worst_inside, columns.back(), skip_row_wrap ? 0.0 : rows.back()});
-    figures.wraps = COMMON_SEAM_RATIOS(&tile.canvas, tile.canvas.view_mode);
-    if (skip_row_wrap) figures.wraps.horizontal = 1;
-    return figures;
-}
-
 // The tile as cut, stored, in the work's orientation, with its worst line inside.
 struct HealStart {
     StoredTile original;
     double own = 0;
 };
 
-// The share of the pixels of two stored tiles that differ by more than 8 levels in any of
-// the channels [first, end): the pixels visibly changed.
-double changed_share(const StoredTile& a, const StoredTile& b, int first, int end) {
-    const size_t n = a.px.size() / 4;
-    size_t changed = 0;
-    for (size_t i = 0; i < n; i++) {
-        bool moved = false;
-        for (int c = first; c < end; c++) moved |= std::abs(a.px[i * 4 + c] - b.px[i * 4 + c]) > 8;
-        changed += moved;
-    }
-    return (double)changed / (double)n;
-}
-
-// The fine detail left, as bench/bench_seamless measures it: over the tile's blocks of
-// 32 x 32 (smaller on small tiles), the variance of the Laplacian of the channels' sum in
-// `after` over that in `before`, and of those ratios the 5th percentile. A soft patch put in
-// shows as a blur. Blocks that did not change count 1 unmeasured.
-double detail_left(const StoredTile& before, const StoredTile& after, int first, int end) {
-    const int w = before.canvas.width, h = before.canvas.height;
-    const int side = std::max(8, std::min(32, std::min(w, h) / 4));
-    auto laplacian_variance = [&](const StoredTile& tile, int x0, int y0) {
-        auto v = [&](int i, int j) {
-            const uint8_t* p = &tile.px[((size_t)j * w + i) * 4];
-            int t = 0;
-            for (int c = first; c < end; c++) t += p[c];
-            return t;
-        };
-        double sum = 0, sum2 = 0;
-        int count = 0;
-        for (int y = std::max(1, y0); y < std::min(h - 1, y0 + side); y++)
-            for (int x = std::max(1, x0); x < std::min(w - 1, x0 + side); x++) {
-                const double l = 4 * v(x, y) - v(x - 1, y) - v(x + 1, y) - v(x, y - 1) - v(x, y + 1);
-                sum += l;
-                sum2 += l * l;
-                count++;
-            }
-        return count ? sum2 / count - (sum / count) * (sum / count) : 0.0;
-    };
-    // A block's Laplacian reaches one pixel past it.
-    auto unchanged = [&](int x0, int y0) {
-        for (int y = std::max(0, y0 - 1); y < std::min(h, y0 + side + 1); y++) {
-            const size_t from = ((size_t)y * w + std::max(0, x0 - 1)) * 4, to = ((size_t)y * w + std::min(w, x0 + side + 1)) * 4;
-            if (memcmp(&before.px[from], &after.px[from], to - from)) return false;
-        }
-        return true;
-    };
-    std::vector<double> ratios;
-    for (int y0 = 0; y0 + side <= h; y0 += side)
-        for (int x0 = 0; x0 + side <= w; x0 += side) {
-            if (unchanged(x0, y0)) {
-                ratios.push_back(1);
-                continue;
-            }
-            const double was = laplacian_variance(before, x0, y0);
-            if (was > 1e-3) ratios.push_back(laplacian_variance(after, x0, y0) / was);
-        }
-    if (ratios.empty()) return 1;
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[(size_t)((double)(ratios.size() - 1) * 0.05)];
-}
-
-// What a heal may leave, on the seam meter's figures: no line standing out more than
-// SEAM_LINE_STANDS_OUT, or than a twentieth above the tile's worst line inside before (a
-// heal cannot take away a plank's edge); the seam ratios within 0.8 .. 1.25; at most
-// `most_changed` of the pixels visibly changed since the tile was as cut; at least
-// DETAIL_LEFT of the fine detail (detail_left).
-constexpr double OWN_LINE_SLACK = 1.05, DETAIL_LEFT = 0.86;
-
-// How far the tile in work falls short of that: 0 when it does not, else the largest
-// excess, as a factor over 1.
-double heal_shortfall(const HealStart& start, Work& work, int w, int h, int first, int end, bool judge_row_seam, double most_changed) {
+// How far the tile in work falls short of what a heal may leave (HEAL_SHORTFALL): 0 when it
+// does not.
+double heal_shortfall(const HealStart& start, Work& work, int w, int h, bool judge_row_seam, double most_changed) {
     StoredTile tile;
     store_tile(work, w, h, start.original.canvas.view_mode, tile);
-    const TileFigures figures = tile_figures(tile, !judge_row_seam);
-    auto off_range = [](double ratio) { return std::max(ratio / 1.25, 0.8 / std::max(ratio, 1e-9)); };
-    const double excess = std::max({figures.worst / std::max(SEAM_LINE_STANDS_OUT, OWN_LINE_SLACK * start.own),
-                                    off_range(figures.wraps.vertical), off_range(figures.wraps.horizontal),
-                                    changed_share(start.original, tile, first, end) / most_changed,
-                                    DETAIL_LEFT / std::max(detail_left(start.original, tile, first, end), 1e-9)});
-    return excess > 1 ? excess - 1 : 0;
+    const HealCheck check{&start.original.canvas, start.own, most_changed, judge_row_seam};
+    return HEAL_SHORTFALL(&check, &tile.canvas);
 }
 
 // Heals the seam between columns w - 1 and 0 (heal_columns) from the first candidate wrap
@@ -585,7 +491,7 @@ void heal_seam(Work& work, const HealStart& start, int w, int h, int first, int 
         tries_left--;
         work = before;
         heal_columns(work, w, h, first, end, below, line, slope);
-        const double shortfall = heal_shortfall(start, work, w, h, first, end, judge_row_seam, most_changed);
+        const double shortfall = heal_shortfall(start, work, w, h, judge_row_seam, most_changed);
         if (shortfall < least) {
             least = shortfall;
             best = work;
@@ -709,7 +615,7 @@ int COMMON_MAKE_SEAMLESS(Canvas* canvas) {
         // The first of two seams may change half of the 35% of the pixels the two may.
         HealStart start;
         store_tile(work, w, h, canvas->view_mode, start.original);
-        start.own = tile_figures(start.original, false).worst_inside;
+        start.own = HEAL_OWN_WORST_LINE(&start.original.canvas);
         if (do_v) heal_seam(work, start, w, h, span.first, span.end, true, false, do_h ? 0.175 : 0.35);
         if (do_h) {
             transpose(work);

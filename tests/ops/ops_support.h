@@ -10,12 +10,20 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "ops/filter.h"
 #include "support/test_canvas.h"
 
 namespace ops_test {
 
 // The three view modes, for tables that run a case in each.
 inline const int MODES[] = {RGB, ALPHA, RGBA};
+
+// Noise blurred with wrap-around `blurs` times: a texture that repeats seamlessly at the
+// canvas's size. Alpha is noise too, so that every channel has a seam once cut.
+inline void periodic_texture(OwnedCanvas& c, uint32_t seed, int blurs = 3) {
+    c.noise(seed);
+    for (int i = 0; i < blurs; i++) ASSERT_EQ(COMMON_EDITOR_FILTER_3X3(COMMON_KERNEL_NORMAL, c.get()), 1);
+}
 
 // Gives every pixel one of `colours` RGBA values picked pseudo-randomly, so that regions of
 // equal pixels (for fills and erosion) appear; the values differ in every channel.

@@ -18,13 +18,6 @@ using namespace ops_test;
 
 namespace {
 
-// Noise blurred with wrap-around: repeats seamlessly at the canvas's size. Alpha is noise
-// too, so that every channel has a seam to heal once cut.
-void periodic_texture(OwnedCanvas& c, uint32_t seed, int blurs = 3) {
-    c.noise(seed);
-    for (int i = 0; i < blurs; i++) ASSERT_EQ(COMMON_EDITOR_FILTER_3X3(COMMON_KERNEL_NORMAL, c.get()), 1);
-}
-
 // Copies the w x h region at (x0, y0) of from into c (w x h).
 void crop(OwnedCanvas& c, OwnedCanvas& from, int x0, int y0) {
     for (int y = 0; y < c->height; y++) memcpy(c.px(0, y), from.px(x0, y0 + y), (size_t)c->width * 4);

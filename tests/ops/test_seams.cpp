@@ -239,12 +239,6 @@ TEST(SeamMarks, EqualsSortingTheInsideDifferences) {
 
 namespace {
 
-// Noise blurred with wrap-around three times: a texture that repeats seamlessly.
-void periodic_texture(OwnedCanvas& c, uint32_t seed) {
-    c.noise(seed);
-    for (int i = 0; i < 3; i++) ASSERT_EQ(COMMON_EDITOR_FILTER_3X3(COMMON_KERNEL_NORMAL, c.get()), 1);
-}
-
 // The top-left w x h of a texture twice as large: cut where it does not repeat.
 void cut_texture(OwnedCanvas& c, uint32_t seed) {
     OwnedCanvas big(2 * c->width, 2 * c->height, 1, RGBA, 0);
