@@ -169,11 +169,11 @@ double wrap_distance(double line, double mean, double median) {
 // synthesis: its cuts then show least; a band with much less fine detail than what it
 // replaces is passed over. With none left, the most typical line. That first choice leads
 // the list; the other candidates that read typical follow, by their agreement (best first),
-// up to MAX_CANDIDATES in all: they are tried in turn when a heal leaves a line standing out.
+// up to MAX_CANDIDATES in all: they are tried in turn when a heal falls short (heal_seam).
 std::vector<int> wrap_source_lines(Work& work, int w, int h, int b, bool material, bool rank_middle, int first, int end) {
     constexpr double TYPICAL = 0.6, DETAIL_KEPT = 0.9;
-    // Of the candidates that read typical, those tried at most when a heal leaves a line
-    // standing out (heal_seam).
+    // The most lines listed: on the photographs of bench/photos 4 met every target on 56 of
+    // 60 rows, 8 on 58 (before steeper ramps were tried too).
     constexpr int MAX_CANDIDATES = 8;
     // Every other row is enough to rank the candidates: on the photographs of bench/photos
     // as many rows meet the targets (49 of 60, three of them others, by a hair either way),
@@ -468,10 +468,12 @@ double heal_shortfall(const HealStart& start, Work& work, int w, int h, bool jud
 }
 
 // Heals the seam between columns w - 1 and 0 (heal_columns) from the first candidate wrap
-// line (wrap_source_lines) whose result passes (heal_shortfall); then, when none does, the
-// same lines with ramps twice as steep, which change fewer pixels on a smooth photograph
-// (a blurred background) for steps a little stronger. When nothing passes, the try that
-// falls least short is kept. `judge_row_seam`: the seam between rows, healed before, is
+// line (wrap_source_lines) whose result passes (heal_shortfall); when none does and the
+// sheet is there, from lines of the tile's middle too; then the same lines with ramps twice
+// as steep, which change fewer pixels on a smooth photograph (a blurred background) for
+// steps a little stronger. When nothing passes, the try that falls least short is kept. On
+// the photographs of bench/photos one try met every target on 53 of 60 rows, the other
+// lines on 58, the steeper ramps on all 60. `judge_row_seam`: the seam between rows, healed before, is
 // judged too (else it is yet to be healed, or left as it was).
 // The tries are at most as many as take the time of 16 heals of a 256 x 256 tile, at least
 // 2: a 512 x 512 tile then stays well within 100 ms however many fall short, and one of
