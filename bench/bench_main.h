@@ -50,3 +50,17 @@ public:
             printf("%-20s %9.3f ms  %-20s %9.3f ms  ratio %5.3f  %s\n", subject, s, reference, r, s / r, target);
     }
 };
+
+// Registers a benchmark run 7 times (interleaved with the others), reporting only the
+// aggregates, in `unit`: subjects and their references are registered alternately.
+inline void BENCH_REGISTER(const char* name, void (*fn)(benchmark::State&), benchmark::TimeUnit unit = benchmark::kMillisecond) {
+    benchmark::RegisterBenchmark(name, fn)->Repetitions(7)->ReportAggregatesOnly()->Unit(unit);
+}
+
+// Runs every registered benchmark interleaved into `reporter`, then opens the summary of
+// ratios with `heading`.
+inline void BENCH_RUN_WITH_RATIOS(int argc, char** argv, RatioReporter& reporter, const char* heading) {
+    BENCH_INITIALIZE(argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printf("\n%s\n", heading);
+}

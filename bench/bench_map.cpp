@@ -144,25 +144,20 @@ void BM_MapDab(benchmark::State& state) {
 // Registration alternates reference and subject so that the interleaved rounds alternate too.
 void register_all() {
     // The map's figures in milliseconds, the dabs' in microseconds.
-    auto reg = [](const char* name, void (*fn)(benchmark::State&), benchmark::TimeUnit unit) {
-        benchmark::RegisterBenchmark(name, fn)->Repetitions(7)->ReportAggregatesOnly()->Unit(unit);
-    };
-    reg("Map/Redraw", BM_MapRedraw, benchmark::kMillisecond);
-    reg("Map/JoinsDistinct", BM_JoinsDistinct, benchmark::kMillisecond);
-    reg("Map/Redraw", BM_MapRedraw, benchmark::kMillisecond);
-    reg("Map/JoinsFourTiles", BM_JoinsFourTiles, benchmark::kMillisecond);
-    reg("Dab/Tiled", BM_TiledDab, benchmark::kMicrosecond);
-    reg("Dab/Map", BM_MapDab, benchmark::kMicrosecond);
+    BENCH_REGISTER("Map/Redraw", BM_MapRedraw, benchmark::kMillisecond);
+    BENCH_REGISTER("Map/JoinsDistinct", BM_JoinsDistinct, benchmark::kMillisecond);
+    BENCH_REGISTER("Map/Redraw", BM_MapRedraw, benchmark::kMillisecond);
+    BENCH_REGISTER("Map/JoinsFourTiles", BM_JoinsFourTiles, benchmark::kMillisecond);
+    BENCH_REGISTER("Dab/Tiled", BM_TiledDab, benchmark::kMicrosecond);
+    BENCH_REGISTER("Dab/Map", BM_MapDab, benchmark::kMicrosecond);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    BENCH_INITIALIZE(argc, argv);
     register_all();
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printf("\nMedian CPU time, subject over reference:\n");
+    BENCH_RUN_WITH_RATIOS(argc, argv, reporter, "Median CPU time, subject over reference:");
     reporter.ratio("Map/JoinsDistinct", "Map/Redraw", "");
     reporter.ratio("Map/JoinsFourTiles", "Map/Redraw", "");
     const double map_dab = reporter.median("Dab/Map"), tiled_dab = reporter.median("Dab/Tiled");

@@ -148,23 +148,18 @@ void BM_MapDabOneTile(benchmark::State& state) {
 
 // Registration alternates reference and subject so that the interleaved rounds alternate too.
 void register_all() {
-    auto reg = [](const char* name, void (*fn)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, fn)->Repetitions(7)->ReportAggregatesOnly()->Unit(benchmark::kMicrosecond);
-    };
-    reg("Dab/Plain", BM_PlainDab);
-    reg("Dab/MapFourTiles", BM_MapDabFourTiles);
-    reg("Dab/Plain", BM_PlainDab);
-    reg("Dab/MapOneTile", BM_MapDabOneTile);
+    BENCH_REGISTER("Dab/Plain", BM_PlainDab, benchmark::kMicrosecond);
+    BENCH_REGISTER("Dab/MapFourTiles", BM_MapDabFourTiles, benchmark::kMicrosecond);
+    BENCH_REGISTER("Dab/Plain", BM_PlainDab, benchmark::kMicrosecond);
+    BENCH_REGISTER("Dab/MapOneTile", BM_MapDabOneTile, benchmark::kMicrosecond);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    BENCH_INITIALIZE(argc, argv);
     register_all();
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printf("\nMedian CPU time, subject over reference (target <= 2):\n");
+    BENCH_RUN_WITH_RATIOS(argc, argv, reporter, "Median CPU time, subject over reference (target <= 2):");
     const double plain = reporter.median("Dab/Plain");
     for (const char* name : {"Dab/MapFourTiles", "Dab/MapOneTile"}) {
         const double map = reporter.median(name);

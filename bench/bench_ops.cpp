@@ -168,43 +168,38 @@ void BM_Sheet_Scale2(benchmark::State& state) {
 
 // Registration alternates reference and subject so that the interleaved rounds alternate too.
 void register_all() {
-    auto reg = [](const char* name, void (*fn)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, fn)->Repetitions(7)->ReportAggregatesOnly()->Unit(benchmark::kMillisecond);
-    };
 #ifdef PAVIMO_HAVE_OPENCV
-    reg("FloodUniform/OpenCV", BM_FloodUniform_OpenCV);
+    BENCH_REGISTER("FloodUniform/OpenCV", BM_FloodUniform_OpenCV);
 #endif
-    reg("FloodUniform/Pavimo", BM_FloodUniform_Pavimo);
+    BENCH_REGISTER("FloodUniform/Pavimo", BM_FloodUniform_Pavimo);
 #ifdef PAVIMO_HAVE_OPENCV
-    reg("FloodMaze/OpenCV", BM_FloodMaze_OpenCV);
+    BENCH_REGISTER("FloodMaze/OpenCV", BM_FloodMaze_OpenCV);
 #endif
-    reg("FloodMaze/Pavimo", BM_FloodMaze_Pavimo);
+    BENCH_REGISTER("FloodMaze/Pavimo", BM_FloodMaze_Pavimo);
 #ifdef PAVIMO_HAVE_OPENCV
-    reg("Gaussian/OpenCV", BM_Gaussian_OpenCV);
+    BENCH_REGISTER("Gaussian/OpenCV", BM_Gaussian_OpenCV);
 #endif
-    reg("Gaussian/Pavimo", BM_Gaussian_Pavimo);
+    BENCH_REGISTER("Gaussian/Pavimo", BM_Gaussian_Pavimo);
 #ifdef PAVIMO_HAVE_OPENCV
-    reg("Normal/OpenCV", BM_Normal_OpenCV);
+    BENCH_REGISTER("Normal/OpenCV", BM_Normal_OpenCV);
 #endif
-    reg("Normal/Pavimo", BM_Normal_Pavimo);
-    reg("Sheet/Memcpy", BM_Sheet_Memcpy);
-    reg("Sheet/RotateRight", BM_Sheet_RotateRight);
-    reg("Sheet/Memcpy", BM_Sheet_Memcpy);
-    reg("Sheet/Erosion", BM_Sheet_Erosion);
-    reg("Sheet/Memcpy", BM_Sheet_Memcpy);
-    reg("Sheet/ShiftLeft", BM_Sheet_ShiftLeft);
-    reg("Sheet/ShiftUp", BM_Sheet_ShiftUp);
-    reg("Sheet/Memcpy", BM_Sheet_Memcpy);
-    reg("Sheet/Scale2", BM_Sheet_Scale2);
+    BENCH_REGISTER("Normal/Pavimo", BM_Normal_Pavimo);
+    BENCH_REGISTER("Sheet/Memcpy", BM_Sheet_Memcpy);
+    BENCH_REGISTER("Sheet/RotateRight", BM_Sheet_RotateRight);
+    BENCH_REGISTER("Sheet/Memcpy", BM_Sheet_Memcpy);
+    BENCH_REGISTER("Sheet/Erosion", BM_Sheet_Erosion);
+    BENCH_REGISTER("Sheet/Memcpy", BM_Sheet_Memcpy);
+    BENCH_REGISTER("Sheet/ShiftLeft", BM_Sheet_ShiftLeft);
+    BENCH_REGISTER("Sheet/ShiftUp", BM_Sheet_ShiftUp);
+    BENCH_REGISTER("Sheet/Memcpy", BM_Sheet_Memcpy);
+    BENCH_REGISTER("Sheet/Scale2", BM_Sheet_Scale2);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    BENCH_INITIALIZE(argc, argv);
     register_all();
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printf("\nMedian CPU time, subject over reference:\n");
+    BENCH_RUN_WITH_RATIOS(argc, argv, reporter, "Median CPU time, subject over reference:");
     reporter.ratio("FloodUniform/Pavimo", "FloodUniform/OpenCV", "(target <= 1.5)");
     reporter.ratio("FloodMaze/Pavimo", "FloodMaze/OpenCV", "(target <= 1.0)");
     reporter.ratio("Gaussian/Pavimo", "Gaussian/OpenCV", "(target <= 5)");

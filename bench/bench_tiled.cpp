@@ -106,26 +106,21 @@ void BM_SeamMarks(benchmark::State& state) {
 
 // Registration alternates reference and subject so that the interleaved rounds alternate too.
 void register_all() {
-    auto reg = [](const char* name, void (*fn)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, fn)->Repetitions(7)->ReportAggregatesOnly()->Unit(benchmark::kMillisecond);
-    };
-    reg("FloodUniform/Plain", BM_FloodUniform_Plain);
-    reg("FloodUniform/Wrap", BM_FloodUniform_Wrap);
-    reg("FloodMaze/Plain", BM_FloodMaze_Plain);
-    reg("FloodMaze/Wrap", BM_FloodMaze_Wrap);
-    reg("Tiled/Refresh", BM_Refresh);
-    reg("Tiled/SeamRatios", BM_SeamRatios);
-    reg("Tiled/Refresh", BM_Refresh);
-    reg("Tiled/SeamMarks", BM_SeamMarks);
+    BENCH_REGISTER("FloodUniform/Plain", BM_FloodUniform_Plain);
+    BENCH_REGISTER("FloodUniform/Wrap", BM_FloodUniform_Wrap);
+    BENCH_REGISTER("FloodMaze/Plain", BM_FloodMaze_Plain);
+    BENCH_REGISTER("FloodMaze/Wrap", BM_FloodMaze_Wrap);
+    BENCH_REGISTER("Tiled/Refresh", BM_Refresh);
+    BENCH_REGISTER("Tiled/SeamRatios", BM_SeamRatios);
+    BENCH_REGISTER("Tiled/Refresh", BM_Refresh);
+    BENCH_REGISTER("Tiled/SeamMarks", BM_SeamMarks);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    BENCH_INITIALIZE(argc, argv);
     register_all();
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printf("\nMedian CPU time, subject over reference:\n");
+    BENCH_RUN_WITH_RATIOS(argc, argv, reporter, "Median CPU time, subject over reference:");
     reporter.ratio("FloodUniform/Wrap", "FloodUniform/Plain", "(target <= 1.5)");
     reporter.ratio("FloodMaze/Wrap", "FloodMaze/Plain", "(target <= 1.5)");
     reporter.ratio("Tiled/SeamRatios", "Tiled/Refresh", "(target <= 0.05)");
