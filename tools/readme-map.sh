@@ -7,6 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 pavimo=$(realpath "${1:-$root/build/pavimo}")
+source "$root/tools/readme-lib.sh"
 shoot_map() {
   work=$(mktemp -d); trap 'kill "${pid:-0}" 2>/dev/null; rm -rf "$work"' EXIT
   cd "$work"
@@ -37,14 +38,6 @@ shoot_map() {
  </layer>
 </map>
 TMX
-  find_window() {
-    for _ in $(seq 1000); do
-      id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-      [ -n "$id" ] && { echo "$id"; return 0; }
-      sleep 0.01
-    done
-    echo "no window '$1'" >&2; return 1
-  }
   "$pavimo" sheet.png & pid=$!
   find_window '^Pavimo v2\.1 \| sheet\.png' >/dev/null
   tiled=$(find_window '^Tiled View \|')
@@ -54,15 +47,11 @@ TMX
   for _ in 1 2 3 4 5; do xdotool key Right; sleep 0.2; done
   xdotool key Down Down Down Return
   open=$(find_window '^Open Map$')
-  xdotool windowfocus --sync "$open" key ctrl+a
-  xdotool type --delay 5 "$work/map.tmx"
-  xdotool key Return
+  type_path "$open" "$work/map.tmx"
   sleep 0.8
   xdotool mousemove 1270 1010
   sleep 0.3
   import -window "$tiled" "$root/docs/map.png"
 }
-export -f shoot_map
-export pavimo root
-if [ -n "${DISPLAY:-}" ]; then shoot_map; else "$root/tools/with-xvfb.sh" bash -c shoot_map; fi
+run_on_display shoot_map
 echo "map written to $root/docs/map.png"

@@ -5,6 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 pavimo=$(realpath "${1:-$root/build/pavimo}")
+source "$root/tools/readme-lib.sh"
 shoot() {
   work=$(mktemp -d); trap 'kill "${pid:-0}" 2>/dev/null; rm -rf "$work"' EXIT
   cd "$work"
@@ -34,21 +35,11 @@ def chunk(kind, data):
 png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
 open("stones.png", "wb").write(png + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 PY
-  find_window() {
-    for _ in $(seq 1000); do
-      id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-      [ -n "$id" ] && { echo "$id"; return 0; }
-      sleep 0.01
-    done
-    echo "no window '$1'" >&2; return 1
-  }
   "$pavimo" 2>/dev/null & pid=$!
   memory=$(find_window '^Pavimo v2\.1 \|')
   xdotool windowfocus --sync "$memory" key ctrl+o
   open=$(find_window '^Open BMP/JPG/PCX/PNG/TGA Image$')
-  xdotool windowfocus --sync "$open" key ctrl+a
-  xdotool type --delay 5 "$work/stones.png"
-  xdotool key Return
+  type_path "$open" "$work/stones.png"
   find_window '^Pavimo v2\.1 \| stones\.png' >/dev/null
   sleep 0.5
   import -window "$memory" "$root/docs/memory.png"
@@ -57,7 +48,5 @@ PY
   import -window "$(find_window '^Color Selection$')" "$root/docs/palette.png"
   import -window root -crop 900x760+0+0 "$root/docs/screenshot.png"
 }
-export -f shoot
-export pavimo root
-if [ -n "${DISPLAY:-}" ]; then shoot; else "$root/tools/with-xvfb.sh" bash -c shoot; fi
+run_on_display shoot
 echo "screenshots written to $root/docs"

@@ -7,6 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 pavimo=$(realpath "${1:-$root/build/pavimo}")
+source "$root/tools/readme-lib.sh"
 export_set() {
   work=$(mktemp -d); trap 'kill "${pid:-0}" 2>/dev/null; rm -rf "$work"' EXIT
   cd "$work"
@@ -18,14 +19,6 @@ export_set() {
     tiles+=("$photo.png")
   done
   montage "${tiles[@]}" -tile 4x2 -geometry 64x64+0+0 sheet.png
-  find_window() {
-    for _ in $(seq 1000); do
-      id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-      [ -n "$id" ] && { echo "$id"; return 0; }
-      sleep 0.01
-    done
-    echo "no window '$1'" >&2; return 1
-  }
   "$pavimo" sheet.png & pid=$!
   memory=$(find_window '^Pavimo v2\.1 \| sheet\.png')
   xdotool windowfocus --sync "$memory" key ctrl+e
@@ -37,9 +30,7 @@ export_set() {
   xdotool type 2; xdotool key Tab; xdotool type 1; xdotool key Tab; xdotool type 1
   xdotool key Tab Tab Tab space Tab space Return
   files=$(find_window '^Export Tile Set PNG Image$')
-  xdotool windowfocus --sync "$files" key ctrl+a
-  xdotool type --delay 5 "$work/tileset.png"
-  xdotool key Return
+  type_path "$files" "$work/tileset.png"
   for _ in $(seq 1000); do [ -s tileset.png ] && break; sleep 0.01; done
   xdotool windowfocus --sync "$memory" key ctrl+q
   wait "$pid" || true
@@ -47,7 +38,5 @@ export_set() {
   for f in tileset.tsx tileset.tsj tileset.tres; do [ -s "$f" ] || { echo "no $f" >&2; exit 1; }; done
   cp tileset.png tileset.tsx "$root/docs/"
 }
-export -f export_set
-export pavimo root
-if [ -n "${DISPLAY:-}" ]; then export_set; else "$root/tools/with-xvfb.sh" bash -c export_set; fi
+run_on_display export_set
 echo "tile set written to $root/docs"
