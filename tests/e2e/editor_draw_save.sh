@@ -7,6 +7,8 @@ set -euo pipefail
 binary=$1
 fail() { echo "editor_draw_save: $*" >&2; exit 1; }
 [ -n "${DISPLAY:-}" ] || fail "DISPLAY is not set"
+# pngfile.py beside this file reads the screenshots.
+export PYTHONPATH="$(cd "$(dirname "$0")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
 
 work=$(mktemp -d)
 pid=
@@ -45,14 +47,11 @@ locate_area() {
   import -window "$editor" -depth 8 area.ppm
   python3 - area.ppm <<'PY'
 import sys
-data = open(sys.argv[1], 'rb').read()
-# binary PPM: P6 width height 255, whitespace separated
-parts = data.split(maxsplit=4)
-w, h = int(parts[1]), int(parts[2])
-pix = parts[4]
+from pngfile import read_ppm, rgb_at
+shot = read_ppm(sys.argv[1])
+w, h = shot[0], shot[1]
 def px(x, y):
-    i = (y * w + x) * 3
-    return tuple(pix[i:i + 3])
+    return rgb_at(shot, x, y)
 for y in range(h):
     for x in range(w - 160):
         if px(x, y) == (254, 254, 254) and px(x + 159, y) == (254, 254, 254) and \

@@ -61,10 +61,7 @@ savewin=$(wait_window '^Save PNG Image$')
 keys_to "$savewin" Return
 question=$(wait_window '^Replace File$')
 keys_to "$question" Return
-for _ in $(seq "$PAVIMO_POLLS"); do
-  xdotool search --onlyvisible --name '^Replace File$' >/dev/null 2>&1 || break
-  sleep 0.01
-done
+wait_window_gone '^Replace File$'
 [ "$(sha256sum tileset.png)" = "$saved" ] || fail "Save As replaced the file without asking"
 [ -z "$(ls -A "$WORK/remembered")" ] || fail "a file went to the remembered folder: $(ls "$WORK/remembered")"
 

@@ -4,7 +4,7 @@ screenshot against a model, finding a palette swatch, writing the BMP the journe
 checking the PNG it saves. Run as `python3 -m journey_views COMMAND ARGS...` from the journey's
 scratch folder, which holds the state (state.json) that the commands share."""
 import json, os, struct, subprocess, sys, zlib
-from pngfile import read_png
+from pngfile import read_png, read_ppm
 
 STATE = "state.json"
 def state():
@@ -252,20 +252,6 @@ def model(name):
     raise SystemExit("unknown model " + name)
 
 # --- the screen -------------------------------------------------------------------------------
-def read_ppm(path):
-    data = open(path, "rb").read()
-    parts, pos = [], 0
-    while len(parts) < 4:
-        while data[pos:pos + 1].isspace(): pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos); continue
-        end = pos
-        while not data[end:end + 1].isspace(): end += 1
-        parts.append(data[pos:end]); pos = end
-    pos += 1
-    assert parts[0] == b"P6" and parts[3] == b"255", "not an 8-bit PPM"
-    return int(parts[1]), int(parts[2]), data[pos:]
-
 def find_view(shot, rect, view, vw, vh):
     """Where the model view sits on the screen inside the window's rectangle, and how many of
     its pixels differ there. Candidates come from exact matches of a few model rows."""

@@ -44,6 +44,15 @@ wait_window() {
   fail "no window titled like '$1' (stderr: $(head -c 500 "$WORK/stderr.txt" 2>/dev/null))"
 }
 
+# Waits until no visible window's title matches the regular expression, 10 s at most (what
+# follows checks what the window's going should have left).
+wait_window_gone() {
+  for _ in $(seq "$PAVIMO_POLLS"); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.01
+  done
+}
+
 # Waits until the program has ended (10 s at most) and checks its exit status.
 wait_exit() {
   for _ in $(seq "$PAVIMO_POLLS"); do

@@ -15,13 +15,11 @@ strip_shown() {
   import -window "$1" -depth 8 palette.ppm
   python3 - palette.ppm <<'PY'
 import sys
-data = open(sys.argv[1], 'rb').read()
-parts = data.split(maxsplit=4)
-w, h = int(parts[1]), int(parts[2])
-pix = parts[4]
+from pngfile import read_ppm, rgb_at
+shot = read_ppm(sys.argv[1])
+w, h = shot[0], shot[1]
 def px(x, y):
-    i = (y * w + x) * 3
-    return tuple(pix[i:i + 3])
+    return rgb_at(shot, x, y)
 colours = [(0xc8, 0x1e, 0x28), (0x28, 0xb4, 0x32), (0x32, 0x32, 0xfa)]
 for y in range(h - 14):
     for x in range(w - 46):

@@ -1,5 +1,6 @@
-"""PNG files for the end-to-end scripts: writing an 8-bit RGBA image and reading one back,
-with nothing but the standard library (the scripts check the program's files themselves)."""
+"""Image files for the end-to-end scripts, with nothing but the standard library: writing an
+8-bit RGBA PNG and reading one back (the scripts check the program's files themselves), and
+reading the binary PPM screenshots that ImageMagick's import writes."""
 import struct
 import zlib
 
@@ -53,3 +54,26 @@ def read_png(path):
         rows.append(line)
         prev = line
     return w, h, rows
+
+
+def read_ppm(path):
+    """Reads an 8-bit binary PPM (P6): (width, height, RGB bytes), comments skipped."""
+    data = open(path, "rb").read()
+    parts, pos = [], 0
+    while len(parts) < 4:
+        while data[pos:pos + 1].isspace(): pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos); continue
+        end = pos
+        while not data[end:end + 1].isspace(): end += 1
+        parts.append(data[pos:end]); pos = end
+    pos += 1
+    assert parts[0] == b"P6" and parts[3] == b"255", "not an 8-bit PPM"
+    return int(parts[1]), int(parts[2]), data[pos:]
+
+
+def rgb_at(image, x, y):
+    """The (r, g, b) of pixel (x, y) of a read_ppm result."""
+    w, _, pix = image
+    i = (y * w + x) * 3
+    return tuple(pix[i:i + 3])

@@ -94,10 +94,7 @@ before=$(sha256sum tiles.png tiles.tsx tiles.tsj tiles.tres)
 export_tiles again
 question=$(wait_window '^Replace File$')
 keys_to "$question" Return
-for _ in $(seq "$PAVIMO_POLLS"); do
-  xdotool search --onlyvisible --name '^Replace File$' >/dev/null 2>&1 || break
-  sleep 0.01
-done
+wait_window_gone '^Replace File$'
 [ "$(sha256sum tiles.png tiles.tsx tiles.tsj tiles.tres)" = "$before" ] || fail "Cancel replaced a file"
 
 keys_to "$memory" ctrl+q
