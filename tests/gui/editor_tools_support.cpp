@@ -172,6 +172,36 @@ std::vector<uint8_t> screen_block(int x, int y) {
     return out;
 }
 
+std::string start_tiled(const char* extra_config) {
+    const std::string dir = start_editor(extra_config);
+    wait_visible(tiled.window, tiled.drawing_area);
+    gdk_window_raise(tiled.window->window);
+    drain();
+    return dir;
+}
+
+void tiled_pointer_to(int px, int py) {
+    gint ox = 0, oy = 0;
+    view_origin(tiled.drawing_area, &ox, &oy);
+    const int z = tiled.canvas.zoom;
+    XTestFakeMotionEvent(display(), -1, ox + px * z + z / 2, oy + py * z + z / 2, 0);
+    XSync(display(), False);
+    drain();
+}
+
+void tiled_click(int px, int py, int button) {
+    tiled_pointer_to(px, py);
+    press(button);
+    release(button);
+}
+
+void tiled_activate(const char* path) {
+    GtkWidget* item = gtk_item_factory_get_widget(tiled.menu_factory, path);
+    ASSERT_NE(item, nullptr) << path;
+    gtk_menu_item_activate(GTK_MENU_ITEM(item));
+    drain();
+}
+
 static int tiled_exposes = 0;
 static gboolean count_tiled_expose(GtkWidget*, GdkEventExpose*, gpointer) {
     tiled_exposes++;

@@ -34,6 +34,15 @@ void key_tap(KeySym key, KeySym modifier = 0);
 void activate_item(const char* path);
 inline void choose_tool(const char* path) { activate_item(path); }
 
+// The program started as start_editor starts it, with the Tiled View on screen and raised.
+// Returns its folder.
+std::string start_tiled(const char* extra_config = "");
+// Real pointer events on the Tiled View, at the middle of plane point (px, py); activates a
+// Tiled View menu item.
+void tiled_pointer_to(int px, int py);
+void tiled_click(int px, int py, int button = 1);
+void tiled_activate(const char* path);
+
 // Pixels: the tile's (x, y); the sheet's, with (x, y) relative to the tile's origin.
 uint8_t* tile_px(int x, int y);
 uint8_t* sheet_px(int x, int y);

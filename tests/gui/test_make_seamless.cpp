@@ -3,7 +3,6 @@
 // Tiled View following, and the seam meter's line figures on the Tiled View's status line.
 #include <gtest/gtest.h>
 // Xlib after gtest: its macros clash with gtest's names.
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <cstdio>
@@ -23,8 +22,6 @@
 #include "tiled/tiled_state.h"
 
 namespace {
-
-Display* display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
 
 // A 64 x 64 tile at (0, 0) of a 256 x 256 sheet of blurred noise, which repeats only at the
 // sheet's size: the tile has hard seams and sheet material right of it and below.
@@ -51,14 +48,6 @@ std::vector<uint8_t> expected_seamless() {
     ref->y = document.tile.y;
     EXPECT_EQ(COMMON_MAKE_SEAMLESS(ref.get()), 1);
     return ref.pixels();
-}
-
-void tiled_pointer_to(int px, int py) {
-    gint ox = 0, oy = 0;
-    view_origin(tiled.drawing_area, &ox, &oy);
-    XTestFakeMotionEvent(display(), -1, ox + px * tiled.canvas.zoom, oy + py * tiled.canvas.zoom, 0);
-    XSync(display(), False);
-    drain();
 }
 
 std::string tiled_status() { return gtk_label_get_text(GTK_LABEL(tiled.status_label)); }

@@ -63,29 +63,10 @@ std::string start_map(const char* extra = "") {
     // The X server keeps key state between test programs: no modifier may be left held.
     for (KeySym key : {XK_Control_L, XK_Control_R, XK_Shift_L, XK_Shift_R}) key_up(key);
     std::string config = std::string("TiledViewMap 1\n") + extra;
-    const std::string dir = start_editor(config.c_str());
-    wait_visible(tiled.window, tiled.drawing_area);
-    gdk_window_raise(tiled.window->window);
-    drain();
+    const std::string dir = start_tiled(config.c_str());
     flat_tile(0, 255, 255, 255);
     flat_tile(1, 220, 30, 40);
     return dir;
-}
-
-void tiled_pointer_to(int px, int py) {
-    gint ox = 0, oy = 0;
-    view_origin(tiled.drawing_area, &ox, &oy);
-    const int z = tiled.canvas.zoom;
-    XTestFakeMotionEvent(display(), -1, ox + px * z + z / 2, oy + py * z + z / 2, 0);
-    XSync(display(), False);
-    drain();
-}
-
-void tiled_activate(const char* path) {
-    GtkWidget* item = gtk_item_factory_get_widget(tiled.menu_factory, path);
-    ASSERT_NE(item, nullptr) << path;
-    gtk_menu_item_activate(GTK_MENU_ITEM(item));
-    drain();
 }
 
 // The Editor's tile moved one sheet cell with an arrow key in the Memory window.

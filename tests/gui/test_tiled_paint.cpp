@@ -4,7 +4,6 @@
 // and marks; /File/Export...; the command line.
 #include <gtest/gtest.h>
 // Xlib after gtest: its macros clash with gtest's names.
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <unistd.h>
@@ -34,41 +33,6 @@
 namespace {
 
 const uint8_t WHITE[4] = {255, 255, 255, 255}, BLACK[4] = {0, 0, 0, 255};
-
-Display* display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
-
-// The program started, its windows apart, with the Tiled View on screen (3x3 copies of the
-// 16 x 16 tile at zoom 2 unless the extra configuration says otherwise). Returns its folder.
-std::string start_tiled(const char* extra_config = "") {
-    const std::string dir = start_editor(extra_config);
-    wait_visible(tiled.window, tiled.drawing_area);
-    gdk_window_raise(tiled.window->window);
-    drain();
-    return dir;
-}
-
-// The pointer onto the middle of plane point (px, py) of the Tiled View.
-void tiled_pointer_to(int px, int py) {
-    gint ox = 0, oy = 0;
-    view_origin(tiled.drawing_area, &ox, &oy);
-    const int z = tiled.canvas.zoom;
-    XTestFakeMotionEvent(display(), -1, ox + px * z + z / 2, oy + py * z + z / 2, 0);
-    XSync(display(), False);
-    drain();
-}
-
-void tiled_click(int px, int py, int button = 1) {
-    tiled_pointer_to(px, py);
-    press(button);
-    release(button);
-}
-
-void tiled_activate(const char* path) {
-    GtkWidget* item = gtk_item_factory_get_widget(tiled.menu_factory, path);
-    ASSERT_NE(item, nullptr) << path;
-    gtk_menu_item_activate(GTK_MENU_ITEM(item));
-    drain();
-}
 
 // The tile repeated over the tiled canvas, rendered at its zoom and mode, as the view shows
 // it unmarked.
