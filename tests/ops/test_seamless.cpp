@@ -30,6 +30,24 @@ int changed_pixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
     return n;
 }
 
+// Pixels that moved by more than 8 levels in any byte: visibly changed.
+int visibly_changed(const std::vector<uint8_t>& a, const Canvas* b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        int most = 0;
+        for (int ch = 0; ch < 4; ch++) most = std::max(most, std::abs(a[i + ch] - b->data[i + ch]));
+        n += most > 8;
+    }
+    return n;
+}
+
+// Both seam ratios of the canvas in the mode within 0.25 of 1: its seams healed.
+void expect_seams_near_one(const Canvas* c, int mode, const std::string& name) {
+    const SeamRatios after = COMMON_SEAM_RATIOS(c, mode);
+    EXPECT_NEAR(after.vertical, 1.0, 0.25) << name;
+    EXPECT_NEAR(after.horizontal, 1.0, 0.25) << name;
+}
+
 // The tile at (x0, y0) of a sheet, linked as the document links them.
 struct TileInSheet {
     OwnedCanvas sheet, tile;
@@ -60,9 +78,7 @@ TEST(MakeSeamless, HealsAHardWrapSeamFromTheTileItself) {
         ASSERT_EQ(COMMON_MAKE_SEAMLESS(c.get()), 1);
         EXPECT_EQ(c->width, size);
         EXPECT_EQ(c->height, size);
-        const SeamRatios after = COMMON_SEAM_RATIOS(c.get(), RGBA);
-        EXPECT_NEAR(after.vertical, 1.0, 0.25) << size;
-        EXPECT_NEAR(after.horizontal, 1.0, 0.25) << size;
+        expect_seams_near_one(c.get(), RGBA, std::to_string(size));
         const SeamLines lines = COMMON_SEAM_LINES(c.get(), RGBA, nullptr, nullptr);
         EXPECT_LT(lines.worst, SEAM_LINE_STANDS_OUT) << size;
         EXPECT_FALSE(lines.over_smoothed) << size << " smoothest " << lines.smoothest;
@@ -72,13 +88,7 @@ TEST(MakeSeamless, HealsAHardWrapSeamFromTheTileItself) {
         for (int y = margin; y < size - margin; y++)
             for (int x = margin; x < size - margin; x++) ASSERT_EQ(memcmp(c.px(x, y), &original[((size_t)y * size + x) * 4], 4), 0);
         // And of those, few by much.
-        int moved = 0;
-        for (size_t i = 0; i < original.size(); i += 4) {
-            int most = 0;
-            for (int ch = 0; ch < 4; ch++) most = std::max(most, std::abs(original[i + ch] - c->data[i + ch]));
-            moved += most > 8;
-        }
-        EXPECT_LT(moved, size * size * 35 / 100) << size;
+        EXPECT_LT(visibly_changed(original, c.get()), size * size * 35 / 100) << size;
     }
 }
 
@@ -125,9 +135,7 @@ TEST(MakeSeamless, TouchesOnlyTheViewModesChannels) {
             if (selected(k.mode, ch)) EXPECT_GT(changed[ch], 0) << k.name << " channel " << ch;
             else EXPECT_EQ(changed[ch], 0) << k.name << " channel " << ch;
         }
-        const SeamRatios after = COMMON_SEAM_RATIOS(c.get(), k.mode);
-        EXPECT_NEAR(after.vertical, 1.0, 0.25) << k.name;
-        EXPECT_NEAR(after.horizontal, 1.0, 0.25) << k.name;
+        expect_seams_near_one(c.get(), k.mode, k.name);
     }
 }
 
@@ -209,9 +217,7 @@ TEST(MakeSeamless, UsesTheSheetBeyondTheTile) {
                 const int x = right ? 63 - i : i;
                 ASSERT_EQ(memcmp(t.tile.px(x, y), &original[((size_t)y * 64 + x) * 4], 4), 0) << k.name;
             }
-        const SeamRatios after = COMMON_SEAM_RATIOS(t.tile.get(), RGBA);
-        EXPECT_NEAR(after.vertical, 1.0, 0.25) << k.name;
-        EXPECT_NEAR(after.horizontal, 1.0, 0.25) << k.name;
+        expect_seams_near_one(t.tile.get(), RGBA, k.name);
     }
 }
 
@@ -238,9 +244,7 @@ TEST(MakeSeamless, BothSeamsFromTheSheetKeepEachOthersWrap) {
                 }
         t.copy_out();
         ASSERT_EQ(COMMON_MAKE_SEAMLESS(t.tile.get()), 1);
-        const SeamRatios after = COMMON_SEAM_RATIOS(t.tile.get(), RGBA);
-        EXPECT_NEAR(after.vertical, 1.0, 0.25) << k.name;
-        EXPECT_NEAR(after.horizontal, 1.0, 0.25) << k.name;
+        expect_seams_near_one(t.tile.get(), RGBA, k.name);
     }
 }
 
@@ -264,9 +268,7 @@ TEST(MakeSeamless, AStepAtTheTilesEdgeInTheSheetDoesNotBecomeTheWrap) {
         t.copy_out();
         ASSERT_GT(COMMON_SEAM_RATIOS(t.tile.get(), RGBA).vertical, 1.5) << k.name;
         ASSERT_EQ(COMMON_MAKE_SEAMLESS(t.tile.get()), 1);
-        const SeamRatios after = COMMON_SEAM_RATIOS(t.tile.get(), RGBA);
-        EXPECT_NEAR(after.vertical, 1.0, 0.25) << k.name;
-        EXPECT_NEAR(after.horizontal, 1.0, 0.25) << k.name;
+        expect_seams_near_one(t.tile.get(), RGBA, k.name);
         EXPECT_LT(COMMON_SEAM_LINES(t.tile.get(), RGBA, nullptr, nullptr).worst, SEAM_LINE_STANDS_OUT) << k.name;
     }
 }
@@ -322,9 +324,7 @@ TEST(MakeSeamless, ATileAtTheSheetsEdgeHealsFromItself) {
         for (int i = 0; i < 3; i++) ASSERT_EQ(COMMON_EDITOR_FILTER_3X3(COMMON_KERNEL_NORMAL, t.sheet.get()), 1);
         t.copy_out();
         ASSERT_EQ(COMMON_MAKE_SEAMLESS(t.tile.get()), 1);
-        const SeamRatios after = COMMON_SEAM_RATIOS(t.tile.get(), RGBA);
-        EXPECT_NEAR(after.vertical, 1.0, 0.25) << k.name;
-        EXPECT_NEAR(after.horizontal, 1.0, 0.25) << k.name;
+        expect_seams_near_one(t.tile.get(), RGBA, k.name);
         EXPECT_LT(COMMON_SEAM_LINES(t.tile.get(), RGBA, nullptr, nullptr).worst, SEAM_LINE_STANDS_OUT) << k.name;
     }
 }
@@ -365,12 +365,6 @@ TEST(MakeSeamless, HardPhotographsMeetTheMetersFigures) {
         EXPECT_GE(after.horizontal, 0.8) << name;
         EXPECT_LE(after.horizontal, 1.25) << name;
         EXPECT_LE(COMMON_SEAM_LINES(t.tile.get(), RGBA, nullptr, nullptr).worst, std::max(SEAM_LINE_STANDS_OUT, 1.05 * own)) << name;
-        int moved = 0;
-        for (size_t i = 0; i < original.size(); i += 4) {
-            int most = 0;
-            for (int ch = 0; ch < 4; ch++) most = std::max(most, std::abs(original[i + ch] - t.tile->data[i + ch]));
-            moved += most > 8;
-        }
-        EXPECT_LE(moved, k.size * k.size * 35 / 100) << name;
+        EXPECT_LE(visibly_changed(original, t.tile.get()), k.size * k.size * 35 / 100) << name;
     }
 }
