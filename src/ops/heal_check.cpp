@@ -14,8 +14,9 @@ namespace {
 
 bool has_pixels(const Canvas* tile) { return tile && tile->data && tile->width > 0 && tile->height > 0; }
 
-// The seam meter's lines of a tile: the largest line over the median of its direction, its
-// two wrap lines left out, and with them (the row wrap only when `judge_row_seam`).
+// The seam meter's lines of a tile (COMMON_SEAM_LINE_RATIOS): the largest line over the
+// median of its direction, its two wrap lines left out, and with them (the row wrap only
+// when `judge_row_seam`).
 struct WorstLines {
     double inside = 0, all = 0;
 };
@@ -27,7 +28,7 @@ double largest_inside(const std::vector<double>& lines) {
 
 WorstLines worst_lines(const Canvas* tile, bool judge_row_seam) {
     std::vector<double> columns((size_t)tile->width), rows((size_t)tile->height);
-    COMMON_SEAM_LINES(tile, tile->view_mode, columns.data(), rows.data());
+    COMMON_SEAM_LINE_RATIOS(tile, tile->view_mode, columns.data(), rows.data());
     WorstLines worst;
     worst.inside = std::max(largest_inside(columns), largest_inside(rows));
     worst.all = std::max({worst.inside, columns.back(), judge_row_seam ? rows.back() : 0.0});

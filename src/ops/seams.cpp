@@ -369,6 +369,10 @@ SeamLines COMMON_SEAM_LINES(const Canvas* canvas, int view_mode, double* columns
     return measure_lines(canvas, view_mode, columns, rows, true);
 }
 
+void COMMON_SEAM_LINE_RATIOS(const Canvas* canvas, int view_mode, double* columns, double* rows) {
+    measure_lines(canvas, view_mode, columns, rows, false);
+}
+
 namespace {
 
 SeamLines measure_lines(const Canvas* canvas, int view_mode, double* columns, double* rows, bool bands) {

@@ -92,6 +92,11 @@ struct SeamLines {
 // without pixels gives all ratios 1, worst at column 0.
 SeamLines COMMON_SEAM_LINES(const Canvas* canvas, int view_mode, double* columns, double* rows);
 
+// The line ratios alone, as COMMON_SEAM_LINES gives them in columns[] and rows[] (both
+// needed), without the summary's softest band, whose pass of second differences costs as
+// much again.
+void COMMON_SEAM_LINE_RATIOS(const Canvas* canvas, int view_mode, double* columns, double* rows);
+
 // The pixels along the lines that stand out, wherever they are: across[y * width + x] is set
 // to 1 when the line after column x stands out (COMMON_SEAM_LINES above
 // SEAM_LINE_STANDS_OUT) and the pair (x, y), (x + 1, y) (wrapping) differs by more than the
