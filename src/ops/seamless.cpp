@@ -563,7 +563,7 @@ int material_side(const Canvas* sheet, const Canvas* tile, bool rows, int first,
 // the first column), horizontal.
 void wrap_lines(const Canvas* canvas, double* vertical, double* horizontal) {
     std::vector<double> columns((size_t)canvas->width), rows((size_t)canvas->height);
-    COMMON_SEAM_LINES(canvas, canvas->view_mode, columns.data(), rows.data());
+    COMMON_SEAM_LINE_RATIOS(canvas, canvas->view_mode, columns.data(), rows.data());
     *vertical = columns.back();
     *horizontal = rows.back();
 }
