@@ -21,6 +21,7 @@
 #include "canvas/canvas.h"
 #include "canvas/limits.h"
 #include "canvas/report.h"
+#include "canvas/tile.h"
 #include "document/document.h"
 #include "formats/image.h"
 #include "formats/png.h"
@@ -321,14 +322,11 @@ int take_region(const char* operation, const BatchRegion& r, Image* image, std::
         return COMMON_FAIL("%s: The tile %dx%d+%d+%d does not lie inside the %dx%d image.\n", operation, (int)r.w,
                            (int)r.h, (int)r.x, (int)r.y, whole.width, whole.height);
     pixels->resize((size_t)r.w * r.h * 4);
-    for (int y = 0; y < r.h; y++)
-        memcpy(pixels->data() + (size_t)y * r.w * 4, whole.data + ((size_t)(r.y + y) * whole.width + r.x) * 4,
-               (size_t)r.w * 4);
     *tile = canvas_of(r.w, r.h, pixels->data());
     tile->parent = &image->canvas;
     tile->x = r.x;
     tile->y = r.y;
-    return 1;
+    return COMMON_COPY_TILE_OUT(tile);  // inside the image (checked above): no background fill
 }
 
 int run_seamless(const BatchArgs& args, Image* image) {
