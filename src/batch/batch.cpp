@@ -273,9 +273,9 @@ BatchArgs BATCH_PARSE(int argc, char** argv) {
 
 namespace {
 
-// The image as read: its own area of the sheet, as a canvas of its own.
+// The image as read: its own area of the sheet, as a canvas of its own (take_image).
 struct Image {
-    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> pixels;  // the area copied out, when its rows are not the sheet's own
     Canvas canvas{};
 };
 
@@ -290,8 +290,8 @@ Canvas canvas_of(int width, int height, uint8_t* pixels) {
 }
 
 // Reads path into the document's sheet through File/Open's path (the same readers, checks
-// and conversion), then takes the file's own area out of the padded sheet.
-int read_image(const char* operation, const char* path, Image* image) {
+// and conversion); the file's own area is its top-left document.sheet_file size.
+int read_image(const char* operation, const char* path) {
     DOCUMENT_DEFAULTS();
     DOCUMENT_SHEET()->zoom = 1;  // the sheet's view buffer is made at its zoom; nobody shows it
     unsigned changes = 0;
@@ -301,21 +301,34 @@ int read_image(const char* operation, const char* path, Image* image) {
     if (w > sheet.width || h > sheet.height)
         return COMMON_FAIL("%s: \"%s\" is %dx%d; images up to %dx%d are read.\n", operation, path, w, h,
                            LARGEST_SHEET, LARGEST_SHEET);
+    return 1;
+}
+
+// The file's own area of the sheet as a canvas of its own, for the commands that work on a
+// canvas (export and convert take the sheet and the size). An image as wide as the sheet is
+// the sheet's first rows, used as they are; a narrower one is copied out of the padding.
+void take_image(Image* image) {
+    const Canvas& sheet = document.sheet;
+    const int w = document.sheet_file.width, h = document.sheet_file.height;
+    if (w == sheet.width) {
+        image->canvas = canvas_of(w, h, sheet.data);
+        return;
+    }
     image->pixels.resize((size_t)w * h * 4);
     for (int y = 0; y < h; y++)
         memcpy(image->pixels.data() + (size_t)y * w * 4, sheet.data + (size_t)y * sheet.width * 4, (size_t)w * 4);
     image->canvas = canvas_of(w, h, image->pixels.data());
-    return 1;
 }
 
 // The region of the image a command works on, copied out, its parent the image (so Make
-// Seamless finds the material around it); without --tile, the whole image on its own.
+// Seamless finds the material around it); without --tile, the image itself, which nothing
+// reads after the command (Make Seamless changes it in place).
 int take_region(const char* operation, const BatchRegion& r, Image* image, std::vector<uint8_t>* pixels,
                 Canvas* tile) {
+    take_image(image);
     const Canvas& whole = image->canvas;
     if (!r.given) {
-        *pixels = image->pixels;
-        *tile = canvas_of(whole.width, whole.height, pixels->data());
+        *tile = whole;
         return 1;
     }
     if ((int64_t)r.x + r.w > whole.width || (int64_t)r.y + r.h > whole.height)
@@ -366,9 +379,9 @@ int run_export(const BatchArgs& args) {
                           args.background, files, nullptr);
 }
 
-int run_convert(const BatchArgs& args, Image* image) {
+int run_convert(const BatchArgs& args) {
     unsigned changes = 0;
-    return DOCUMENT_SAVE_SHEET(args.out, image->canvas.width, image->canvas.height, &changes);
+    return DOCUMENT_SAVE_SHEET(args.out, document.sheet_file.width, document.sheet_file.height, &changes);
 }
 
 const char* operation_of(int command) {
@@ -438,12 +451,12 @@ int BATCH_RUN(const BatchArgs& args) {
     try {
         if (args.command < BATCH_SEAMLESS || args.command > BATCH_CONVERT) {
             COMMON_FAIL("BATCH_RUN: No command to run.\n");
-        } else if (read_image(operation, args.in, &image)) {
+        } else if (read_image(operation, args.in)) {
             switch (args.command) {
                 case BATCH_SEAMLESS: ok = run_seamless(args, &image); break;
                 case BATCH_SEAMS: ok = run_seams(args, &image, stdout_open); break;
                 case BATCH_EXPORT: ok = run_export(args); break;
-                case BATCH_CONVERT: ok = run_convert(args, &image); break;
+                case BATCH_CONVERT: ok = run_convert(args); break;
             }
         }
     } catch (const std::bad_alloc&) {  // the copies of the image and of the tile
