@@ -307,7 +307,9 @@ void TILED_SET_SHOWN(int shown) {
 void TILED_ALLOCATE() {
     Canvas& c = tiled.canvas;
     TILED_MAP_FOLLOW();
-    if (TILED_RESIZE_DATA(c.width, c.height) && TILED_RESIZE_VIEW(c.zoom)) COMMON_RENDER_VIEW(&c);
+    // TILED_RESIZE_DATA sizes the view buffer for the current zoom as well, which is always
+    // one TILED_RESIZE_VIEW accepts (the default, a read setting clamped, or a zoom it set).
+    if (TILED_RESIZE_DATA(c.width, c.height)) COMMON_RENDER_VIEW(&c);
 }
 
 const PrefsBinding* TILED_SETTINGS(size_t* count) {
