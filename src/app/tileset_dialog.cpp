@@ -7,11 +7,6 @@
 TilesetDialog tileset_dialog;
 static void (*chosen_pending)(const TilesetChoice&) = nullptr;  // what Export goes on with
 
-// The ranges TILESET_BUILD takes (formats/tileset.h).
-static const int MAX_TILE = 1024;
-static const int MAX_GAP = 64;  // margin and spacing
-static const int MAX_EXTRUDE = 8;
-
 static int spin_value(GtkWidget* spin) {
     // A number typed but not yet entered is taken as the user sees it.
     gtk_spin_button_update(GTK_SPIN_BUTTON(spin));
@@ -85,11 +80,11 @@ static void create_dialog(GtkWidget* parent) {
 
     GtkWidget* table = gtk_table_new(5, 2, FALSE);
     gtk_box_pack_start(GTK_BOX(box), table, FALSE, FALSE, 0);
-    d.tile_w = add_spin(table, 0, "Tile width", 1, MAX_TILE, 16);
-    d.tile_h = add_spin(table, 1, "Tile height", 1, MAX_TILE, 16);
-    d.margin = add_spin(table, 2, "Margin", 0, MAX_GAP, 0);
-    d.spacing = add_spin(table, 3, "Spacing", 0, MAX_GAP, 0);
-    d.extrude = add_spin(table, 4, "Extrude", 0, MAX_EXTRUDE, 0);
+    d.tile_w = add_spin(table, 0, "Tile width", 1, TILESET_MAX_TILE, 16);
+    d.tile_h = add_spin(table, 1, "Tile height", 1, TILESET_MAX_TILE, 16);
+    d.margin = add_spin(table, 2, "Margin", 0, TILESET_MAX_GAP, 0);
+    d.spacing = add_spin(table, 3, "Spacing", 0, TILESET_MAX_GAP, 0);
+    d.extrude = add_spin(table, 4, "Extrude", 0, TILESET_MAX_EXTRUDE, 0);
 
     GtkWidget* cells = add_frame(box, "Tiles");
     d.all_cells = gtk_radio_button_new_with_label(nullptr, "All cells");

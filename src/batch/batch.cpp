@@ -231,17 +231,19 @@ BatchArgs BATCH_PARSE(int argc, char** argv) {
     if (given & OPTION_TILE) {
         const char* text = values[0];
         const bool cells = command->kind == BATCH_EXPORT;
-        // A cell of the export is at most the largest tile; a region at most the largest image.
-        if (!parse_region(text, cells ? LARGEST_TILE : LARGEST_SHEET, !cells, &args.tile))
+        // A cell of the export is at most the builder's largest tile; a region at most the
+        // largest image.
+        const int side_max = cells ? TILESET_MAX_TILE : LARGEST_SHEET;
+        if (!parse_region(text, side_max, !cells, &args.tile))
             return refused(cells ? "Bad tile size '%s' (want WxH, 1 to %d each)."
                                  : "Bad tile '%s' (want WxH+X+Y, sides 1 to %d).",
-                           text, cells ? LARGEST_TILE : LARGEST_SHEET);
+                           text, side_max);
     }
     struct Number { unsigned bit; int index; int high; int32_t* field; };
     const Number numbers[] = {
-        {OPTION_MARGIN, 1, BATCH_MAX_GAP, &args.margin},
-        {OPTION_SPACING, 2, BATCH_MAX_GAP, &args.spacing},
-        {OPTION_EXTRUDE, 3, BATCH_MAX_EXTRUDE, &args.extrude},
+        {OPTION_MARGIN, 1, TILESET_MAX_GAP, &args.margin},
+        {OPTION_SPACING, 2, TILESET_MAX_GAP, &args.spacing},
+        {OPTION_EXTRUDE, 3, TILESET_MAX_EXTRUDE, &args.extrude},
     };
     for (const Number& n : numbers)
         if ((given & n.bit) && !parse_number(values[n.index], n.high, n.field))
@@ -477,34 +479,44 @@ int BATCH_RUN(const BatchArgs& args) {
     return 1;
 }
 
+// The help's text, its numbers the ranges the commands check.
+static std::string help_text() {
+    static const char FORM[] =
+        "Usage: pavimo --batch COMMAND ARGUMENTS...\n"
+        "Runs one command on image files without a display and exits: 0 on success, 1 on a failure\n"
+        "(one line on stderr), 2 for a usage error. Images are read as File/Open reads them (PNG,\n"
+        "JPEG, BMP, TGA or PCX, up to %dx%d); an existing output is replaced, and only once the\n"
+        "new file is complete.\n"
+        "\n"
+        "Commands:\n"
+        "  seamless IN OUT.png [--tile WxH+X+Y]\n"
+        "      Make Seamless: OUT is IN changed so that it repeats without a seam. With --tile, OUT\n"
+        "      is that part of IN, healed with the image around it as material.\n"
+        "  seams IN [--tile WxH+X+Y]\n"
+        "      The seam meter, on one line of key=value pairs: wrap_vertical and wrap_horizontal (the\n"
+        "      wrap edges, 1.000 = as smooth as inside), worst (the line that changes most, anywhere,\n"
+        "      against the typical line), worst_between (columns or rows) and worst_after (the column\n"
+        "      or row it follows), smoothest, over_smoothed (1: mirrored or blurred), stands_out (1:\n"
+        "      the worst line shows), softest_band (a band of three lines smoothed over, against the\n"
+        "      typical band; below 0.300 the tile reads over-smoothed).\n"
+        "  export-tileset IN OUT.png --tile WxH [--margin N] [--spacing N] [--extrude N]\n"
+        "                 [--only-differing RRGGBB[AA]] [--tsx FILE] [--json FILE] [--tres FILE]\n"
+        "      Cuts IN into WxH tiles laid out with a margin and spacing (0 to %d pixels) and each\n"
+        "      tile's edge pixels repeated outward (--extrude, 0 to %d); --only-differing keeps only\n"
+        "      the cells with a pixel unlike that colour (the background). Written as OUT.png with a\n"
+        "      Tiled tile set (TSX or JSON) or a Godot 4 TileSet resource (.tres) describing it, in\n"
+        "      OUT.png's folder (they name it without one). The metadata files are written first, so a\n"
+        "      refusal leaves OUT.png as it was.\n"
+        "  convert IN OUT.png\n"
+        "      Writes IN as an 8-bit RGBA PNG.\n";
+    char text[sizeof FORM + 4 * 11];  // four numbers of at most 11 characters each
+    snprintf(text, sizeof text, FORM, LARGEST_SHEET, LARGEST_SHEET, TILESET_MAX_GAP, TILESET_MAX_EXTRUDE);
+    return text;
+}
+
 const char* BATCH_HELP_TEXT() {
-    return "Usage: pavimo --batch COMMAND ARGUMENTS...\n"
-           "Runs one command on image files without a display and exits: 0 on success, 1 on a failure\n"
-           "(one line on stderr), 2 for a usage error. Images are read as File/Open reads them (PNG,\n"
-           "JPEG, BMP, TGA or PCX, up to 2048x2048); an existing output is replaced, and only once the\n"
-           "new file is complete.\n"
-           "\n"
-           "Commands:\n"
-           "  seamless IN OUT.png [--tile WxH+X+Y]\n"
-           "      Make Seamless: OUT is IN changed so that it repeats without a seam. With --tile, OUT\n"
-           "      is that part of IN, healed with the image around it as material.\n"
-           "  seams IN [--tile WxH+X+Y]\n"
-           "      The seam meter, on one line of key=value pairs: wrap_vertical and wrap_horizontal (the\n"
-           "      wrap edges, 1.000 = as smooth as inside), worst (the line that changes most, anywhere,\n"
-           "      against the typical line), worst_between (columns or rows) and worst_after (the column\n"
-           "      or row it follows), smoothest, over_smoothed (1: mirrored or blurred), stands_out (1:\n"
-           "      the worst line shows), softest_band (a band of three lines smoothed over, against the\n"
-           "      typical band; below 0.300 the tile reads over-smoothed).\n"
-           "  export-tileset IN OUT.png --tile WxH [--margin N] [--spacing N] [--extrude N]\n"
-           "                 [--only-differing RRGGBB[AA]] [--tsx FILE] [--json FILE] [--tres FILE]\n"
-           "      Cuts IN into WxH tiles laid out with a margin and spacing (0 to 64 pixels) and each\n"
-           "      tile's edge pixels repeated outward (--extrude, 0 to 8); --only-differing keeps only\n"
-           "      the cells with a pixel unlike that colour (the background). Written as OUT.png with a\n"
-           "      Tiled tile set (TSX or JSON) or a Godot 4 TileSet resource (.tres) describing it, in\n"
-           "      OUT.png's folder (they name it without one). The metadata files are written first, so a\n"
-           "      refusal leaves OUT.png as it was.\n"
-           "  convert IN OUT.png\n"
-           "      Writes IN as an 8-bit RGBA PNG.\n";
+    static const std::string text = help_text();
+    return text.c_str();
 }
 
 const char* BATCH_USAGE_LINE() {

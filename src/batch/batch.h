@@ -36,15 +36,11 @@ struct BatchArgs {
     char error[200];  // BATCH_USAGE_ERROR: the reason, one sentence without a newline
 };
 
-// The largest margin, spacing and extrusion export-tileset takes; the tile set builder's
-// ranges (TILESET_BUILD refuses anything beyond them).
-constexpr int BATCH_MAX_GAP = 64;
-constexpr int BATCH_MAX_EXTRUDE = 8;
-
 // Reads the words after --batch: COMMAND, its files and options in any order ("--" ends the
 // options; an option's value follows it or is joined by '='); --help or -h anywhere asks for
 // the command list. A command, file or option that is unknown, missing, repeated or out of
-// range, two outputs naming one file, export-tileset writing over its input or a metadata file
+// range (export-tileset's are the tile set builder's, TILESET_MAX_*), two outputs naming one
+// file, export-tileset writing over its input or a metadata file
 // outside OUT.png's folder give BATCH_USAGE_ERROR with the reason.
 BatchArgs BATCH_PARSE(int argc, char** argv);
 

@@ -20,10 +20,6 @@
 #include "formats/safe_write.h"
 #include "formats/xml_text.h"
 
-// Ranges of the layout's fields, as TilesetLayout documents them.
-static const int MAX_TILE = 1024;
-static const int MAX_GAP = 64;      // margin and spacing
-static const int MAX_EXTRUDE = 8;
 // The largest side an image may have: every pixel offset then fits an int32 with room to spare.
 static const int64_t MAX_SIDE = 1 << 30;
 
@@ -31,9 +27,9 @@ static const int64_t MAX_SIDE = 1 << 30;
 static int check_layout(const TilesetLayout& layout) {
     struct Field { const char* name; int32_t value, low, high; };
     const Field fields[] = {
-        {"tile width", layout.tile_w, 1, MAX_TILE},      {"tile height", layout.tile_h, 1, MAX_TILE},
-        {"margin", layout.margin, 0, MAX_GAP},           {"spacing", layout.spacing, 0, MAX_GAP},
-        {"extrude", layout.extrude, 0, MAX_EXTRUDE},     {"only differing", layout.only_differing, 0, 1},
+        {"tile width", layout.tile_w, 1, TILESET_MAX_TILE},  {"tile height", layout.tile_h, 1, TILESET_MAX_TILE},
+        {"margin", layout.margin, 0, TILESET_MAX_GAP},       {"spacing", layout.spacing, 0, TILESET_MAX_GAP},
+        {"extrude", layout.extrude, 0, TILESET_MAX_EXTRUDE}, {"only differing", layout.only_differing, 0, 1},
     };
     for (const Field& f : fields)
         if (f.value < f.low || f.value > f.high)

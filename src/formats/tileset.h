@@ -6,10 +6,18 @@
 #include <cstdint>
 
 #include "canvas/canvas.h"
+#include "canvas/limits.h"
 
-// How the tiles are cut and laid out. Tile sizes 1..1024; margin and spacing 0..64 pixels;
-// extrude 0..8 pixels of each tile's edge repeated outward; only_differing 0 (keep every
-// cell) or 1 (keep only the cells with a pixel unlike the background colour).
+// The layout's ranges, which TILESET_BUILD checks and the dialog and the command line offer:
+// a tile side from 1 up to the largest tile, margin and spacing from 0 pixels, extrusion from 0.
+inline constexpr int TILESET_MAX_TILE = LARGEST_TILE;
+inline constexpr int TILESET_MAX_GAP = 64;  // margin and spacing
+inline constexpr int TILESET_MAX_EXTRUDE = 8;
+
+// How the tiles are cut and laid out. Tile sizes 1..TILESET_MAX_TILE; margin and spacing
+// 0..TILESET_MAX_GAP pixels; extrude 0..TILESET_MAX_EXTRUDE pixels of each tile's edge repeated
+// outward; only_differing 0 (keep every cell) or 1 (keep only the cells with a pixel unlike
+// the background colour).
 struct TilesetLayout {
     int32_t tile_w, tile_h, margin, spacing, extrude;
     int32_t only_differing;

@@ -186,10 +186,10 @@ TEST(BatchParse, ExportRangesAreTheBuilders) {
     sheet.view_mode = RGBA;
     sheet.data = pixels.data();
     const struct { TilesetLayout layout; int builds; } cases[] = {
-        {{4, 4, BATCH_MAX_GAP, BATCH_MAX_GAP, BATCH_MAX_EXTRUDE, 0}, 1},
-        {{4, 4, BATCH_MAX_GAP + 1, 0, 0, 0}, 0},
-        {{4, 4, 0, BATCH_MAX_GAP + 1, 0, 0}, 0},
-        {{4, 4, 0, 0, BATCH_MAX_EXTRUDE + 1, 0}, 0},
+        {{4, 4, TILESET_MAX_GAP, TILESET_MAX_GAP, TILESET_MAX_EXTRUDE, 0}, 1},
+        {{4, 4, TILESET_MAX_GAP + 1, 0, 0, 0}, 0},
+        {{4, 4, 0, TILESET_MAX_GAP + 1, 0, 0}, 0},
+        {{4, 4, 0, 0, TILESET_MAX_EXTRUDE + 1, 0}, 0},
     };
     for (const auto& c : cases) {
         Tileset set = {};
@@ -198,7 +198,7 @@ TEST(BatchParse, ExportRangesAreTheBuilders) {
         testing::internal::GetCapturedStderr();
         free(set.pixels);
     }
-    const std::string gap = std::to_string(BATCH_MAX_GAP), extrude = std::to_string(BATCH_MAX_EXTRUDE);
+    const std::string gap = std::to_string(TILESET_MAX_GAP), extrude = std::to_string(TILESET_MAX_EXTRUDE);
     EXPECT_EQ(BATCH_EXPORT, parse({"export-tileset", "a.png", "t.png", "--tile", "4x4", "--margin", gap, "--spacing",
                                    gap, "--extrude", extrude})
                                 .command);
