@@ -479,8 +479,9 @@ int BATCH_RUN(const BatchArgs& args) {
     return 1;
 }
 
-// The help's text, its numbers the ranges the commands check.
-static std::string help_text() {
+// The command list for --batch --help, ending in a newline; its numbers are the ranges the
+// commands check.
+static std::string format_help() {
     static const char FORM[] =
         "Usage: pavimo --batch COMMAND ARGUMENTS...\n"
         "Runs one command on image files without a display and exits: 0 on success, 1 on a failure\n"
@@ -514,23 +515,24 @@ static std::string help_text() {
     return text;
 }
 
-const char* BATCH_HELP_TEXT() {
-    static const std::string text = help_text();
+static const char* help_text() {
+    static const std::string text = format_help();
     return text.c_str();
 }
 
-const char* BATCH_USAGE_LINE() {
+// The one usage line given after a usage error, ending in a newline.
+static const char* usage_line() {
     return "Usage: pavimo --batch seamless|seams|export-tileset|convert ARGUMENTS... (--batch --help lists them)\n";
 }
 
 int BATCH_MAIN(int argc, char** argv) {
     const BatchArgs args = BATCH_PARSE(argc, argv);
     if (args.command == BATCH_HELP) {
-        fputs(BATCH_HELP_TEXT(), stdout);
+        fputs(help_text(), stdout);
         return 0;
     }
     if (args.command == BATCH_USAGE_ERROR) {
-        fprintf(stderr, "pavimo --batch: %s\n%s", args.error, BATCH_USAGE_LINE());
+        fprintf(stderr, "pavimo --batch: %s\n%s", args.error, usage_line());
         return 2;
     }
     return BATCH_RUN(args);

@@ -52,8 +52,3 @@ int BATCH_RUN(const BatchArgs& args);
 // The whole of `pavimo --batch ...`: parse, then help (stdout, 0), a usage error (the reason
 // and the usage line on stderr, 2) or the command's own status.
 int BATCH_MAIN(int argc, char** argv);
-
-// The command list for --batch --help, ending in a newline.
-const char* BATCH_HELP_TEXT();
-// The one usage line given after a usage error, ending in a newline.
-const char* BATCH_USAGE_LINE();
