@@ -5,14 +5,12 @@
 #include "batch/batch.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -163,12 +161,10 @@ std::string folder_of(const char* path) {
     return slash == path ? "/" : std::string(path, slash - path);
 }
 
-// Two files in one folder: the same folder text, or folders the system resolves alike.
+// Two files in one folder: the same folder text, or one existing folder however named.
 bool same_folder(const char* a, const char* b) {
     const std::string fa = folder_of(a), fb = folder_of(b);
-    if (fa == fb) return true;
-    char ra[PATH_MAX], rb[PATH_MAX];
-    return realpath(fa.c_str(), ra) && realpath(fb.c_str(), rb) && strcmp(ra, rb) == 0;
+    return fa == fb || DOCUMENT_SAME_FILE(fa.c_str(), fb.c_str());
 }
 
 }  // namespace
