@@ -434,13 +434,50 @@ void TILED_MAP_RELEASE(TilePoint p) {
 
 // ---- The join meter.
 
+// Forgets the join marks, so that none is drawn.
+static void drop_join_marks() {
+    free(tiled.join_marks);
+    tiled.join_marks = nullptr;
+    tiled.join_marks_size = 0;
+}
+
+// The marks of the worst pair's edge, for Show Seams. They depend only on the pair's two tiles
+// and the direction, so one edge where the pair meets gives them for every other; every edge of
+// the pair has the pair's ratio, so stands out or not as that one does.
+static void measure_join_marks() {
+    const MapJoins& j = tiled.joins;
+    const TileMap& map = tiled.map;
+    const int n = j.worst_across ? map.tile_h : map.tile_w;
+    const size_t k = (size_t)j.worst_row * map.columns + j.worst_column;
+    const int stands_out = j.worst_across ? j.right_stands_out[k] : j.below_stands_out[k];
+    if (!tiled.show_seams || j.worst <= 0 || !stands_out || n < 1) {
+        drop_join_marks();
+        return;
+    }
+    if (!tiled.join_marks || tiled.join_marks_size != n) {
+        void* grown = ALLOC_REALLOC(tiled.join_marks, (size_t)n);
+        if (!grown) {
+            drop_join_marks();
+            COMMON_FAIL("TILED_MAP_MEASURE_JOINS: Out of memory error.\n");
+            return;
+        }
+        tiled.join_marks = (uint8_t*)grown;
+        tiled.join_marks_size = n;
+    }
+    if (!MAP_JOINS_EDGE_MARKS(&map, &document.sheet, tiled.canvas.view_mode, j.worst_column, j.worst_row,
+                              j.worst_across, tiled.join_marks))
+        drop_join_marks();
+}
+
 void TILED_MAP_MEASURE_JOINS() {
     const Canvas& sheet = document.sheet;
     if (!sheet.data || !MAP_JOINS_MEASURE(&tiled.map, &sheet, tiled.canvas.view_mode, &tiled.joins)) {
         tiled.joins_valid = 0;
+        drop_join_marks();
         return;
     }
     tiled.joins_valid = 1;
+    measure_join_marks();
     char text[128];
     MAP_JOINS_TEXT(&tiled.joins, text, sizeof text);
     if (tiled.status_label) gtk_label_set_text(GTK_LABEL(tiled.status_label), text);
@@ -462,13 +499,10 @@ void TILED_MAP_DRAW_JOIN_MARKS() {
     const int tw = map.tile_w, th = map.tile_h, z = c.zoom;
     if (!tiled.show_seams || !tiled.joins_valid || !c.view || tw < 1 || th < 1) return;
     const MapJoins& j = tiled.joins;
-    if (j.worst <= 0) return;
     const int n = j.worst_across ? th : tw;
-    uint8_t* marks = (uint8_t*)ALLOC_MALLOC((size_t)n);
-    if (!marks) {
-        COMMON_FAIL("TILED_MAP_DRAW_JOIN_MARKS: Out of memory error.\n");
-        return;
-    }
+    // Marks found for a tile of another size (a refresh still to come) are not drawn.
+    const uint8_t* marks = tiled.join_marks;
+    if (j.worst <= 0 || !marks || tiled.join_marks_size != n) return;
     // The worst pair's edges, wherever that pair meets in that direction, each marked where
     // its pixels stand out.
     for (int row = 0; row < map.rows; row++)
@@ -478,7 +512,6 @@ void TILED_MAP_DRAW_JOIN_MARKS() {
             const size_t k = (size_t)row * map.columns + col;
             const int stands_out = j.worst_across ? j.right_stands_out[k] : j.below_stands_out[k];
             if (first != j.worst_first || second != j.worst_second || !stands_out) continue;
-            if (!MAP_JOINS_EDGE_MARKS(&map, &document.sheet, c.view_mode, col, row, j.worst_across, marks)) continue;
             for (int i = 0; i < n; i++) {
                 if (!marks[i]) continue;
                 if (j.worst_across) {
@@ -500,7 +533,6 @@ void TILED_MAP_DRAW_JOIN_MARKS() {
                 }
             }
         }
-    free(marks);
 }
 
 // ---- Files.

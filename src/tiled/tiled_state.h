@@ -56,6 +56,9 @@ struct TiledView {
     uint32_t map_seed;         // /Map/Random Map's next seed
     MapJoins joins;            // the join meter of the map last measured
     int32_t joins_valid;       // joins was measured for the map and sheet shown
+    uint8_t* join_marks;       // with Show Seams, the pixels that stand out along the worst pair's
+                               // edge (MAP_JOINS_EDGE_MARKS), found with joins; null for none
+    int32_t join_marks_size;   // entries of join_marks: the tile's height across, width down
     GtkWidget* map_open_dialog;  // "Open Map"
     GtkWidget* map_save_dialog;  // "Save Map As"
 };
@@ -81,6 +84,7 @@ uint8_t* TILED_MAP_SOURCE_PIXEL(TilePoint p);
 void TILED_MAP_PRESS(TilePoint p, int button);
 void TILED_MAP_DRAG(TilePoint p);
 void TILED_MAP_RELEASE(TilePoint p);
-// The join meter on the status line, and the marks of the worst pair's edges with Show Seams.
+// The join meter on the status line, and with Show Seams the marks of the worst pair's edge;
+// the expose then only draws those marks on every edge where that pair meets.
 void TILED_MAP_MEASURE_JOINS();
 void TILED_MAP_DRAW_JOIN_MARKS();
