@@ -53,6 +53,12 @@ int COMMON_PATH_DIRECTORY(const char* path, char* directory) {
     return 1;
 }
 
+const char* COMMON_PATH_BASE_NAME(const char* path) {
+    if (!path) return nullptr;
+    const char* slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
 int COMMON_READERS_FOR_PATH(const char* path) {
     if (!path) return READER_ALL;
     const char* dot = strrchr(path, '.');

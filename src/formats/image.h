@@ -47,3 +47,6 @@ unsigned int COMMON_COMPARE_NOCASE(const char* a, const char* b);
 // Writes the directory part of path, up to and including the last '/', into directory (at
 // least as long as path); the empty text when path has no '/'. 0 when either is null.
 int COMMON_PATH_DIRECTORY(const char* path, char* directory);
+// The file name part of path: the text after its last '/', the whole path when it has none
+// (a pointer into path). Null for null.
+const char* COMMON_PATH_BASE_NAME(const char* path);

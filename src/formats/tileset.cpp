@@ -16,6 +16,7 @@
 
 #include "canvas/alloc.h"
 #include "canvas/report.h"
+#include "formats/image.h"
 #include "formats/png.h"
 #include "formats/safe_write.h"
 #include "formats/xml_text.h"
@@ -90,12 +91,6 @@ static int check_tileset(const TilesetLayout& layout, const Tileset& set) {
     return 1;
 }
 
-// The part of a path after its last '/'.
-static const char* base_name(const char* path) {
-    const char* slash = strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
-
 // Whether `text` is UTF-8 without control characters: anything else cannot be carried by an
 // XML 1.0 attribute and would be mangled or refused by the engines' readers.
 static bool printable_utf8(const char* text) {
@@ -126,7 +121,7 @@ static bool printable_utf8(const char* text) {
 // The checks every descriptor writer makes before touching the file system.
 static int check_descriptor(const char* path, const char* image_file, const TilesetLayout& layout,
                             const Tileset& set) {
-    if (!path || !*path || !image_file || !*base_name(image_file))
+    if (!path || !*path || !image_file || !*COMMON_PATH_BASE_NAME(image_file))
         return COMMON_FAIL("TILESET_EXPORT: No file name or no image file name.\n");
     if (!printable_utf8(image_file))
         return COMMON_FAIL("TILESET_EXPORT: The image file name holds a control character or is not UTF-8.\n");
@@ -136,7 +131,7 @@ static int check_descriptor(const char* path, const char* image_file, const Tile
 // The Tiled name: the image's base name without its last extension (the whole base name when
 // that would leave nothing, as for ".png").
 static std::string tiled_name(const char* image_file) {
-    std::string base = base_name(image_file);
+    std::string base = COMMON_PATH_BASE_NAME(image_file);
     size_t dot = base.rfind('.');
     return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }
@@ -253,7 +248,7 @@ int TILESET_WRITE_TRES(const char* path, const char* image_file, const TilesetLa
     const int margin = layout.margin + layout.extrude, separation = layout.spacing + 2 * layout.extrude;
     // load_steps: the texture, the atlas source and the TileSet itself.
     std::string text = "[gd_resource type=\"TileSet\" load_steps=3 format=3]\n\n";
-    text += "[ext_resource type=\"Texture2D\" path=\"res://" + backslash_escaped(base_name(image_file)) +
+    text += "[ext_resource type=\"Texture2D\" path=\"res://" + backslash_escaped(COMMON_PATH_BASE_NAME(image_file)) +
             "\" id=\"1_texture\"]\n\n";
     text += "[sub_resource type=\"TileSetAtlasSource\" id=\"TileSetAtlasSource_1\"]\n";
     text += "texture = ExtResource(\"1_texture\")\n";

@@ -9,6 +9,7 @@
 
 #include "canvas/alloc.h"
 #include "canvas/report.h"
+#include "formats/image.h"
 
 std::string TILESET_SIDE_FILE(const std::string& png, const char* extension) {
     const size_t slash = png.rfind('/');
@@ -33,12 +34,6 @@ std::vector<std::string> TILESET_FILE_LIST(const TilesetFiles& files) {
     for (const std::string* name : {&files.tsx, &files.tsj, &files.tres, &files.png})
         if (!name->empty()) list.push_back(*name);
     return list;
-}
-
-// The part of a path after its last '/'.
-static const char* base_name(const char* path) {
-    const char* slash = strrchr(path, '/');
-    return slash ? slash + 1 : path;
 }
 
 // Frees what TILESET_BUILD made, whichever way the export ends.
@@ -82,7 +77,7 @@ int TILESET_EXPORT(const Canvas& sheet, int area_w, int area_h, const TilesetLay
     free(copy);
     if (!made) return 0;
 
-    const char* image = base_name(files.png.c_str());
+    const char* image = COMMON_PATH_BASE_NAME(files.png.c_str());
     struct MetadataFile {
         const std::string& path;
         int (*write)(const char*, const char*, const TilesetLayout&, const Tileset&);

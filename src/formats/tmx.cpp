@@ -17,6 +17,7 @@
 
 #include "canvas/report.h"
 #include "formats/file_input.h"
+#include "formats/image.h"
 #include "formats/safe_write.h"
 #include "formats/xml_text.h"
 
@@ -76,8 +77,10 @@ int write_map(FILE* f, void* context) {
 
 // The folder part of path, with its '/'; "" when there is none.
 std::string folder_of(const char* path) {
-    const char* slash = strrchr(path, '/');
-    return slash ? std::string(path, (size_t)(slash - path + 1)) : std::string();
+    std::string folder(strlen(path) + 1, '\0');  // COMMON_PATH_DIRECTORY's room: path and its end
+    COMMON_PATH_DIRECTORY(path, &folder[0]);
+    folder.resize(strlen(folder.c_str()));
+    return folder;
 }
 
 // ---- Reading
@@ -136,8 +139,7 @@ xmlNode* first_child(xmlNode* node, const char* name) {
 // begins with '/'): 0 when it cannot be read or does not say them (the sheet's own are taken
 // then), -1 when its tiles are not tw x th.
 int external_columns(const char* map_path, const std::string& source, int tw, int th) {
-    const char* slash = strrchr(map_path, '/');
-    const std::string folder = slash && source[0] != '/' ? std::string(map_path, (size_t)(slash - map_path + 1)) : "";
+    const std::string folder = source[0] != '/' ? folder_of(map_path) : "";
     std::string text;
     if (!read_whole((folder + source).c_str(), &text, true) || text.size() > (size_t)INT32_MAX) return 0;
     xmlDoc* doc = xmlReadMemory(text.data(), (int)text.size(), nullptr, nullptr,
@@ -367,7 +369,7 @@ int TMX_SAVE(const char* path, const TileMap* map, const Canvas* sheet, const ch
     if (!folder.empty() && job.image_source.compare(0, folder.size(), folder) == 0)
         job.image_source.erase(0, folder.size());
     // The tile set's name: the image's file name without its extension.
-    std::string name = job.image_source.substr(job.image_source.rfind('/') + 1);
+    std::string name = COMMON_PATH_BASE_NAME(job.image_source.c_str());
     if (name.rfind('.') != std::string::npos && name.rfind('.') > 0) name.erase(name.rfind('.'));
     job.name = name.empty() ? "sheet" : name;
     job.tileset_source = embedded ? "" : tileset_source;
