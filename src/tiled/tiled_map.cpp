@@ -484,14 +484,8 @@ void TILED_MAP_MEASURE_JOINS() {
 }
 
 // The marks' dots alternate between red and black, as the seam marks' do, so that they show
-// on any colour.
+// on any colour; drawn with the canvas's dotted lines, as the seam marks are.
 static const uint8_t join_dots[2][3] = {{255, 0, 0}, {0, 0, 0}};
-
-// One dot at view pixel (u, v), its colour by the parity of phase; nothing outside the view.
-static void dot(Canvas& c, int u, int v, int phase) {
-    if (u < 0 || v < 0 || u >= c.width * c.zoom || v >= c.height * c.zoom) return;
-    COMMON_PUT_VIEW_PIXEL(u, v, join_dots[phase & 1], &c);
-}
 
 void TILED_MAP_DRAW_JOIN_MARKS() {
     Canvas& c = tiled.canvas;
@@ -519,17 +513,13 @@ void TILED_MAP_DRAW_JOIN_MARKS() {
                     // wraps to the first column.
                     const int y = row * th + i;
                     const int right = (col + 1) * tw, left = ((col + 1) % map.columns) * tw;
-                    for (int v = y * z; v < (y + 1) * z; v++) {
-                        dot(c, right * z - 1, v, v);
-                        dot(c, left * z, v, v);
-                    }
+                    COMMON_VIEW_DOTS_DOWN(right * z - 1, y * z, (y + 1) * z, join_dots, &c);
+                    COMMON_VIEW_DOTS_DOWN(left * z, y * z, (y + 1) * z, join_dots, &c);
                 } else {
                     const int x = col * tw + i;
                     const int bottom = (row + 1) * th, top = ((row + 1) % map.rows) * th;
-                    for (int u = x * z; u < (x + 1) * z; u++) {
-                        dot(c, u, bottom * z - 1, u);
-                        dot(c, u, top * z, u);
-                    }
+                    COMMON_VIEW_DOTS_ACROSS(bottom * z - 1, x * z, (x + 1) * z, join_dots, &c);
+                    COMMON_VIEW_DOTS_ACROSS(top * z, x * z, (x + 1) * z, join_dots, &c);
                 }
             }
         }
