@@ -89,10 +89,12 @@ uint8_t* TILED_MAP_SOURCE_PIXEL(TilePoint p) {
 }
 
 // The background tile for the parts of cells outside the sheet, in the background colour;
-// false (one line) when it cannot be had, and those parts are left unrendered.
+// false (one line) when it cannot be had, and those parts are left unrendered. Filled only
+// when its size or the background colour changed: the view follows on every stroke step.
 static bool fit_fill(int w, int h) {
     const size_t n = ALLOC_PRODUCT((size_t)w, (size_t)h, 4);
-    if (!tiled.map_fill || tiled.map_fill_w != w || tiled.map_fill_h != h) {
+    const bool resized = !tiled.map_fill || tiled.map_fill_w != w || tiled.map_fill_h != h;
+    if (resized) {
         void* grown = n == SIZE_MAX ? nullptr : ALLOC_REALLOC(tiled.map_fill, n);
         if (!grown) {
             free(tiled.map_fill);
@@ -104,7 +106,9 @@ static bool fit_fill(int w, int h) {
         tiled.map_fill_w = w;
         tiled.map_fill_h = h;
     }
+    if (!resized && !memcmp(tiled.map_fill_colour, shared.background, 4)) return true;
     for (size_t i = 0; i < n; i += 4) memcpy(tiled.map_fill + i, shared.background, 4);
+    memcpy(tiled.map_fill_colour, shared.background, 4);
     return true;
 }
 

@@ -53,6 +53,8 @@ struct TiledView {
                                // here; -1, -1 for none
     uint8_t* map_fill;         // a tile of the background colour: a cell's part outside the sheet
     int32_t map_fill_w, map_fill_h;
+    uint8_t map_fill_colour[4];  // the colour map_fill holds, so that it is filled again only
+                                 // when the background colour changes
     uint32_t map_seed;         // /Map/Random Map's next seed
     MapJoins joins;            // the join meter of the map last measured
     int32_t joins_valid;       // joins was measured for the map and sheet shown
