@@ -80,6 +80,13 @@ size_t COMMON_HELD_VIEW_BYTES(const Canvas* canvas, int width, int height, int z
     return ALLOC_PRODUCT(across, (size_t)zoom, down, (size_t)zoom, 3);
 }
 
+int COMMON_REPLACE_VIEW(Canvas* canvas, size_t bytes, const char* operation, const char* shortage) {
+    void* view = bytes == SIZE_MAX ? nullptr : ALLOC_VIEW_RESIZE(canvas->view, bytes);
+    if (!view) return COMMON_FAIL("%s: Out of %s error.\n", operation, shortage);
+    canvas->view = (uint8_t*)view;
+    return 1;
+}
+
 int COMMON_SHOW_VIEW_PART(Canvas* canvas, int x, int y, int w, int h, const char* operation) {
     Canvas wanted = *canvas;
     wanted.shown_x = w > 0 ? x : 0;
@@ -87,11 +94,10 @@ int COMMON_SHOW_VIEW_PART(Canvas* canvas, int x, int y, int w, int h, const char
     wanted.shown_w = std::max(w, 0);
     wanted.shown_h = w > 0 ? std::max(h, 0) : 0;
     const size_t bytes = COMMON_HELD_VIEW_BYTES(&wanted, canvas->width, canvas->height, canvas->zoom);
-    if (canvas->view && bytes != COMMON_HELD_VIEW_BYTES(canvas, canvas->width, canvas->height, canvas->zoom)) {
-        void* view = bytes == SIZE_MAX ? nullptr : ALLOC_VIEW_RESIZE(canvas->view, bytes);
-        if (!view) return COMMON_FAIL("%s: Out of memory error.\n", operation);
-        wanted.view = (uint8_t*)view;
-    }
+    if (canvas->view && bytes != COMMON_HELD_VIEW_BYTES(canvas, canvas->width, canvas->height, canvas->zoom) &&
+        !COMMON_REPLACE_VIEW(canvas, bytes, operation, "memory"))
+        return 0;
+    wanted.view = canvas->view;
     *canvas = wanted;
     return 1;
 }

@@ -74,6 +74,10 @@ CanvasRect COMMON_VIEW_HELD(const Canvas* canvas);
 // Bytes the view buffer needs at this size and zoom with the canvas's shown size, wherever
 // the shown part lies: the whole view, or at most the blocks a part of that size can cover.
 size_t COMMON_HELD_VIEW_BYTES(const Canvas* canvas, int width, int height, int zoom);
+// Replaces the view buffer by one of bytes bytes (a size from COMMON_HELD_VIEW_BYTES), its
+// contents then stale, and leaves the canvas's other fields to the caller. 1 on success; on
+// failure the line "operation: Out of shortage error." and the canvas keeps its buffer.
+int COMMON_REPLACE_VIEW(Canvas* canvas, size_t bytes, const char* operation, const char* shortage);
 // Makes view pixels x .. x + w - 1, y .. y + h - 1 the shown part (w 0: the whole view),
 // the view buffer resized when the part's size changes. Its contents are then stale: the
 // caller renders. A canvas without a view buffer only records the part: its buffer comes

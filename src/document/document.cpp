@@ -420,11 +420,12 @@ unsigned DOCUMENT_PASTE_TILE() {
 // ---- Canvas buffers
 
 int DOCUMENT_RESIZE_VIEW(Canvas* canvas, int zoom) {
-    void* view = ALLOC_VIEW_RESIZE(canvas->view, COMMON_HELD_VIEW_BYTES(canvas, canvas->width, canvas->height, zoom));
-    if (!view)
-        return COMMON_FAIL("%s: Out of memory error.\n",
-                           canvas == &doc.sheet ? "MEMORY_RESIZE_VIEW" : "EDITOR_RESIZE_VIEW");
-    canvas->view = (uint8_t*)view;
+    // Replaced even at the same size: a caller may have given the canvas its new pixel size
+    // already (DOCUMENT_RESIZE_TILE), so the buffer's size cannot be told from the fields.
+    const size_t bytes = COMMON_HELD_VIEW_BYTES(canvas, canvas->width, canvas->height, zoom);
+    if (!COMMON_REPLACE_VIEW(canvas, bytes, canvas == &doc.sheet ? "MEMORY_RESIZE_VIEW" : "EDITOR_RESIZE_VIEW",
+                             "memory"))
+        return 0;
     canvas->zoom = zoom;
     return 1;
 }

@@ -12,7 +12,6 @@
 #include "app/menu.h"
 #include "app/view_area.h"
 #include "app/view_widget.h"
-#include "canvas/alloc.h"
 #include "canvas/limits.h"
 #include "canvas/report.h"
 #include "app/change.h"
@@ -178,10 +177,7 @@ static int fit_view(int width, int height, int zoom, const char* operation) {
     Canvas& c = tiled.canvas;
     const size_t bytes = COMMON_HELD_VIEW_BYTES(&c, width, height, zoom);
     if (c.view && bytes == COMMON_HELD_VIEW_BYTES(&c, c.width, c.height, c.zoom)) return 1;
-    void* view = bytes == SIZE_MAX ? nullptr : ALLOC_VIEW_RESIZE(c.view, bytes);
-    if (!view) return COMMON_FAIL("%s: Out of tiled error.\n", operation);
-    c.view = (uint8_t*)view;
-    return 1;
+    return COMMON_REPLACE_VIEW(&c, bytes, operation, "tiled");
 }
 
 int TILED_RESIZE_DATA(int width, int height) {
