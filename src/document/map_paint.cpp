@@ -33,14 +33,12 @@ static bool sheet_pixel(int x, int y, const TileMap* map, MapPoint* point, int* 
 }
 
 // Writes the selected channels [first, end) of `colour` (inverts them when colour is null) at
-// the sheet pixel of plane point (x, y), and the same into the Editor's tile when it covers
-// that sheet pixel; takes the stroke's snapshot first.
-static void write_point(int x, int y, const uint8_t* colour, int first, int end, const TileMap* map,
+// sheet pixel (sx, sy), which sheet_pixel found for a plane point as pixel `point` of its tile,
+// and the same into the Editor's tile when it covers that sheet pixel; takes the stroke's
+// snapshot first.
+static void write_point(const MapPoint& point, int sx, int sy, const uint8_t* colour, int first, int end,
                         MapStroke* stroke) {
     if (!stroke->active || stroke->refused) return;
-    MapPoint point;
-    int sx, sy;
-    if (!sheet_pixel(x, y, map, &point, &sx, &sy)) return;
     if (!stroke->snapshot) {
         if (!DOCUMENT_PUSH_SHEET_UNDO()) {
             stroke->refused = 1;  // UNDO_PUSH has said why; without the step nothing is painted
@@ -71,8 +69,11 @@ void DOCUMENT_MAP_PLOT(int x, int y, const uint8_t* colour, const TileMap* map, 
     const int mode = COMMON_GET_PLOT_MODE();
     if (mode != PLOT_PIXEL && mode != PLOT_INVERT_PIXEL) return;
     if (mode == PLOT_PIXEL && !colour) return;
+    MapPoint point;
+    int sx, sy;
+    if (!sheet_pixel(x, y, map, &point, &sx, &sy)) return;
     const ChannelSpan span = COMMON_VIEW_CHANNELS(document.tile.view_mode);
-    write_point(x, y, mode == PLOT_PIXEL ? colour : nullptr, span.first, span.end, map, stroke);
+    write_point(point, sx, sy, mode == PLOT_PIXEL ? colour : nullptr, span.first, span.end, stroke);
 }
 
 void DOCUMENT_MAP_TAKE_PIXEL(int x, int y, const Canvas* plane, const TileMap* map, MapStroke* stroke) {
@@ -84,7 +85,7 @@ void DOCUMENT_MAP_TAKE_PIXEL(int x, int y, const Canvas* plane, const TileMap* m
     if (!sheet_pixel(x, y, map, &point, &sx, &sy)) return;
     const Canvas& sheet = document.sheet;
     if (!memcmp(sheet.data + ((size_t)sy * sheet.width + sx) * 4, colour, 4)) return;
-    write_point(x, y, colour, 0, 4, map, stroke);
+    write_point(point, sx, sy, colour, 0, 4, stroke);
 }
 
 unsigned DOCUMENT_MAP_STEP_CHANGES(MapStroke* stroke, TileRect* editor_damage) {
