@@ -98,8 +98,9 @@ static void png_read_file(png_structp png, png_bytep data, size_t length) {
     report->head_bytes += copy;
 }
 
-// How the file's samples become 8-bit R G B (A); gives the channels delivered (3 or 4).
-static int describe_layout(png_structp png, png_infop info, PngLayout* layout) {
+// How the file's samples become 8-bit R G B (A), with the channels the file's pixels need
+// (3 or 4) in layout->channels.
+static void describe_layout(png_structp png, png_infop info, PngLayout* layout) {
     png_uint_32 w = 0, h = 0;
     png_get_IHDR(png, info, &w, &h, &layout->depth, &layout->colour, nullptr, nullptr, nullptr);
     layout->has_trns = 0;
@@ -135,7 +136,6 @@ static int describe_layout(png_structp png, png_infop info, PngLayout* layout) {
     const int opaque = layout->colour == PNG_COLOR_TYPE_GRAY || layout->colour == PNG_COLOR_TYPE_RGB ||
                        layout->colour == PNG_COLOR_TYPE_PALETTE;
     layout->channels = opaque && !trns ? 3 : 4;
-    return layout->channels;
 }
 
 // Sample i of a row of samples `depth` bits wide, most significant bits first.
