@@ -256,24 +256,21 @@ int MEMORY_HIDE_TILE() {
 gboolean MEMORY_EXPOSE(GtkWidget*, GdkEventExpose* event) {
     Canvas& s = *DOCUMENT_SHEET();
     if (!s.view) return FALSE;
-    const int z = s.zoom, view_w = s.width * z, view_h = s.height * z;
     if (!event) {
         MEMORY_DRAW_GRID();
-        draw_view_rect(0, 0, view_w, view_h);
+        draw_view_rect(0, 0, s.width * s.zoom, s.height * s.zoom);
         return FALSE;
     }
-    // Only the exposed part (in view pixels from the scroll position): scrolling a large
-    // sheet exposes thin strips, and drawing the whole grid (a dotted column walks down every
-    // view row) costs as much as a render.
-    const GdkRectangle& a = event->area;
-    double x = a.x, y = a.y;
-    VIEW_AREA_TO_VIEW(memory.area, &x, &y);
-    const int vx0 = CLAMP((int)x, 0, view_w), vy0 = CLAMP((int)y, 0, view_h);
-    const int vx1 = CLAMP((int)x + a.width, 0, view_w), vy1 = CLAMP((int)y + a.height, 0, view_h);
-    if (vx1 <= vx0 || vy1 <= vy0) return FALSE;
-    if (memory.show_grid)
-        MEMORY_GRID_RECT(document.grid_w, document.grid_h, vx0 / z, vy0 / z, (vx1 + z - 1) / z, (vy1 + z - 1) / z, &s);
-    draw_view_rect(vx0, vy0, vx1 - vx0, vy1 - vy0);
+    // Only the exposed part: scrolling a large sheet exposes thin strips, and drawing the
+    // whole grid (a dotted column walks down every view row) costs as much as a render. The
+    // grid over the sheet pixels it shows, then exactly its view pixels; both keep to the
+    // part of the view the buffer holds, which lies inside the sheet.
+    const CanvasRect r = VIEW_EXPOSED_PIXELS(memory.area, event, s.zoom);
+    if (r.w < 1 || r.h < 1) return FALSE;
+    if (memory.show_grid) MEMORY_GRID_RECT(document.grid_w, document.grid_h, r.x, r.y, r.x + r.w, r.y + r.h, &s);
+    double vx = event->area.x, vy = event->area.y;
+    VIEW_AREA_TO_VIEW(memory.area, &vx, &vy);
+    draw_view_rect((int)vx, (int)vy, event->area.width, event->area.height);
     return FALSE;
 }
 
