@@ -561,11 +561,13 @@ int TILED_MAP_LOAD(const char* path) {
     if (!TMX_LOAD(path, &document.sheet, editor_tile(), &loaded)) return refuse();
     tiled.map = loaded;
     if (tiled.map_mode != 1) {
-        // The item is marked through its handler, which keeps the map just read.
+        // The item is marked through its handler, which keeps the map just read and shows it.
         GtkWidget* item = tiled.menu_factory ? gtk_item_factory_get_widget(tiled.menu_factory, "/View/Map") : nullptr;
         keep_map = true;
         if (item) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
         keep_map = false;
+        if (tiled.map_mode == 1) return 1;
+        // No item, or one that ran no handler: switched on here.
         tiled.map_mode = 1;
     }
     tiled.marker = TilePoint{-1, -1};
