@@ -212,12 +212,13 @@ void TILED_REDO(gpointer, guint, GtkWidget*) {
 static void place_editor_tile(const MapPoint& at) {
     if (!TILE_MAP_PLACE(at.column, at.row, editor_tile(), &tiled.map)) return;
     tiled.joins_valid = 0;
-    TILED_MAP_MEASURE_JOINS();
     if (tiled.show_seams) {
-        // The marks of other edges may have changed: a fresh picture of everything.
-        TILED_REFRESH();
+        // The marks of other edges may have changed: a fresh picture of everything, which
+        // measures the joins; a refresh refused measures nothing, and they are measured here.
+        if (!TILED_REFRESH()) TILED_MAP_MEASURE_JOINS();
         return;
     }
+    TILED_MAP_MEASURE_JOINS();
     const int tw = tiled.map.tile_w, th = tiled.map.tile_h;
     redraw_plane_rect(TileRect{at.column * tw, at.row * th, tw, th});
 }
