@@ -174,16 +174,31 @@ void COMMON_VIEW_DOTS_DOWN(int vx, int vy0, int vy1, const uint8_t dots[2][3], C
         memcpy(column + (size_t)(r - v.y0) * v.stride, dots[r & 1], 3);
 }
 
+// Calls row(p, n) for each view row of canvas pixel (x, y)'s zoom block that the buffer
+// holds: p is the row's first held pixel, n how many it holds. Where the buffer's part lies
+// is worked out once per block: a selection outline or a rubber band is many blocks.
+template <typename Row>
+static void each_held_block_row(int x, int y, Canvas* canvas, Row row) {
+    const int z = canvas->zoom;
+    if (!canvas->view || z <= 0) return;
+    const ViewPlace v = view_place(canvas);
+    const int left = std::max(x * z, v.x0), right = std::min(x * z + z, v.x_end);
+    const int top = std::max(y * z, v.y0), bottom = std::min(y * z + z, v.y_end);
+    if (right <= left) return;
+    for (int r = top; r < bottom; r++)
+        row(v.view + (size_t)(r - v.y0) * v.stride + (size_t)(left - v.x0) * 3, right - left);
+}
+
 void COMMON_FILL_VIEW_BLOCK(int x, int y, const uint8_t* colour, Canvas* canvas) {
-    int z = canvas->zoom;
-    for (int j = 0; j < z; j++)
-        for (int i = 0; i < z; i++) COMMON_PUT_VIEW_PIXEL(x * z + i, y * z + j, colour, canvas);
+    each_held_block_row(x, y, canvas, [colour](uint8_t* p, int n) {
+        for (int i = 0; i < n; i++) memcpy(p + (size_t)i * 3, colour, 3);
+    });
 }
 
 void COMMON_INVERT_VIEW_BLOCK(int x, int y, Canvas* canvas) {
-    int z = canvas->zoom;
-    for (int j = 0; j < z; j++)
-        for (int i = 0; i < z; i++) COMMON_INVERT_VIEW_PIXEL(x * z + i, y * z + j, canvas);
+    each_held_block_row(x, y, canvas, [](uint8_t* p, int n) {
+        for (size_t k = 0; k < (size_t)n * 3; k++) p[k] = (uint8_t)(255 - p[k]);
+    });
 }
 
 uint8_t COMMON_COMPOSITE_CHANNEL(int v, int alpha, int light) {
