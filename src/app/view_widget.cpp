@@ -35,16 +35,14 @@ static void frame_margins(GtkWidget* window, int* width, int* height) {
 void VIEW_DRAW_RECT(GtkWidget* widget, const Canvas* canvas, int vx, int vy, int vw, int vh) {
     if (!widget || !widget->window || !canvas->view) return;
     // Only what the buffer holds, at its place in the shown part.
-    const CanvasRect held = COMMON_VIEW_HELD(canvas);
-    const int z = canvas->zoom, x0 = held.x * z, y0 = held.y * z;
-    const int left = std::max(vx, x0), top = std::max(vy, y0);
-    const int right = std::min(vx + vw, (held.x + held.w) * z), bottom = std::min(vy + vh, (held.y + held.h) * z);
+    const ViewPlace v = COMMON_VIEW_PLACE(canvas);
+    const int left = std::max(vx, v.x0), top = std::max(vy, v.y0);
+    const int right = std::min(vx + vw, v.x_end), bottom = std::min(vy + vh, v.y_end);
     if (right <= left || bottom <= top) return;
-    const int stride = held.w * z * 3;
     const int dx = canvas->shown_w > 0 ? canvas->shown_x : 0, dy = canvas->shown_w > 0 ? canvas->shown_y : 0;
     gdk_draw_rgb_image(widget->window, widget->style->fg_gc[GTK_STATE_NORMAL], left - dx, top - dy, right - left,
                        bottom - top, GDK_RGB_DITHER_MAX,
-                       canvas->view + (size_t)(top - y0) * stride + (size_t)(left - x0) * 3, stride);
+                       v.view + (size_t)(top - v.y0) * v.stride + (size_t)(left - v.x0) * 3, (int)v.stride);
 }
 
 GtkWidget* VIEW_BOX(bool vertical) {

@@ -102,15 +102,7 @@ int COMMON_SHOW_VIEW_PART(Canvas* canvas, int x, int y, int w, int h, const char
     return 1;
 }
 
-// Where a view buffer holding the blocks of canvas pixels `held` keeps view pixel (vx, vy).
-struct ViewPlace {
-    uint8_t* view;
-    size_t stride;     // bytes per held view row
-    int x0, y0;        // the view pixel at view[0]
-    int x_end, y_end;  // one past the last held view pixel
-};
-
-static ViewPlace view_place(Canvas* canvas) {
+ViewPlace COMMON_VIEW_PLACE(const Canvas* canvas) {
     const CanvasRect held = COMMON_VIEW_HELD(canvas);
     const int z = canvas->zoom;
     return ViewPlace{canvas->view, (size_t)held.w * z * 3, held.x * z, held.y * z, (held.x + held.w) * z,
@@ -119,7 +111,7 @@ static ViewPlace view_place(Canvas* canvas) {
 
 static inline uint8_t* view_at(int vx, int vy, Canvas* canvas) {
     if (canvas->shown_w <= 0) return canvas->view + ((size_t)vy * canvas->width * canvas->zoom + vx) * 3;
-    const ViewPlace v = view_place(canvas);
+    const ViewPlace v = COMMON_VIEW_PLACE(canvas);
     if (vx < v.x0 || vy < v.y0 || vx >= v.x_end || vy >= v.y_end) return nullptr;
     return v.view + (size_t)(vy - v.y0) * v.stride + (size_t)(vx - v.x0) * 3;
 }
@@ -158,7 +150,7 @@ void COMMON_INVERT_VIEW_PIXEL(int vx, int vy, Canvas* canvas) {
 
 void COMMON_VIEW_DOTS_ACROSS(int vy, int vx0, int vx1, const uint8_t dots[2][3], Canvas* canvas) {
     if (!canvas->view || canvas->zoom <= 0) return;
-    const ViewPlace v = view_place(canvas);
+    const ViewPlace v = COMMON_VIEW_PLACE(canvas);
     if (vy < v.y0 || vy >= v.y_end) return;
     uint8_t* row = v.view + (size_t)(vy - v.y0) * v.stride;
     for (int u = std::max(vx0, v.x0), end = std::min(vx1, v.x_end); u < end; u++)
@@ -167,7 +159,7 @@ void COMMON_VIEW_DOTS_ACROSS(int vy, int vx0, int vx1, const uint8_t dots[2][3],
 
 void COMMON_VIEW_DOTS_DOWN(int vx, int vy0, int vy1, const uint8_t dots[2][3], Canvas* canvas) {
     if (!canvas->view || canvas->zoom <= 0) return;
-    const ViewPlace v = view_place(canvas);
+    const ViewPlace v = COMMON_VIEW_PLACE(canvas);
     if (vx < v.x0 || vx >= v.x_end) return;
     uint8_t* column = v.view + (size_t)(vx - v.x0) * 3;
     for (int r = std::max(vy0, v.y0), end = std::min(vy1, v.y_end); r < end; r++)
@@ -181,7 +173,7 @@ template <typename Row>
 static void each_held_block_row(int x, int y, Canvas* canvas, Row row) {
     const int z = canvas->zoom;
     if (!canvas->view || z <= 0) return;
-    const ViewPlace v = view_place(canvas);
+    const ViewPlace v = COMMON_VIEW_PLACE(canvas);
     const int left = std::max(x * z, v.x0), right = std::min(x * z + z, v.x_end);
     const int top = std::max(y * z, v.y0), bottom = std::min(y * z + z, v.y_end);
     if (right <= left) return;
@@ -764,7 +756,7 @@ void COMMON_RENDER_VIEW_RECT(int x, int y, int w, int h, Canvas* canvas) {
     if (r.w < 1 || r.h < 1) return;
     const size_t view_bytes = (size_t)r.w * r.h * canvas->zoom * canvas->zoom * 3;
     const bool stream = view_bytes >= stream_threshold;
-    const ViewPlace place = view_place(canvas);
+    const ViewPlace place = COMMON_VIEW_PLACE(canvas);
     if (canvas->repeats) render_copies(r, stream, canvas, place);
     else if (canvas->data) render_in_mode(canvas->view_mode, r, stream, RenderJob{canvas->data, canvas->width, 0, 0, place, canvas->zoom});
 #if defined(__SSE2__)

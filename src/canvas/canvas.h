@@ -71,6 +71,15 @@ size_t COMMON_VIEW_BYTES(int width, int height, int zoom);
 // The canvas pixels whose zoom blocks the view buffer holds: all of them, or those that
 // cover the shown part (the blocks cut by its edges included), within the canvas.
 CanvasRect COMMON_VIEW_HELD(const Canvas* canvas);
+// Where the view buffer keeps view pixel (vx, vy): at view + (vy - y0) * stride + (vx - x0) * 3
+// when x0 <= vx < x_end and y0 <= vy < y_end (the blocks of COMMON_VIEW_HELD), nowhere else.
+struct ViewPlace {
+    uint8_t* view;
+    size_t stride;     // bytes per held view row
+    int x0, y0;        // the view pixel at view[0]
+    int x_end, y_end;  // one past the last held view pixel
+};
+ViewPlace COMMON_VIEW_PLACE(const Canvas* canvas);
 // Bytes the view buffer needs at this size and zoom with the canvas's shown size, wherever
 // the shown part lies: the whole view, or at most the blocks a part of that size can cover.
 size_t COMMON_HELD_VIEW_BYTES(const Canvas* canvas, int width, int height, int zoom);
