@@ -20,7 +20,7 @@
 
 static GtkWidget* file_dialog = nullptr;  // names the PNG
 static TilesetChoice pending_choice;       // the dialog's choice, while the PNG is named
-static TilesetFiles pending_files;         // what Replace goes on to write
+static std::string pending_png;           // the PNG's name, while the Replace question is asked
 
 // The top-left area the tiles are cut from: the file's own size while everything outside it is
 // still the margin it was read with (a 256x128 tile set gives 256x128 of tiles, not the square
@@ -55,7 +55,7 @@ int MEMORY_EXPORT_TILESET(const char* png, const TilesetChoice& choice) {
     return exported;
 }
 
-static void export_pending() { MEMORY_EXPORT_TILESET(pending_files.png.c_str(), pending_choice); }
+static void export_pending() { MEMORY_EXPORT_TILESET(pending_png.c_str(), pending_choice); }
 
 GtkWidget* MEMORY_TILESET_FILE_DIALOG() { return file_dialog; }
 
@@ -64,13 +64,14 @@ GtkWidget* MEMORY_TILESET_FILE_DIALOG() { return file_dialog; }
 // OK of the file dialog: one Replace question names the first file that exists and, below it,
 // the others the export would replace too.
 static void file_ok(GtkWidget*) {
-    const std::string png = gtk_file_selection_get_filename(GTK_FILE_SELECTION(file_dialog));
+    pending_png = gtk_file_selection_get_filename(GTK_FILE_SELECTION(file_dialog));
+    const std::string& png = pending_png;
     gtk_widget_hide(file_dialog);
-    pending_files = TILESET_FILES_FOR(png, pending_choice.tsx, pending_choice.tsj, pending_choice.tres);
+    const TilesetFiles files = TILESET_FILES_FOR(png, pending_choice.tsx, pending_choice.tsj, pending_choice.tres);
     // The PNG first: it is the name the user gave.
     std::vector<std::string> there;
     if (exists(png)) there.push_back(png);
-    for (const std::string* path : {&pending_files.tsx, &pending_files.tsj, &pending_files.tres})
+    for (const std::string* path : {&files.tsx, &files.tsj, &files.tres})
         if (!path->empty() && exists(*path)) there.push_back(*path);
     std::string detail;
     for (size_t i = 1; i < there.size(); i++) {
