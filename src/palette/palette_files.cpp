@@ -55,14 +55,18 @@ static Palette current_palette() {
     return out;
 }
 
+// The Open and Save As dialogs, once made, start from the last palette file, when there is one.
+static void dialogs_start_at_file() {
+    if (!palette.file[0] || !palette.open_dialog || !palette.save_dialog) return;
+    DIALOG_SET_FILE_NAME(palette.open_dialog, palette.file);
+    DIALOG_SET_FILE_NAME(palette.save_dialog, palette.file);
+}
+
 // The file becomes the last palette file, and the dialogs start from it next time.
 static void remember(const char* path) {
     if (rememberable(path)) snprintf(palette.file, sizeof palette.file, "%s", path);
     else palette.file[0] = 0;
-    if (palette.file[0] && palette.open_dialog && palette.save_dialog) {
-        DIALOG_SET_FILE_NAME(palette.open_dialog, palette.file);
-        DIALOG_SET_FILE_NAME(palette.save_dialog, palette.file);
-    }
+    dialogs_start_at_file();
 }
 
 // The failure said twice: the line on stderr (given already) and the same in a message over
@@ -181,10 +185,7 @@ void PALETTE_CREATE_REST() {
         VIEW_FILE_DIALOG("Save Palette As", G_CALLBACK(PALETTE_SAVE_OK), G_CALLBACK(PALETTE_SAVE_CANCEL));
     MENU_FORGET_ON_DESTROY(&palette.open_dialog);
     MENU_FORGET_ON_DESTROY(&palette.save_dialog);
-    if (palette.file[0]) {
-        DIALOG_SET_FILE_NAME(palette.open_dialog, palette.file);
-        DIALOG_SET_FILE_NAME(palette.save_dialog, palette.file);
-    }
+    dialogs_start_at_file();
 }
 
 void PALETTE_FILE_OPEN(gpointer, guint, GtkWidget*) {
